@@ -1,0 +1,28 @@
+// Stands in for the multimedia timer, the performance counter and Sleep.
+#pragma once
+#include "host/sys/types.h"
+
+namespace host::sys {
+
+// Milliseconds since an arbitrary start; wraps like a 32-bit counter.
+u32 TimeMs();
+// The 1 ms timer period calls; kept for symmetry, they only count nesting.
+void BeginTimerPeriod(u32 ms);
+void EndTimerPeriod(u32 ms);
+// High-resolution counter. Return false when unavailable (fault injection).
+bool QueryCounterFrequency(u64* countsPerSecond);
+bool QueryCounter(u64* count);
+// Real: sleeps. Headless: advances the virtual clock by ms and returns at once.
+void SleepMs(u32 ms);
+
+namespace headless {
+void SetTime(u32 ms);
+void AdvanceTime(u32 ms);
+// Frequency 1,000,000 counts per second, derived from the virtual clock.
+void SetCounterAvailable(bool available);
+void SetCounterReadFails(bool fails);
+// Total milliseconds all SleepMs calls asked for since UseHeadless().
+u64 SleptMs();
+}  // namespace headless
+
+}  // namespace host::sys

@@ -1,0 +1,57 @@
+// Stands in for the Win32 and C-runtime file calls the engine makes.
+//
+// Paths arrive in Shift-JIS with backslashes or slashes. A relative path is taken
+// from the current folder (the process's working folder; headless: the root the
+// test set). "c:\..." style paths go through the drive table (folders.h). Every
+// component is matched case-insensitively (ASCII letters) against what exists, as
+// on the original file system; components that do not exist keep their spelling.
+#pragma once
+#include "host/sys/types.h"
+#include <cstdio>
+#include <string>
+
+namespace host::sys {
+
+// The native (UTF-8) path a Shift-JIS path resolves to.
+std::string NativePath(const char* path);
+
+// fopen on the resolved path, always in binary ("t" in mode is ignored; use
+// ReadTextLine for text-mode reading). Null when the file does not open.
+FILE* OpenFile(const char* path, const char* mode);
+
+bool FileExists(const char* path);       // an existing regular file
+bool DirectoryExists(const char* path);  // an existing folder
+bool MakeDirectory(const char* path);    // one level; false when it fails or exists as a file
+bool RemoveFile(const char* path);
+// Renames, replacing an existing destination in one step (same folder: atomic).
+bool RenameFile(const char* from, const char* to);
+
+struct FileInfo {
+    u64 size = 0;
+    i64 modifiedNs = 0;  // modification time, nanoseconds since 1970
+    bool isDirectory = false;
+};
+bool StatFile(const char* path, FileInfo* info);
+
+// Absolute form of the path (Shift-JIS, '/' separators). False when it does not fit.
+bool GetFullPath(const char* path, char* out, size_t outSize);
+// The program's own file (Shift-JIS). Headless: what the test set, default "<root>/orvanto".
+bool GetProgramPath(char* out, size_t outSize);
+
+// Text mode as the original C runtime read it, over a file opened by OpenFile:
+// like fgets, but "\r\n" is returned as "\n", a 0x1A byte ends the file, and
+// reading stops at byte offset `end` (-1: the real end). Returns null when nothing
+// could be read. At most size-1 bytes, always terminated.
+char* ReadTextLine(char* buf, int size, FILE* file, i64 end);
+
+namespace headless {
+// Relative paths resolve under this native folder. UseHeadless() makes a fresh
+// temporary folder and sets it; tests may set another.
+void SetRoot(const char* nativeFolder);
+const char* Root();
+void SetProgramPath(const char* sjisPath);
+// OpenFile of a path whose resolved name ends with this suffix fails (empty: none).
+void FailOpenMatching(const char* suffix);
+}  // namespace headless
+
+}  // namespace host::sys
