@@ -9,4 +9,10 @@ namespace host {
 void UseHeadless();
 bool IsHeadless();
 
+// A host module outside host/sys registers the function that resets its headless
+// state; UseHeadless() calls every registered function, after host/sys's own state
+// is reset, in the order of registration. Registering the same function again does
+// nothing. Safe to call from a static initializer.
+void RegisterHeadlessReset(void (*reset)());
+
 }  // namespace host

@@ -9,6 +9,8 @@ u32 TimeMs();
 // The 1 ms timer period calls; kept for symmetry, they only count nesting.
 void BeginTimerPeriod(u32 ms);
 void EndTimerPeriod(u32 ms);
+// How many periods are begun and not yet ended (never below 0).
+int TimerPeriodDepth();
 // High-resolution counter. Return false when unavailable (fault injection).
 bool QueryCounterFrequency(u64* countsPerSecond);
 bool QueryCounter(u64* count);
@@ -23,6 +25,9 @@ void SetCounterAvailable(bool available);
 void SetCounterReadFails(bool fails);
 // Total milliseconds all SleepMs calls asked for since UseHeadless().
 u64 SleptMs();
+// Keeps everything else headless but runs TimeMs, SleepMs and the counter on the
+// real clock (for measuring the idle main loop). Reset by UseHeadless().
+void UseRealClock(bool real);
 }  // namespace headless
 
 }  // namespace host::sys

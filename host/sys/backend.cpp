@@ -1,0 +1,54 @@
+#include "host/sys/backend.h"
+
+#include "host/sys/headless_state.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace host {
+namespace {
+
+constexpr int kMaxHeadlessResets = 32;
+
+// Constant-initialised so that registration from other static initializers is safe.
+std::atomic<bool> g_headless{false};
+void (*g_resets[kMaxHeadlessResets])() = {};
+int g_resetCount = 0;
+
+std::mutex& ResetMutex() {
+    static std::mutex m;
+    return m;
+}
+
+}  // namespace
+
+void UseHeadless() {
+    g_headless.store(true);
+    sys::detail::ResetHeadlessClock();
+    sys::detail::ResetHeadlessDebug();
+    sys::detail::ResetHeadlessFiles();
+    sys::detail::ResetHeadlessFolders();
+    sys::detail::ResetHeadlessInstances();
+
+    void (*resets[kMaxHeadlessResets])();
+    int count;
+    {
+        std::lock_guard<std::mutex> lock(ResetMutex());
+        count = g_resetCount;
+        for (int i = 0; i < count; ++i) resets[i] = g_resets[i];
+    }
+    // Called outside the lock so that a reset may itself register.
+    for (int i = 0; i < count; ++i) resets[i]();
+}
+
+bool IsHeadless() { return g_headless.load(std::memory_order_relaxed); }
+
+void RegisterHeadlessReset(void (*reset)()) {
+    if (!reset) return;
+    std::lock_guard<std::mutex> lock(ResetMutex());
+    for (int i = 0; i < g_resetCount; ++i)
+        if (g_resets[i] == reset) return;
+    if (g_resetCount < kMaxHeadlessResets) g_resets[g_resetCount++] = reset;
+}
+
+}  // namespace host

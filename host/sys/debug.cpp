@@ -1,0 +1,71 @@
+#include "host/sys/debug.h"
+
+#include "host/sys/backend.h"
+#include "host/sys/headless_state.h"
+#include "host/sys/sjis.h"
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+namespace host::sys {
+namespace {
+
+constexpr size_t kDebugTextMax = 4096;        // one output, terminator included
+constexpr size_t kDebugLogMax = 1024 * 1024;  // headless log keeps the newest part
+
+std::mutex& LogMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::string& Log() {
+    static std::string log;
+    return log;
+}
+
+}  // namespace
+
+void DebugOutput(const char* text) {
+    if (!text) return;
+    size_t len = strnlen(text, kDebugTextMax);
+    if (len >= kDebugTextMax) {
+        // Cut at the bound without splitting a two-byte character.
+        len = 0;
+        while (len < kDebugTextMax - 1) {
+            size_t step = IsSjisLead(static_cast<unsigned char>(text[len])) ? 2 : 1;
+            if (len + step > kDebugTextMax - 1) break;
+            len += step;
+        }
+    }
+    std::string cut(text, len);
+    std::string shown = SjisToUtf8(cut.c_str());
+    std::fwrite(shown.data(), 1, shown.size(), stderr);
+    std::fflush(stderr);
+    if (!IsHeadless()) return;
+    std::lock_guard<std::mutex> lock(LogMutex());
+    std::string& log = Log();
+    log.append(cut);
+    if (log.size() > kDebugLogMax) log.erase(0, log.size() - kDebugLogMax);
+}
+
+namespace headless {
+
+const char* DebugLog() {
+    std::lock_guard<std::mutex> lock(LogMutex());
+    return Log().c_str();
+}
+
+void ClearDebugLog() {
+    std::lock_guard<std::mutex> lock(LogMutex());
+    Log().clear();
+}
+
+}  // namespace headless
+
+namespace detail {
+void ResetHeadlessDebug() { headless::ClearDebugLog(); }
+}  // namespace detail
+
+}  // namespace host::sys
