@@ -1,0 +1,30 @@
+#include "updater/file_meta.h"
+
+#include "host/sys/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace updater {
+
+int CopyFileTimes(const char* destination, const char* source) {
+    struct stat st;
+    if (::stat(host::sys::NativePath(source).c_str(), &st) != 0) return 0;
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    return ::utimensat(AT_FDCWD, host::sys::NativePath(destination).c_str(), times, 0) == 0 ? 1 : 0;
+}
+
+int CopyFileMode(FILE* destination, const char* source) {
+    struct stat st;
+    if (!destination || ::stat(host::sys::NativePath(source).c_str(), &st) != 0) return 0;
+    mode_t mode = (st.st_mode & 0777) | S_IRUSR | S_IWUSR;
+    return ::fchmod(::fileno(destination), mode) == 0 ? 1 : 0;
+}
+
+int SyncFile(FILE* file) {
+    if (!file || std::fflush(file) != 0) return 0;
+    return ::fsync(::fileno(file)) == 0 ? 1 : 0;
+}
+
+}  // namespace updater

@@ -1,0 +1,19 @@
+// File times, permission bits and flushing, which the host's file calls do not
+// cover. Paths are Shift-JIS as everywhere in the host layer.
+#pragma once
+#include <cstdio>
+
+namespace updater {
+
+// Stamps the source's access and modification times onto the destination. The
+// creation time has no counterpart here. 1 on success, 0 on failure.
+int CopyFileTimes(const char* destination, const char* source);
+
+// Gives an open file the source's permission bits, writable by its owner (a
+// "normal" file: the game executable stays executable, read-only is cleared).
+int CopyFileMode(FILE* destination, const char* source);
+
+// Flushes the stream and the file's data to the disk. 1 on success, 0 on failure.
+int SyncFile(FILE* file);
+
+}  // namespace updater
