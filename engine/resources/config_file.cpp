@@ -1,0 +1,163 @@
+#include "engine/resources/config_file.h"
+
+#include "engine/platform/text_utils.h"
+#include "host/sys/file.h"
+#include "host/sys/sjis.h"
+
+#include <cstring>
+
+i64 TextEnd(u32 offset, u32 size) {
+    if (offset == 0 && size == 0) return -1;
+    return static_cast<i64>(offset) + size;
+}
+
+bool ReadConfigLine(FILE* file, i64 end, char* buf, int size) {
+    if (!host::sys::ReadTextLine(buf, size, file, end)) return false;
+    size_t len = std::strlen(buf);
+    bool whole = len > 0 && buf[len - 1] == '\n';
+    if (!whole && len + 1 >= static_cast<size_t>(size)) {
+        char rest[256];
+        while (host::sys::ReadTextLine(rest, sizeof rest, file, end)) {
+            size_t n = std::strlen(rest);
+            if (n > 0 && rest[n - 1] == '\n') break;
+        }
+    }
+    TrimLine(buf);
+    return true;
+}
+
+bool ParseSectionHeader(const char* line, char* name, size_t nameSize) {
+    if (!line || line[0] != '[') return false;
+    const char* start = line + 1;
+    const char* p = start;
+    while (*p && *p != ']') {
+        if (host::sys::IsSjisLead(static_cast<unsigned char>(*p)) && p[1]) p += 2;
+        else ++p;
+    }
+    CopyText(name, nameSize, start, p - start);
+    TrimLine(name);
+    return true;
+}
+
+namespace {
+
+// Splits "KEY=VALUE=..." into the trimmed key and the trimmed value between the first
+// and second "=".
+void SplitKeyLine(const char* line, char* key, size_t keySize, char* value, size_t valueSize) {
+    const char* eq = std::strchr(line, '=');
+    if (!eq) {
+        CopyText(key, keySize, line);
+        TrimLine(key);
+        value[0] = '\0';
+        return;
+    }
+    CopyText(key, keySize, line, eq - line);
+    TrimLine(key);
+    const char* v = eq + 1;
+    const char* eq2 = std::strchr(v, '=');
+    CopyText(value, valueSize, v, eq2 ? eq2 - v : -1);
+    TrimLine(value);
+}
+
+}  // namespace
+
+ConfigFile::ConfigFile() : path_{}, offset_(0), size_(0) {}
+
+ConfigFile::~ConfigFile() = default;
+
+int ConfigFile::Open(const char* path, u32 offset, u32 size) {
+    path_[0] = '\0';
+    offset_ = 0;
+    size_ = 0;
+    if (!path || std::strlen(path) >= sizeof path_) return 0;
+    std::memcpy(path_, path, std::strlen(path) + 1);
+    offset_ = offset;
+    size_ = size;
+    return FileExists(path_) ? 1 : 0;
+}
+
+int ConfigFile::ReadValue(const char* section, const char* key, char* out, size_t outSize) {
+    if (!section || !key) return 0;
+    FILE* f = host::sys::OpenFile(path_, "r");
+    if (!f) return 0;
+    if (out && outSize) std::memset(out, 0, outSize);
+    i64 end = TextEnd(offset_, size_);
+    if (fseeko(f, static_cast<off_t>(offset_), SEEK_SET) != 0) {
+        std::fclose(f);
+        return 0;
+    }
+
+    char line[kConfigLineSize];
+    char name[kConfigLineSize];
+    bool inSection = false;
+    for (int n = 0; n < kConfigMaxLines && ReadConfigLine(f, end, line, sizeof line); ++n) {
+        if (ParseSectionHeader(line, name, sizeof name) && std::strcmp(name, section) == 0) {
+            inSection = true;
+            break;
+        }
+    }
+    if (!inSection) {
+        std::fclose(f);
+        return 0;
+    }
+
+    char value[kConfigLineSize];
+    for (int n = 0; n < kConfigMaxLines && ReadConfigLine(f, end, line, sizeof line); ++n) {
+        if (line[0] == '[') break;
+        SplitKeyLine(line, name, sizeof name, value, sizeof value);
+        if (std::strcmp(name, key) == 0) {
+            CopyText(out, outSize, value);
+            std::fclose(f);
+            return 1;
+        }
+    }
+    std::fclose(f);
+    return 0;
+}
+
+int ConfigFile::GetString(const char* section, const char* key, char* out, size_t outSize) {
+    return ReadValue(section, key, out, outSize);
+}
+
+int ConfigFile::GetInt(const char* section, const char* key, i32* out) {
+    char buf[kConfigValueSize];
+    if (!out || !ReadValue(section, key, buf, sizeof buf)) return 0;
+    *out = TextToInt(buf);
+    return 1;
+}
+
+int ConfigFile::GetU8(const char* section, const char* key, u8* out) {
+    char buf[kConfigValueSize];
+    if (!out || !ReadValue(section, key, buf, sizeof buf)) return 0;
+    *out = static_cast<u8>(TextToInt(buf));
+    return 1;
+}
+
+int ConfigFile::GetU16(const char* section, const char* key, u16* out) {
+    char buf[kConfigValueSize];
+    if (!out || !ReadValue(section, key, buf, sizeof buf)) return 0;
+    *out = static_cast<u16>(TextToInt(buf));
+    return 1;
+}
+
+int ConfigFile::GetBool(const char* section, const char* key, u32* out) {
+    char buf[kConfigValueSize];
+    if (!out || !ReadValue(section, key, buf, sizeof buf)) return 0;
+    *out = TextToInt(buf) != 0 ? 1 : 0;
+    return 1;
+}
+
+int ConfigFile::GetHex(const char* section, const char* key, u32* out) {
+    char buf[kConfigValueSize];
+    if (!out || !ReadValue(section, key, buf, sizeof buf)) return 0;
+    u32 v = 0;
+    for (const char* p = buf; *p; ++p) {
+        u32 digit = 0;
+        if (*p >= '0' && *p <= '9') digit = static_cast<u32>(*p - '0');
+        else if (*p >= 'A' && *p <= 'F') digit = static_cast<u32>(*p - 'A' + 10);
+        else if (*p >= 'a' && *p <= 'f') digit = static_cast<u32>(*p - 'a' + 10);
+        v = (v << 4) + digit;
+    }
+    *out = v;
+    return 1;
+}

@@ -1,0 +1,57 @@
+// Reads single keys of a configuration text by section and key. The text is a loose
+// file or an entry inside a pac archive; every read opens and scans it anew.
+//
+// Format: "[NAME]" starts a section; "KEY=VALUE" lines follow. Comments (";", "//")
+// end a line anywhere. Section and key names compare case-sensitively.
+#pragma once
+#include "host/sys/types.h"
+
+#include <cstdio>
+
+constexpr size_t kConfigPathSize = 1024;
+// One configuration line, terminator included.
+constexpr int kConfigLineSize = 1024;
+// Texts are far shorter; a search that gets this far gives up.
+constexpr int kConfigMaxLines = 10000;
+// Buffer of the typed getters.
+constexpr size_t kConfigValueSize = 260;
+
+class ConfigFile {
+public:
+    ConfigFile();
+    virtual ~ConfigFile();
+
+    // Keeps where the text lies. `size` bounds it inside an archive; a loose file
+    // (offset and size both 0) runs to its end. 0 when the file does not exist.
+    int Open(const char* path, u32 offset, u32 size);
+
+    // 1 and the value; 0 when the file does not open (buffer untouched) or the key is
+    // not found (buffer cleared).
+    int ReadValue(const char* section, const char* key, char* out, size_t outSize);
+    int GetString(const char* section, const char* key, char* out, size_t outSize);
+    // The typed getters leave *out unchanged when the key is missing.
+    int GetInt(const char* section, const char* key, i32* out);
+    int GetU8(const char* section, const char* key, u8* out);
+    int GetU16(const char* section, const char* key, u16* out);
+    int GetBool(const char* section, const char* key, u32* out);
+    // Every byte shifts in a nibble: digits and A-F/a-f their value, anything else 0.
+    int GetHex(const char* section, const char* key, u32* out);
+
+    const char* Path() const { return path_; }
+    u32 Offset() const { return offset_; }
+    u32 Size() const { return size_; }
+
+private:
+    char path_[kConfigPathSize];
+    u32 offset_;
+    u32 size_;
+};
+
+// Shared by the text readers.
+// Byte offset at which a text of (offset, size) ends, or -1 for the end of the file.
+i64 TextEnd(u32 offset, u32 size);
+// Reads one line in text mode up to `end` and trims it. The rest of a line longer than
+// the buffer is skipped, so it can never pass for a line of its own. False at the end.
+bool ReadConfigLine(FILE* file, i64 end, char* buf, int size);
+// For a line starting with "[": the name up to the next "]" (multibyte-aware), trimmed.
+bool ParseSectionHeader(const char* line, char* name, size_t nameSize);

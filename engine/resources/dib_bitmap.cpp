@@ -1,0 +1,195 @@
+#include "engine/resources/dib_bitmap.h"
+
+#include "host/sys/file.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+u32 GetU32(const u8* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<u32>(p[3]) << 24); }
+u16 GetU16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
+void PutU32(u8* p, u32 v) {
+    p[0] = static_cast<u8>(v);
+    p[1] = static_cast<u8>(v >> 8);
+    p[2] = static_cast<u8>(v >> 16);
+    p[3] = static_cast<u8>(v >> 24);
+}
+void PutU16(u8* p, u16 v) {
+    p[0] = static_cast<u8>(v);
+    p[1] = static_cast<u8>(v >> 8);
+}
+
+// Rows in a BMP file are padded to a multiple of 4 bytes.
+u64 FileRowSize(u64 width, u32 bpp) { return (width * (bpp / 8) + 3) & ~static_cast<u64>(3); }
+
+bool IsOwnedFormat(u8 format) {
+    return format == DIB_RGB24 || format == DIB_RGB24_ALPHA || format == DIB_RGB24_ALPHA_HEAP;
+}
+
+}  // namespace
+
+DibBitmap::DibBitmap() : owner_(nullptr) { Reset(); }
+
+DibBitmap::~DibBitmap() { Free(); }
+
+void DibBitmap::Reset() {
+    format_ = DIB_NONE;
+    bpp_ = 0;
+    pixels_ = nullptr;
+    alpha_ = nullptr;
+    width_ = height_ = 0;
+    colourSize_ = pixelCount_ = stride_ = 0;
+}
+
+void DibBitmap::Free() {
+    if (IsOwnedFormat(format_)) std::free(pixels_);
+    Reset();
+}
+
+void DibBitmap::SetLayout(u8 layout, u32 width, u32 height) {
+    width_ = width;
+    height_ = height;
+    pixelCount_ = width * height;
+    colourSize_ = pixelCount_ * 3;
+    if (layout == DIB_RGB24) {
+        bpp_ = 24;
+        stride_ = width * 3;
+        alpha_ = nullptr;
+    } else {
+        bpp_ = 32;
+        stride_ = width * 4;
+        alpha_ = pixels_ ? pixels_ + colourSize_ : nullptr;
+    }
+}
+
+int DibBitmap::Alloc(u32 width, u32 height, u8 format, int /*pad*/) {
+    Free();
+    width &= 0xFFFF;
+    height &= 0xFFFF;
+    if (format != DIB_RGB24 && format != DIB_RGB24_ALPHA) return 0;
+    const u64 bytes = static_cast<u64>(width) * height * (format == DIB_RGB24 ? 3 : 4);
+    if (bytes == 0 || bytes > UINT32_MAX) return 0;
+    pixels_ = static_cast<u8*>(std::malloc(static_cast<size_t>(bytes)));
+    if (!pixels_) return 0;
+    format_ = format;
+    SetLayout(format, width, height);
+    return 1;
+}
+
+int DibBitmap::SetGeometry(u8 layout, u8 format, u32 width, u32 height) {
+    if (layout != DIB_RGB24 && layout != DIB_RGB24_ALPHA) return 0;
+    if (static_cast<u64>(width) * height * 4 > UINT32_MAX) return 0;
+    format_ = format;
+    SetLayout(layout, width, height);
+    return 1;
+}
+
+int DibBitmap::LoadBmp(const char* path, int topDown) {
+    if (!path) return 0;
+    FILE* f = host::sys::OpenFile(path, "rb");
+    if (!f) return 0;
+    u8 h[kBmpHeaderSize] = {};
+    i64 fileSize = -1;
+    if (std::fread(h, 1, sizeof h, f) == sizeof h && fseeko(f, 0, SEEK_END) == 0) fileSize = ftello(f);
+
+    const u32 dataOffset = GetU32(h + 10);
+    const u32 headerSize = GetU32(h + 14);
+    const i64 width = static_cast<i32>(GetU32(h + 18));
+    const i64 rawHeight = static_cast<i32>(GetU32(h + 22));
+    const u32 bpp = GetU16(h + 28);
+    const u32 compression = GetU32(h + 30);
+    const bool fileTopFirst = rawHeight < 0;
+    const i64 height = fileTopFirst ? -rawHeight : rawHeight;
+    const u64 fileRow = FileRowSize(width > 0 ? static_cast<u64>(width) : 0, bpp);
+
+    bool valid = fileSize >= static_cast<i64>(kBmpHeaderSize) && h[0] == 'B' && h[1] == 'M' && headerSize >= 40 &&
+                 compression == 0 && (bpp == 24 || bpp == 32) && width >= 1 && width <= kDibMaxSide &&
+                 height >= 1 && height <= kDibMaxSide && dataOffset >= 14ull + headerSize &&
+                 dataOffset + fileRow * static_cast<u64>(height) <= static_cast<u64>(fileSize);
+    if (!valid) {
+        std::fclose(f);
+        return 0;
+    }
+
+    const u32 w = static_cast<u32>(width), hgt = static_cast<u32>(height);
+    const bool reuse = format_ == DIB_RGB24 && bpp == 24 && width_ == w && height_ == hgt && pixels_;
+    if (!reuse && !Alloc(w, hgt, bpp == 24 ? DIB_RGB24 : DIB_RGB24_ALPHA, 1)) {
+        std::fclose(f);
+        return 0;
+    }
+    if (fseeko(f, static_cast<off_t>(dataOffset), SEEK_SET) != 0) {
+        std::fclose(f);
+        Free();
+        return 0;
+    }
+    // The buffer's first row is the file's first row when both run the same way.
+    const bool sameOrder = (topDown != 0) == fileTopFirst;
+    std::vector<u8> row(static_cast<size_t>(fileRow));
+    for (u32 j = 0; j < hgt; ++j) {
+        if (std::fread(row.data(), 1, row.size(), f) != row.size()) {
+            std::fclose(f);
+            Free();
+            return 0;
+        }
+        const u32 target = sameOrder ? j : hgt - 1 - j;
+        std::memcpy(pixels_ + static_cast<size_t>(target) * stride_, row.data(), stride_);
+    }
+    std::fclose(f);
+    return 1;
+}
+
+int DibBitmap::SaveBmp(const char* path, i32 x, i32 y, i32 width, i32 height, int topDown) {
+    if (!path || !pixels_ || format_ == DIB_NONE || (bpp_ != 24 && bpp_ != 32)) return 0;
+    const i64 x0 = x > 0 ? x : 0, y0 = y > 0 ? y : 0;
+    const i64 x1 = static_cast<i64>(x) + width < width_ ? static_cast<i64>(x) + width : width_;
+    const i64 y1 = static_cast<i64>(y) + height < height_ ? static_cast<i64>(y) + height : height_;
+    if (x1 <= x0 || y1 <= y0) return 0;
+    const u32 rw = static_cast<u32>(x1 - x0), rh = static_cast<u32>(y1 - y0);
+    const u64 fileRow = FileRowSize(rw, 24);
+    const u64 dataSize = fileRow * rh;
+    if (dataSize + kBmpHeaderSize > UINT32_MAX) return 0;
+
+    u8 h[kBmpHeaderSize] = {};
+    h[0] = 'B';
+    h[1] = 'M';
+    PutU32(h + 2, static_cast<u32>(dataSize + kBmpHeaderSize));
+    PutU32(h + 10, kBmpHeaderSize);
+    PutU32(h + 14, 40);
+    PutU32(h + 18, rw);
+    PutU32(h + 22, rh);
+    PutU16(h + 26, 1);
+    PutU16(h + 28, 24);
+
+    // Written beside the target and renamed over it, so a failed write leaves the old file.
+    char temp[1040];
+    int n = std::snprintf(temp, sizeof temp, "%s.tmp", path);
+    if (n < 0 || static_cast<size_t>(n) >= sizeof temp) return 0;
+    FILE* f = host::sys::OpenFile(temp, "wb");
+    if (!f) return 0;
+    bool ok = std::fwrite(h, 1, sizeof h, f) == sizeof h;
+
+    const u32 bytesPerPixel = bpp_ / 8;
+    std::vector<u8> row(static_cast<size_t>(fileRow), 0);
+    for (u32 j = 0; ok && j < rh; ++j) {
+        const u32 imageRow = static_cast<u32>(y0) + rh - 1 - j;  // counted from the top
+        const u32 bufferRow = topDown ? imageRow : height_ - 1 - imageRow;
+        const u8* src = pixels_ + static_cast<size_t>(bufferRow) * stride_ + static_cast<size_t>(x0) * bytesPerPixel;
+        if (bytesPerPixel == 3) {
+            std::memcpy(row.data(), src, static_cast<size_t>(rw) * 3);
+        } else {
+            for (u32 i = 0; i < rw; ++i) std::memcpy(&row[i * 3], src + i * 4, 3);
+        }
+        ok = std::fwrite(row.data(), 1, row.size(), f) == row.size();
+    }
+    ok = std::fflush(f) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok || !host::sys::RenameFile(temp, path)) {
+        host::sys::RemoveFile(temp);
+        return 0;
+    }
+    return 1;
+}

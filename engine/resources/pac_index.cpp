@@ -1,0 +1,132 @@
+#include "engine/resources/pac_index.h"
+
+#include "host/sys/file.h"
+#include "host/sys/sjis.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+u32 ReadU32(const u8* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<u32>(p[3]) << 24); }
+
+// ASCII letters folded to lower case; both bytes of a two-byte character kept as they are.
+void FoldName(const char* s, size_t len, std::string* out) {
+    out->assign(s, len);
+    for (size_t i = 0; i < len; ++i) {
+        unsigned char c = static_cast<unsigned char>((*out)[i]);
+        if (host::sys::IsSjisLead(c) && i + 1 < len) {
+            ++i;
+            continue;
+        }
+        if (c >= 'A' && c <= 'Z') (*out)[i] = static_cast<char>(c + 32);
+    }
+}
+
+bool IndexFits(u16 count, u8 nameLength, u64 fileSize) {
+    if (nameLength == 0) return false;
+    return kPacHeaderSize + static_cast<u64>(count) * (nameLength + 8u) <= fileSize;
+}
+
+}  // namespace
+
+int PacIndex::Parse(const u8* data, size_t dataSize, u64 fileSize) {
+    entries_.clear();
+    if (!data || dataSize < kPacHeaderSize || fileSize < kPacHeaderSize) return 0;
+    const u16 count = static_cast<u16>(data[0] | (data[1] << 8));
+    const u8 nameLength = data[2];
+    const u64 base = ReadU32(data + 3);
+    if (!IndexFits(count, nameLength, fileSize)) return 0;
+    const size_t entrySize = nameLength + 8u;
+    if (kPacHeaderSize + static_cast<u64>(count) * entrySize > dataSize) return 0;
+
+    entries_.reserve(count);
+    std::string key;
+    const u8* p = data + kPacHeaderSize;
+    for (u32 i = 0; i < count; ++i, p += entrySize) {
+        const char* field = reinterpret_cast<const char*>(p);
+        size_t len = strnlen(field, nameLength);
+        u32 offset = ReadU32(p + nameLength);
+        u32 size = ReadU32(p + nameLength + 4);
+        // An entry whose bytes are not all inside the file can never be read.
+        if (len == 0 || base + offset + size > fileSize || base + offset > UINT32_MAX) continue;
+        FoldName(field, len, &key);
+        entries_.emplace(key, PacEntry{static_cast<u32>(base + offset), size});
+    }
+    return 1;
+}
+
+int PacIndex::Read(FILE* file, u64 fileSize) {
+    entries_.clear();
+    u8 header[kPacHeaderSize];
+    if (!file || fseeko(file, 0, SEEK_SET) != 0 || std::fread(header, 1, sizeof header, file) != sizeof header)
+        return 0;
+    const u16 count = static_cast<u16>(header[0] | (header[1] << 8));
+    const u8 nameLength = header[2];
+    if (!IndexFits(count, nameLength, fileSize)) return 0;
+    std::vector<u8> bytes(kPacHeaderSize + static_cast<size_t>(count) * (nameLength + 8u));
+    std::memcpy(bytes.data(), header, sizeof header);
+    size_t rest = bytes.size() - kPacHeaderSize;
+    if (std::fread(bytes.data() + kPacHeaderSize, 1, rest, file) != rest) return 0;
+    return Parse(bytes.data(), bytes.size(), fileSize);
+}
+
+int PacIndex::Find(const char* name, u32* offset, u32* size) const {
+    if (!name || !*name) return 0;
+    std::string key;
+    FoldName(name, std::strlen(name), &key);
+    auto it = entries_.find(key);
+    if (it == entries_.end()) return 0;
+    if (offset) *offset = it->second.offset;
+    if (size) *size = it->second.size;
+    return 1;
+}
+
+namespace {
+
+int ReadArchive(const char* path, u64 fileSize, PacIndex* index) {
+    FILE* f = host::sys::OpenFile(path, "rb");
+    if (!f) return 0;
+    int ok = index->Read(f, fileSize);
+    std::fclose(f);
+    return ok;
+}
+
+}  // namespace
+
+int PacIndexCache::Find(const char* archivePath, const char* name, u32* offset, u32* size) {
+    if (!archivePath || !*archivePath || !name || !*name) return 0;
+    std::string key(archivePath);
+    host::sys::FileInfo info;
+    if (!host::sys::StatFile(archivePath, &info) || info.isDirectory) {
+        archives_.erase(key);
+        return 0;
+    }
+    auto it = archives_.find(key);
+    if (it == archives_.end() || it->second.size != info.size || it->second.modifiedNs != info.modifiedNs) {
+        Archive fresh;
+        fresh.size = info.size;
+        fresh.modifiedNs = info.modifiedNs;
+        // An archive that does not open now may open later: only what was read is kept.
+        FILE* f = host::sys::OpenFile(archivePath, "rb");
+        if (!f) {
+            archives_.erase(key);
+            return 0;
+        }
+        fresh.valid = fresh.index.Read(f, info.size) != 0;
+        std::fclose(f);
+        it = archives_.insert_or_assign(key, std::move(fresh)).first;
+    }
+    if (!it->second.valid) return 0;
+    return it->second.index.Find(name, offset, size);
+}
+
+int PacFindEntry(const char* archivePath, const char* name, u32* offset, u32* size) {
+    if (!archivePath || !*archivePath || !name || !*name) return 0;
+    host::sys::FileInfo info;
+    if (!host::sys::StatFile(archivePath, &info) || info.isDirectory) return 0;
+    PacIndex index;
+    if (!ReadArchive(archivePath, info.size, &index)) return 0;
+    return index.Find(name, offset, size);
+}

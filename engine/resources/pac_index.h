@@ -1,0 +1,58 @@
+// The index of a pac archive and a cache of indexes keyed by archive path.
+//
+// Archive layout (little-endian, no padding): u16 count, u8 name length L, u32 data
+// base, then count entries of L name bytes (NUL-padded; a name of exactly L bytes has
+// no terminator), u32 offset from the data base and u32 size.
+#pragma once
+#include "host/sys/types.h"
+
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+
+constexpr size_t kPacHeaderSize = 7;
+
+struct PacEntry {
+    u32 offset;  // absolute: data base + entry offset
+    u32 size;
+};
+
+class PacIndex {
+public:
+    // Reads the index from header and entry bytes (data, dataSize) of an archive of
+    // fileSize bytes. An archive whose name length is 0 or whose index runs past its
+    // end is refused (0); entries whose data lies past the end are skipped. Names
+    // match ignoring ASCII case, the first entry of a name winning.
+    int Parse(const u8* data, size_t dataSize, u64 fileSize);
+    // Reads header and index from an open archive of fileSize bytes.
+    int Read(FILE* file, u64 fileSize);
+    int Find(const char* name, u32* offset, u32* size) const;
+    void Clear() { entries_.clear(); }
+    size_t EntryCount() const { return entries_.size(); }
+
+private:
+    std::unordered_map<std::string, PacEntry> entries_;  // by case-folded name
+};
+
+// Keeps each archive's index between lookups. Every lookup checks the archive's
+// identity (size and modification time) first, so a replaced archive is read again at
+// once and a removed one is not found.
+class PacIndexCache {
+public:
+    int Find(const char* archivePath, const char* name, u32* offset, u32* size);
+    void Clear() { archives_.clear(); }
+
+private:
+    struct Archive {
+        u64 size = 0;
+        i64 modifiedNs = 0;
+        bool valid = false;
+        PacIndex index;
+    };
+    std::unordered_map<std::string, Archive> archives_;
+};
+
+// One lookup without a cache: 1 with the absolute offset and size of the entry named
+// `name` (ignoring case), 0 when the archive does not open, is malformed or holds no
+// such name.
+int PacFindEntry(const char* archivePath, const char* name, u32* offset, u32* size);
