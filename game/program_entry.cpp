@@ -1,0 +1,107 @@
+#include "game/program_entry.h"
+
+#include <cstdio>
+
+#include "engine/platform/message_handlers.h"
+#include "host/sys/clock.h"
+#include "host/window/message_box.h"
+
+using namespace host::window;
+
+namespace {
+
+GameSystem* gCurrentGame = nullptr;
+
+// "[ %s ]を終了してもよろしいですか？"
+const char kQuitQuestion[] =
+    "[ %s ]\x82\xf0\x8f\x49\x97\xb9\x82\xb5\x82\xc4\x82\xe0\x82\xe6\x82\xeb\x82\xb5\x82\xa2\x82\xc5\x82\xb7"
+    "\x82\xa9\x81\x48";
+// "確認"
+const char kConfirmCaption[] = "\x8a\x6d\x94\x46";
+
+constexpr u32 kBusySleepMs = 5;
+constexpr u32 kIdleSleepMs = 10;
+
+}  // namespace
+
+GameSystem* CurrentGame() { return gCurrentGame; }
+void SetCurrentGame(GameSystem* game) { gCurrentGame = game; }
+
+int GameSystem::AskQuit() {
+    gameWindow.EnsureCursorVisible();
+    char text[kSystemTextSize + sizeof kQuitQuestion];
+    std::snprintf(text, sizeof text, kQuitQuestion, gameTitle);
+    int answer = MessageBox(gameWindow.Handle(), text, kConfirmCaption, MB_YESNO | MB_ICONQUESTION);
+    if (answer == IDYES) running = 0;
+    return answer;
+}
+
+iptr_t OnKeyDown(WindowHandle, uptr_t key, iptr_t) {
+    GameSystem* game = gCurrentGame;
+    if (!game) return 0;
+    // Enter acts only through the per-frame key states; F8's display settings
+    // dialog is not part of this program yet.
+    if (key == VK_ESCAPE) game->AskQuit();
+    return 0;
+}
+
+iptr_t OnClose(WindowHandle, uptr_t, iptr_t) {
+    GameSystem* game = gCurrentGame;
+    if (!game) return 0;
+    // The game frame answers the request with its own question; display setup
+    // has no frame of that kind and asks here.
+    if (game->systemMode != SYSTEM_DISPLAY_SETUP) {
+        game->exitRequest = 1;
+    } else {
+        game->AskQuit();
+    }
+    return 0;
+}
+
+iptr_t OnPaint(WindowHandle window, uptr_t, iptr_t) {
+    GameSystem* game = gCurrentGame;
+    if (game && (game->systemMode == SYSTEM_GAME || game->systemMode == SYSTEM_DISPLAY_SETUP)) {
+        if (game->frameBusy) {
+            PresentLastFrame(window);
+        } else {
+            game->Draw();
+        }
+    }
+    ValidateWindow(window);
+    return 0;
+}
+
+iptr_t OnNoEffect(WindowHandle, uptr_t, iptr_t) { return 0; }
+
+int RunGame(GameSystem& game) {
+    SetCurrentGame(&game);
+    if (!game.Init(nullptr)) {
+        // The failing step has told the player; nothing was started to shut down.
+        SetCurrentGame(nullptr);
+        return 0;
+    }
+    GameWindow::SetMessageHandler(WM_KEYDOWN, OnKeyDown);
+    GameWindow::SetMessageHandler(WM_CLOSE, OnClose);
+    GameWindow::SetMessageHandler(WM_COMMAND, OnNoEffect);
+    GameWindow::SetMessageHandler(WM_CHAR, OnNoEffect);
+    GameWindow::SetMessageHandler(WM_PAINT, OnPaint);
+
+    while (game.running) {
+        u32 sleepMs = kBusySleepMs;
+        Message msg;
+        if (PeekMessage(&msg)) {
+            if (msg.message == WM_QUIT) {
+                game.running = 0;
+                break;
+            }
+            TranslateMessage(msg);
+            DispatchMessage(msg);
+        } else if (!game.Frame()) {
+            sleepMs = kIdleSleepMs;
+        }
+        host::sys::SleepMs(sleepMs);
+    }
+    game.Shutdown();
+    SetCurrentGame(nullptr);
+    return 0;
+}
