@@ -31,13 +31,25 @@ struct WindowDesc {
     void* userData = nullptr;
 };
 
-// Makes the window (not yet visible). WM_CREATE reaches proc before it returns.
+// True when a window of this class and title exists, in this process or in
+// another one (a second copy of the program). The key is className + "\n" + title.
+bool FindWindow(const char* className, const char* title);
+
+// Makes the window (not yet visible; WS_VISIBLE shows it at once). WM_CREATE
+// reaches proc before it returns, with lparam pointing to desc; a proc answering
+// -1 makes the creation fail. A top-level window (no WS_CHILD) holds its
+// class+title key until it is destroyed. Null when no window could be made (the
+// real backend without a display). Handles are never reused.
 WindowHandle CreateWindow(const WindowDesc& desc);
-// WM_DESTROY reaches proc, then the window is gone.
+// Destroys the window's children and owned windows first; WM_DESTROY reaches
+// proc, then the window and its posted messages are gone.
 void DestroyWindow(WindowHandle w);
 bool IsWindow(WindowHandle w);
 void* GetUserData(WindowHandle w);
 
+// SW_* command; false for no window or an unknown command. The native window
+// follows at the next message poll or present, so a minimise undone at once
+// never reaches the screen.
 bool ShowWindow(WindowHandle w, int command);
 bool IsVisible(WindowHandle w);
 bool IsMinimized(WindowHandle w);
@@ -45,7 +57,9 @@ bool SetWindowPosition(WindowHandle w, int x, int y);
 bool SetWindowSize(WindowHandle w, int outerWidth, int outerHeight);
 bool GetWindowRect(WindowHandle w, int* x, int* y, int* outerWidth, int* outerHeight);
 bool GetClientSize(WindowHandle w, int* width, int* height);
+// WS_VISIBLE is ignored here: visibility changes through ShowWindow only.
 bool SetWindowStyle(WindowHandle w, u32 style);
+// Includes WS_VISIBLE while the window is shown.
 u32 GetWindowStyle(WindowHandle w);
 bool SetWindowTitle(WindowHandle w, const char* sjisTitle);
 // Outer size of a window of this style around a client area (frame and caption
@@ -53,6 +67,11 @@ bool SetWindowTitle(WindowHandle w, const char* sjisTitle);
 void AdjustWindowSize(u32 style, int clientWidth, int clientHeight, int* outerWidth, int* outerHeight);
 
 // Takes at most one message without blocking; false when none is waiting.
+// Queued messages come first, then WM_QUIT, then WM_PAINT for a window that
+// needs drawing. Mouse messages carry the MK_* bits in wparam and the client
+// position in lparam (x low word, y high word, signed 16-bit); WM_MOUSEWHEEL
+// has the signed delta (WHEEL_DELTA per notch) in the high word of wparam.
+// Double clicks arrive as plain button-down messages.
 bool PeekMessage(Message* msg);
 // Adds WM_CHAR after a WM_KEYDOWN that has a character.
 void TranslateMessage(const Message& msg);
@@ -62,6 +81,7 @@ iptr_t DispatchMessage(const Message& msg);
 iptr_t SendMessage(WindowHandle w, u32 message, uptr_t wparam, iptr_t lparam);
 bool PostMessage(WindowHandle w, u32 message, uptr_t wparam, iptr_t lparam);
 void PostQuitMessage(int exitCode);
+// Ends a paint; WM_CLOSE does not destroy the window. Answers 0.
 iptr_t DefWindowProc(WindowHandle w, u32 message, uptr_t wparam, iptr_t lparam);
 // Marks the client area as drawn (ends a paint).
 void ValidateWindow(WindowHandle w);
@@ -77,13 +97,22 @@ WindowHandle GetCapture();
 // Display counter semantics: returns the new count; shown while >= 0.
 int ShowCursor(bool show);
 
-// Presents a finished frame: A8R8G8B8 pixels scaled onto the client area.
+// Presents a finished frame: A8R8G8B8 pixels scaled onto the client area. The
+// frame is kept. A borderless window that covers the emulated display mode is
+// shown desktop-sized, and mouse positions are scaled back to its client size.
 void PresentFrame(WindowHandle w, const u32* pixels, int width, int height, int pitchBytes);
+// Presents the kept frame again (a paint in the middle of a frame); nothing
+// before the first frame.
+void PresentLastFrame(WindowHandle w);
 
 namespace headless {
 // Queues an input event as the window would report it (mouse coordinates in
 // client pixels); also updates the keyboard and button state it implies.
+// The helpers below send their message to the capture window, else to the first
+// top-level window (null when there is none).
 void PushMessage(WindowHandle w, u32 message, uptr_t wparam, iptr_t lparam);
+// Sided modifiers (VK_LSHIFT ...) are reported as their generic key, as the
+// keyboard did; the state keeps both.
 void KeyDown(int virtualKey);
 void KeyUp(int virtualKey);
 void MouseMove(int x, int y);
@@ -91,11 +120,14 @@ void MouseButton(u32 downOrUpMessage, int x, int y);
 void MouseWheel(int delta);
 // Queued messages not yet taken.
 int PendingMessages();
-// The last presented frame (empty before the first).
+// The last presented frame of any window (null before the first), tightly packed.
 const u32* LastFrame(int* width, int* height);
+// PresentFrame and PresentLastFrame calls that showed a frame.
 int PresentCount();
 WindowHandle CaptureWindow();
 int CursorCount();
+// Makes FindWindow see a copy of this class and title in another process.
+void SimulateOtherWindow(const char* className, const char* title);
 }  // namespace headless
 
 }  // namespace host::window

@@ -1,0 +1,34 @@
+#include "host/window/sdl_video.h"
+
+#include <SDL2/SDL.h>
+
+namespace host::window {
+namespace {
+enum class VideoState { NotTried, Running, Failed };
+VideoState g_video = VideoState::NotTried;
+}  // namespace
+
+bool StartVideo() {
+    if (g_video == VideoState::NotTried) {
+        // Ctrl-C keeps ending the program; closing the window is the game's decision.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        // The click that activates the window is a click, as the engine expects.
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+        // A full-screen window stays up while a message box has the focus.
+        SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            // Text input is the edit boxes' business; off by default.
+            SDL_StopTextInput();
+            g_video = VideoState::Running;
+        } else {
+            g_video = VideoState::Failed;
+        }
+    }
+    return g_video == VideoState::Running;
+}
+
+bool VideoRunning() { return g_video == VideoState::Running; }
+
+}  // namespace host::window
