@@ -1,6 +1,7 @@
 #include "host/sys/file.h"
 
 #include "host/sys/backend.h"
+#include "host/sys/folder_listing_cache.h"
 #include "host/sys/folders.h"
 #include "host/sys/headless_state.h"
 #include "host/sys/sjis.h"
@@ -78,22 +79,6 @@ std::string Join(const std::string& folder, const std::string& name) {
 bool Exists(const std::string& path) {
     struct stat st;
     return lstat(path.c_str(), &st) == 0;
-}
-
-// The entry of folder whose name equals name ignoring ASCII case; the smallest
-// such name when the file system holds several, so the choice is stable.
-bool FindIgnoringCase(const std::string& folder, const std::string& name, std::string* found) {
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return false;
-    bool any = false;
-    while (dirent* e = readdir(dir)) {
-        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-        if (!EqualsIgnoreAsciiCase(e->d_name, name.c_str())) continue;
-        if (!any || std::strcmp(e->d_name, found->c_str()) < 0) *found = e->d_name;
-        any = true;
-    }
-    closedir(dir);
-    return any;
 }
 
 // Splits a Shift-JIS path at '\' and '/', never at a trail byte, dropping "." and

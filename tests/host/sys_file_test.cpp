@@ -73,6 +73,17 @@ TEST_F(SysFileTest, ExactSpellingWinsOverOtherCases) {
     EXPECT_EQ(Native("NAME.TXT"), pick);
 }
 
+TEST_F(SysFileTest, ChangesToAFolderAreSeenAtOnce) {
+    MakeNativeDir("Dir");
+    EXPECT_FALSE(FileExists("dir\\SAVE.DAT"));
+    WriteNative("Dir/Save.dat", "1");
+    EXPECT_EQ(Native("Dir/Save.dat"), NativePath("dir\\SAVE.DAT"));
+    ASSERT_EQ(0, std::rename(Native("Dir/Save.dat").c_str(), Native("Dir/save.DAT").c_str()));
+    EXPECT_EQ(Native("Dir/save.DAT"), NativePath("dir\\SAVE.DAT"));
+    ASSERT_EQ(0, unlink(Native("Dir/save.DAT").c_str()));
+    EXPECT_FALSE(FileExists("dir\\SAVE.DAT"));
+}
+
 TEST_F(SysFileTest, AbsoluteAndDrivePaths) {
     MakeNativeDir("disc");
     WriteNative("disc/Movie.mpg", "m");
