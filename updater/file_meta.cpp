@@ -8,11 +8,17 @@
 
 namespace updater {
 
-int CopyFileTimes(const char* destination, const char* source) {
+int GetFileTimes(const char* path, FileTimes* times) {
     struct stat st;
-    if (::stat(host::sys::NativePath(source).c_str(), &st) != 0) return 0;
-    const timespec times[2] = {st.st_atim, st.st_mtim};
-    return ::utimensat(AT_FDCWD, host::sys::NativePath(destination).c_str(), times, 0) == 0 ? 1 : 0;
+    if (!times || ::stat(host::sys::NativePath(path).c_str(), &st) != 0) return 0;
+    times->access = st.st_atim;
+    times->modified = st.st_mtim;
+    return 1;
+}
+
+int SetFileTimes(const char* path, const FileTimes& times) {
+    const timespec both[2] = {times.access, times.modified};
+    return ::utimensat(AT_FDCWD, host::sys::NativePath(path).c_str(), both, 0) == 0 ? 1 : 0;
 }
 
 int CopyFileMode(FILE* destination, const char* source) {

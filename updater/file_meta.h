@@ -2,12 +2,18 @@
 // cover. Paths are Shift-JIS as everywhere in the host layer.
 #pragma once
 #include <cstdio>
+#include <ctime>
 
 namespace updater {
 
-// Stamps the source's access and modification times onto the destination. The
-// creation time has no counterpart here. 1 on success, 0 on failure.
-int CopyFileTimes(const char* destination, const char* source);
+// Access and modification times. The creation time has no counterpart here.
+struct FileTimes {
+    timespec access{};
+    timespec modified{};
+};
+// Taken before a file is read, since reading may move its access time.
+int GetFileTimes(const char* path, FileTimes* times);
+int SetFileTimes(const char* path, const FileTimes& times);
 
 // Gives an open file the source's permission bits, writable by its owner (a
 // "normal" file: the game executable stays executable, read-only is cleared).

@@ -51,7 +51,7 @@ void CopyText(char* out, size_t outSize, const char* in) {
 
 // False when the joined path does not fit; out is then empty.
 bool JoinPath(char* out, size_t outSize, const char* folder, const char* name) {
-    int n = std::snprintf(out, outSize, "%s\\%s", folder, name);
+    int n = std::snprintf(out, outSize, "%s/%s", folder, name);
     if (n < 0 || size_t(n) >= outSize) {
         if (outSize > 0) out[0] = '\0';
         return false;
@@ -102,7 +102,7 @@ int GetProgramFolder(char* out, size_t outSize) {
 }
 
 Setup::Setup() {
-    brand_[0] = gameFolderName_[0] = title_[0] = sourceFolder_[0] = installFolder_[0] = '\0';
+    brand_[0] = traceKey_[0] = gameFolderName_[0] = title_[0] = sourceFolder_[0] = installFolder_[0] = '\0';
 }
 
 Setup::~Setup() {
@@ -130,8 +130,8 @@ int Setup::Configure(const char* const* installList, const char* const* updateLi
     }
 
     char trace[kSetupPathSize];
-    std::snprintf(trace, sizeof trace, "Software\\%s\\%s\n", brand_, title_);
-    host::sys::DebugOutput(trace);
+    std::snprintf(trace, sizeof trace, "Software\\%s\\%s", brand_, title_);
+    CopyText(traceKey_, sizeof traceKey_, trace);
 
     installed_ = ReadRecord();
     return 1;
@@ -159,7 +159,7 @@ int Setup::LocateSource(const char* gameFolderName, const char* gameExecutable) 
         for (i32 i = 0; labelList_ && i < labelCount_; ++i) {
             if (std::strcmp(label, labelList_[i]) != 0) continue;
             char probe[kSetupPathSize];
-            int n = std::snprintf(probe, sizeof probe, "%c:\\%s\\%s", letter, gameFolderName, gameExecutable);
+            int n = std::snprintf(probe, sizeof probe, "%c:/%s/%s", letter, gameFolderName, gameExecutable);
             if (n < 0 || size_t(n) >= sizeof probe) continue;
             if (FILE* f = host::sys::OpenFile(probe, "rb")) {
                 std::fclose(f);
@@ -262,7 +262,7 @@ int Setup::MakeParentFolders(const char* name) {
             continue;
         }
         if (!IsSeparator(name[i]) || i == 0) continue;
-        int n = std::snprintf(folder, sizeof folder, "%s\\%.*s", installFolder_, int(i), name);
+        int n = std::snprintf(folder, sizeof folder, "%s/%.*s", installFolder_, int(i), name);
         if (n < 0 || size_t(n) >= sizeof folder) return 0;
         if (!host::sys::DirectoryExists(folder) && !host::sys::MakeDirectory(folder)) return 0;
     }
@@ -295,8 +295,9 @@ int Setup::Update() {
             }
             if (!host::sys::FileExists(source)) continue;  // not part of this update
             // Times are stamped only on a file that was really replaced.
-            if (!MakeParentFolders(name) || !CopyOneFile(destination, source, name) ||
-                !CopyFileTimes(destination, source)) {
+            FileTimes times;
+            if (!GetFileTimes(source, &times) || !MakeParentFolders(name) ||
+                !CopyOneFile(destination, source, name) || !SetFileTimes(destination, times)) {
                 ++failed;
                 Trace("could not update", destination);
             }

@@ -79,6 +79,7 @@ private:
     char brand_[kSetupTextSize];
     char gameFolderName_[kSetupTextSize];
     char title_[kSetupTextSize];
+    char traceKey_[kSetupTextSize];  // "Software\brand\title", kept for installation
     char sourceFolder_[kSetupTextSize];
     char installFolder_[kSetupTextSize];
     u32 installType_ = 0;

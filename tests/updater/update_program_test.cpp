@@ -1,0 +1,207 @@
+#include "updater/update_program.h"
+
+#include "host/sys/backend.h"
+#include "host/sys/file.h"
+#include "host/sys/instance.h"
+#include "host/window/message_box.h"
+#include "tests/support/update_tree.h"
+#include "updater/file_lists.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+using namespace updater;
+using host::window::IDCANCEL;
+using host::window::IDOK;
+using testsupport::ReadNativeFile;
+using testsupport::WriteNativeFile;
+
+namespace {
+
+const char kDoneText[] =
+    "\x83\x41\x83\x62\x83\x76\x83\x66\x81\x5b\x83\x67\x82\xaa\x8a\xae\x97\xb9\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81\x42";
+const char kDoneCaption[] = "\x8f\x49\x97\xb9";
+const char kConfirmCaption[] = "\x8a\x6d\x94\x46";
+const char kErrorCaption[] = "\x83\x47\x83\x89\x81\x5b";
+const char kQuestion[] =
+    "Orvanto\x81\x40\x82\xf0\n\x83\x41\x83\x62\x83\x76\x83\x66\x81\x5b\x83\x67\x82\xb5\x82\xdc\x82\xb7\x82\xa9\x81\x48";
+// "インストールがされてませんでした。" starts the not-installed warning.
+const char kNotInstalledStart[] =
+    "\x83\x43\x83\x93\x83\x58\x83\x67\x81\x5b\x83\x8b\x82\xaa\x82\xb3\x82\xea\x82\xc4\x82\xdc\x82\xb9\x82\xf1\x82"
+    "\xc5\x82\xb5\x82\xbd\x81\x42\n";
+// "1 個のファイルをアップデートできませんでした。"
+const char kOneFailedText[] =
+    "1 \x8c\xc2\x82\xcc\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x83\x41\x83\x62\x83\x76\x83\x66\x81\x5b\x83\x67"
+    "\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd\x81\x42";
+
+class UpdateProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host::UseHeadless();
+        root_ = host::sys::headless::Root();
+        source_ = root_ + "/dist/ORVANTO";
+        game_ = root_ + "/game";
+        testsupport::MakeNativeFolders(source_);
+        testsupport::MakeNativeFolders(game_);
+        host::sys::headless::SetProgramPath((root_ + "/dist/update").c_str());
+        testsupport::WriteSetupRecord(testsupport::SetupRecordText(game_));
+    }
+    int Run(std::initializer_list<int> answers) {
+        for (int a : answers) host::window::headless::QueueAnswer(a);
+        updater::Setup setup;
+        int code = UpdateMain(&setup);
+        EXPECT_EQ(0, host::window::headless::QueuedAnswers());
+        return code;
+    }
+    void PutSource(const std::string& name, const std::string& bytes) { WriteNativeFile(source_ + "/" + name, bytes); }
+    // Every file below the install folder, by its name there.
+    std::set<std::string> InstalledFiles() {
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(game_)) {
+            if (e.is_regular_file()) names.insert(std::filesystem::relative(e.path(), game_).string());
+        }
+        return names;
+    }
+    static std::string BoxText(int i) { return host::window::headless::Box(i).text; }
+    static std::string BoxCaption(int i) { return host::window::headless::Box(i).caption; }
+
+    std::string root_, source_, game_;
+};
+
+TEST_F(UpdateProgramTest, PatchArchivesAloneAreCopied) {
+    std::set<std::string> want;
+    for (int i = 0; i < kUpdateListCount; ++i) {
+        PutSource(kUpdateFileList[i], std::string("patch ") + kUpdateFileList[i]);
+        want.insert(kUpdateFileList[i]);
+    }
+    PutSource("unlisted.pac", "not ours");
+
+    EXPECT_EQ(0, Run({kDialogUpdateButton, IDOK}));
+    EXPECT_EQ(want, InstalledFiles());
+    EXPECT_EQ("patch srp_6.pac", ReadNativeFile(game_ + "/srp_6.pac"));
+
+    ASSERT_EQ(2, host::window::headless::BoxCount());
+    EXPECT_EQ(kQuestion, BoxText(0));
+    EXPECT_EQ("Orvanto Updata", BoxCaption(0));
+    EXPECT_EQ(kDoneText, BoxText(1));
+    EXPECT_EQ(kDoneCaption, BoxCaption(1));
+    EXPECT_EQ(host::window::MB_ICONWARNING, host::window::headless::Box(1).style & 0xF0);
+}
+
+TEST_F(UpdateProgramTest, InstallFolderWithoutMovieFolderReceivesEverything) {
+    std::set<std::string> want;
+    for (int i = 1; i < kInstallListCount; ++i) {
+        PutSource(kInstallFileList[i], kInstallFileList[i]);
+        want.insert(kInstallFileList[i]);
+    }
+    for (int i = 0; i < kUpdateListCount; ++i) {
+        PutSource(kUpdateFileList[i], kUpdateFileList[i]);
+        want.insert(kUpdateFileList[i]);
+    }
+    PutSource("orvanto", "game program");
+    ASSERT_EQ(0, ::chmod((source_ + "/orvanto").c_str(), 0755));
+    want.insert("orvanto");
+
+    EXPECT_EQ(0, Run({kDialogUpdateButton, IDOK}));
+    EXPECT_EQ(want, InstalledFiles());
+    EXPECT_EQ("movie/C04_m107.mpg", ReadNativeFile(game_ + "/movie/C04_m107.mpg"));
+    EXPECT_EQ(0, ::access((game_ + "/orvanto").c_str(), X_OK)) << "the game stays executable";
+    EXPECT_EQ(kDoneText, BoxText(1));
+}
+
+TEST_F(UpdateProgramTest, CancelChangesNothing) {
+    PutSource("grd_2.pac", "new");
+    WriteNativeFile(game_ + "/grd_2.pac", "old");
+    EXPECT_EQ(0, Run({IDCANCEL}));
+    EXPECT_EQ("old", ReadNativeFile(game_ + "/grd_2.pac"));
+    EXPECT_EQ(std::set<std::string>{"grd_2.pac"}, InstalledFiles());
+    EXPECT_EQ(1, host::window::headless::BoxCount()) << "nothing shown after the question";
+}
+
+TEST_F(UpdateProgramTest, GameNotInstalledIsWarnedAndNothingCopied) {
+    struct Case {
+        const char* what;
+        std::string record;  // empty: no record file
+    } cases[] = {
+        {"no record", ""},
+        {"no InstType", "Dir=sz:" + game_ + "\nCD=sz:/media/cdrom\n"},
+        {"empty Dir", "Dir=sz:\nCD=sz:/media/cdrom\nInstType=dword:1\n"},
+        {"relative Dir", "Dir=sz:game\nCD=sz:/media/cdrom\nInstType=dword:1\n"},
+    };
+    for (const Case& c : cases) {
+        host::UseHeadless();
+        root_ = host::sys::headless::Root();
+        source_ = root_ + "/dist/ORVANTO";
+        game_ = root_ + "/game";
+        testsupport::MakeNativeFolders(game_);
+        host::sys::headless::SetProgramPath((root_ + "/dist/update").c_str());
+        if (!c.record.empty()) testsupport::WriteSetupRecord(c.record);
+        PutSource("grd_2.pac", "new");
+
+        // Update is refused with a warning, the question comes back, then Cancel.
+        EXPECT_EQ(0, Run({kDialogUpdateButton, IDOK, IDCANCEL})) << c.what;
+        ASSERT_EQ(3, host::window::headless::BoxCount()) << c.what;
+        EXPECT_EQ(0u, BoxText(1).rfind(kNotInstalledStart, 0)) << c.what;
+        EXPECT_EQ(kConfirmCaption, BoxCaption(1)) << c.what;
+        EXPECT_EQ(host::window::MB_ICONWARNING, host::window::headless::Box(1).style & 0xF0) << c.what;
+        EXPECT_EQ(kQuestion, BoxText(2)) << c.what;
+        EXPECT_TRUE(InstalledFiles().empty()) << c.what;
+    }
+}
+
+TEST_F(UpdateProgramTest, ReadOnlyDestinationIsReplacedAndTimesAreCopied) {
+    PutSource("mus_2.pac", "new music");
+    std::string source = source_ + "/mus_2.pac";
+    const timespec times[2] = {{1100000000, 250}, {1000000000, 123456789}};  // access, modification
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, source.c_str(), times, 0));
+    WriteNativeFile(game_ + "/mus_2.pac", "old music");
+    ASSERT_EQ(0, ::chmod((game_ + "/mus_2.pac").c_str(), 0444));
+
+    EXPECT_EQ(0, Run({kDialogUpdateButton, IDOK}));
+    struct stat st;  // before reading it moves the access time
+    ASSERT_EQ(0, ::stat((game_ + "/mus_2.pac").c_str(), &st));
+    EXPECT_EQ("new music", ReadNativeFile(game_ + "/mus_2.pac"));
+    EXPECT_NE(0u, st.st_mode & S_IWUSR);
+    EXPECT_EQ(1000000000, st.st_mtim.tv_sec);
+    EXPECT_EQ(123456789, st.st_mtim.tv_nsec);
+    EXPECT_EQ(1100000000, st.st_atim.tv_sec);
+    EXPECT_EQ(250, st.st_atim.tv_nsec);
+}
+
+TEST_F(UpdateProgramTest, FailedCopyKeepsTheOldFileAndIsReported) {
+    PutSource("srp_5.pac", "new 5");
+    PutSource("srp_6.pac", "new 6");
+    WriteNativeFile(game_ + "/srp_6.pac", "old 6");
+    const timespec old[2] = {{900000000, 0}, {900000000, 0}};
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, (game_ + "/srp_6.pac").c_str(), old, 0));
+    host::sys::headless::FailOpenMatching("srp_6.pac.tmp");
+
+    EXPECT_EQ(1, Run({kDialogUpdateButton, IDOK}));
+    EXPECT_EQ("new 5", ReadNativeFile(game_ + "/srp_5.pac")) << "the other files still go in";
+    EXPECT_EQ("old 6", ReadNativeFile(game_ + "/srp_6.pac"));
+    struct stat st;
+    ASSERT_EQ(0, ::stat((game_ + "/srp_6.pac").c_str(), &st));
+    EXPECT_EQ(900000000, st.st_mtim.tv_sec) << "no times stamped on a file that was not replaced";
+
+    ASSERT_EQ(2, host::window::headless::BoxCount());
+    EXPECT_EQ(kOneFailedText, BoxText(1));
+    EXPECT_EQ(kErrorCaption, BoxCaption(1));
+    EXPECT_EQ(host::window::MB_ICONERROR, host::window::headless::Box(1).style & 0xF0);
+}
+
+TEST_F(UpdateProgramTest, SecondCopyExitsAtOnce) {
+    PutSource("grd_2.pac", "new");
+    host::sys::InstanceLock running;
+    ASSERT_TRUE(running.Acquire(InstanceKey()));
+    EXPECT_EQ(0, Run({}));
+    EXPECT_EQ(0, host::window::headless::BoxCount());
+    EXPECT_TRUE(InstalledFiles().empty());
+}
+
+}  // namespace
