@@ -270,7 +270,7 @@ int Setup::MakeParentFolders(const char* name) {
 }
 
 int Setup::Update() {
-    char programFolder[kSetupTextSize];
+    char programFolder[kSetupPathSize];
     if (!GetProgramFolder(programFolder, sizeof programFolder)) {
         host::window::MessageBox(nullptr, kNotRunText, kErrorCaption,
                                  host::window::MB_OK | host::window::MB_ICONERROR);
