@@ -12,16 +12,19 @@
 
 namespace host::sys {
 
-// The native (UTF-8) path a Shift-JIS path resolves to.
+// The native (UTF-8) path a Shift-JIS path resolves to. "." and ".." are folded
+// before lookup, never climbing above a drive or "/". Empty for a drive letter
+// the drive table does not have.
 std::string NativePath(const char* path);
 
 // fopen on the resolved path, always in binary ("t" in mode is ignored; use
-// ReadTextLine for text-mode reading). Null when the file does not open.
+// ReadTextLine for text-mode reading). Null when the file does not open or is a
+// folder.
 FILE* OpenFile(const char* path, const char* mode);
 
 bool FileExists(const char* path);       // an existing regular file
 bool DirectoryExists(const char* path);  // an existing folder
-bool MakeDirectory(const char* path);    // one level; false when it fails or exists as a file
+bool MakeDirectory(const char* path);    // one level; true also when the folder exists, false when it fails or exists as a file
 bool RemoveFile(const char* path);
 // Renames, replacing an existing destination in one step (same folder: atomic).
 bool RenameFile(const char* from, const char* to);

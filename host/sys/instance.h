@@ -1,5 +1,7 @@
 // Detects a second copy of a program across processes (a lock keyed by a name),
-// in place of looking for a window of the same class and title.
+// in place of looking for a window of the same class and title. Real: flock() on
+// a file in $XDG_RUNTIME_DIR (else /tmp) named from the user and a hash of the key;
+// the lock ends with the process.
 #pragma once
 #include <memory>
 
@@ -24,6 +26,8 @@ private:
 bool InstanceRunning(const char* key);
 
 namespace headless {
+// Headless locks are files under the headless root, so a fresh set comes with every
+// UseHeadless() and processes the test forks still see them.
 // Makes the key look held by another process.
 void SimulateOtherInstance(const char* key);
 }  // namespace headless
