@@ -40,7 +40,9 @@ int GameSystem::LoadSystemConfig() {
     systemConfig.GetString(kSystemSection, "BRAND_NAME", brandName, sizeof brandName);
     systemConfig.GetU16(kSystemSection, "DEF_WINDOW_WIDTH", &windowSizes.designWidth);
     systemConfig.GetU16(kSystemSection, "DEF_WINDOW_HEIGHT", &windowSizes.designHeight);
-    std::snprintf(windowClassName, sizeof windowClassName, kClassNameFormat, gameTitle, brandName);
+    // Long names are cut to the field.
+    if (std::snprintf(windowClassName, sizeof windowClassName, kClassNameFormat, gameTitle, brandName) < 0)
+        windowClassName[0] = '\0';
     return 1;
 }
 

@@ -1,0 +1,268 @@
+#include "engine/platform/input_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "host/sys/backend.h"
+#include "host/window/window.h"
+
+using namespace host::window;
+
+namespace {
+
+iptr_t Point(int x, int y) { return static_cast<iptr_t>((static_cast<u32>(static_cast<u16>(y)) << 16) | static_cast<u16>(x)); }
+uptr_t WheelParam(int delta) { return static_cast<uptr_t>(static_cast<u16>(static_cast<i16>(delta))) << 16; }
+
+class InputManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host::UseHeadless();
+        ResetInputVariables();
+    }
+};
+
+// One step of a mouse-button script: the messages that arrive before a frame,
+// then the state the frame shows.
+struct ButtonStep {
+    bool down, up;
+    u8 expected;
+};
+
+struct ButtonScript {
+    const char* name;
+    std::vector<ButtonStep> steps;
+};
+
+TEST_F(InputManagerTest, MouseButtonsFollowTheirStateMachine) {
+    using Handler = iptr_t (*)(WindowHandle, uptr_t, iptr_t);
+    struct Button {
+        int index;
+        Handler down, up;
+    };
+    const Button buttons[] = {{MOUSE_LEFT, OnLButtonDown, OnLButtonUp},
+                              {MOUSE_RIGHT, OnRButtonDown, OnRButtonUp},
+                              {MOUSE_MIDDLE, OnMButtonDown, OnMButtonUp}};
+    const ButtonScript scripts[] = {
+        {"hold and release",
+         {{true, false, INPUT_PRESSED},
+          {false, false, INPUT_HELD},
+          {false, false, INPUT_HELD},
+          {false, true, INPUT_RELEASED},
+          {false, false, INPUT_UP}}},
+        {"click within one frame is never pressed",
+         {{true, true, INPUT_RELEASED}, {false, false, INPUT_UP}, {false, false, INPUT_UP}}},
+        {"second press of a double click is a press",
+         {{true, true, INPUT_RELEASED}, {true, false, INPUT_PRESSED}, {false, true, INPUT_RELEASED}}},
+        {"press while held starts over",
+         {{true, false, INPUT_PRESSED}, {false, false, INPUT_HELD}, {true, false, INPUT_PRESSED}}},
+    };
+    for (const Button& b : buttons) {
+        for (const ButtonScript& script : scripts) {
+            ResetInputVariables();
+            InputManager input;
+            int frame = 0;
+            for (const ButtonStep& step : script.steps) {
+                if (step.down) b.down(nullptr, 0, Point(0, 0));
+                if (step.up) b.up(nullptr, 0, Point(0, 0));
+                input.Update(1);
+                EXPECT_EQ(gInput.buttons[b.index].state, step.expected)
+                    << script.name << ", button " << b.index << ", frame " << frame;
+                ++frame;
+            }
+        }
+    }
+}
+
+TEST_F(InputManagerTest, UpdateReportsChangesOnly) {
+    InputManager input;
+    EXPECT_EQ(input.Update(1), 0);
+    OnRButtonDown(nullptr, 0, Point(0, 0));
+    EXPECT_EQ(input.Update(1), 1);  // up -> pressed
+    EXPECT_EQ(input.Update(1), 1);  // pressed -> held
+    EXPECT_EQ(input.Update(1), 0);
+}
+
+TEST_F(InputManagerTest, ButtonEventFlagLastsOneFrameAfterTheMessage) {
+    InputManager input;
+    OnLButtonDown(nullptr, 0, Point(0, 0));
+    EXPECT_EQ(gInput.buttonEvent, 1u);
+    input.Update(1);
+    EXPECT_EQ(gInput.buttonEvent, 1u);
+    input.Update(1);
+    EXPECT_EQ(gInput.buttonEvent, 0u);
+}
+
+TEST_F(InputManagerTest, PhysicalLeftPressWithoutMessageStillCounts) {
+    InputManager input;
+    // The host knows the button is down, but the message was never dispatched.
+    headless::MouseButton(WM_LBUTTONDOWN, 10, 10);
+    input.Update(0);
+    EXPECT_EQ(gInput.buttons[MOUSE_LEFT].state, INPUT_UP);  // not while inactive
+    input.Update(1);
+    EXPECT_EQ(gInput.buttons[MOUSE_LEFT].state, INPUT_PRESSED);
+    EXPECT_EQ(gInput.buttons[MOUSE_LEFT].event, BUTTON_EVENT_DOWN);
+}
+
+TEST_F(InputManagerTest, KeysFollowTheirStateMachine) {
+    InputManager input;
+    // Tapped for one frame: released shows.
+    headless::KeyDown(VK_SPACE);
+    input.Update(1);
+    EXPECT_EQ(input.Key(VK_SPACE), INPUT_PRESSED);
+    headless::KeyUp(VK_SPACE);
+    input.Update(1);
+    EXPECT_EQ(input.Key(VK_SPACE), INPUT_RELEASED);
+    input.Update(1);
+    EXPECT_EQ(input.Key(VK_SPACE), INPUT_UP);
+
+    // Held longer: straight back to up.
+    headless::KeyDown(VK_RETURN);
+    input.Update(1);
+    input.Update(1);
+    EXPECT_EQ(input.Key(VK_RETURN), INPUT_HELD);
+    headless::KeyUp(VK_RETURN);
+    input.Update(1);
+    EXPECT_EQ(input.Key(VK_RETURN), INPUT_UP);
+}
+
+TEST_F(InputManagerTest, InactiveWindowReadsKeysUpButKeepsMouseButtons) {
+    InputManager input;
+    headless::KeyDown(VK_CONTROL);
+    OnLButtonDown(nullptr, 0, Point(0, 0));
+    input.Update(1);
+    input.Update(1);
+    ASSERT_EQ(input.Key(VK_CONTROL), INPUT_HELD);
+    ASSERT_EQ(gInput.buttons[MOUSE_LEFT].state, INPUT_HELD);
+    input.Update(0);
+    EXPECT_EQ(input.Key(VK_CONTROL), INPUT_UP);
+    EXPECT_EQ(gInput.buttons[MOUSE_LEFT].state, INPUT_HELD);
+}
+
+struct WheelCase {
+    const char* name;
+    u16 mode;
+    std::vector<int> deltas;  // one frame
+    i32 step, sum;
+    u16 modeAfter;
+    i32 divisorAfter;
+};
+
+TEST_F(InputManagerTest, WheelModes) {
+    const WheelCase cases[] = {
+        {"one step per message", WHEEL_MODE_ONE_STEP, {360}, 1, 1, WHEEL_MODE_ONE_STEP, 120},
+        {"one step backward", WHEEL_MODE_ONE_STEP, {-40}, -1, -1, WHEEL_MODE_ONE_STEP, 120},
+        {"zero delta leaves the step", WHEEL_MODE_ONE_STEP, {120, 0}, 1, 2, WHEEL_MODE_ONE_STEP, 120},
+        {"standard", WHEEL_MODE_STANDARD, {240}, 2, 2, WHEEL_MODE_STANDARD, 120},
+        {"standard truncates", WHEEL_MODE_STANDARD, {-119}, 0, 0, WHEEL_MODE_STANDARD, 120},
+        {"last message gives the step", WHEEL_MODE_STANDARD, {240, 120, -360}, -3, 0, WHEEL_MODE_STANDARD, 120},
+        {"calibrate small", WHEEL_MODE_CALIBRATE, {40, 80}, 2, 2, WHEEL_MODE_DIVISOR, 40},
+        {"calibrate negative", WHEEL_MODE_CALIBRATE, {-30, -90}, -3, -3, WHEEL_MODE_DIVISOR, 30},
+        {"calibrate large", WHEEL_MODE_CALIBRATE, {240, 240}, 2, 2, WHEEL_MODE_STANDARD, 120},
+        {"calibrate on a zero delta keeps the divisor", WHEEL_MODE_CALIBRATE, {0}, 0, 0, WHEEL_MODE_STANDARD, 120},
+    };
+    for (const WheelCase& c : cases) {
+        ResetInputVariables();
+        InputManager input;
+        input.SetWheelMode(c.mode);
+        for (int delta : c.deltas) OnMouseWheel(nullptr, WheelParam(delta), 0);
+        EXPECT_EQ(gInput.wheelStep, c.step) << c.name;
+        EXPECT_EQ(gInput.wheelSum, c.sum) << c.name;
+        EXPECT_EQ(gInput.wheelMode, c.modeAfter) << c.name;
+        EXPECT_EQ(gInput.wheelDivisor, c.divisorAfter) << c.name;
+    }
+}
+
+TEST_F(InputManagerTest, SetWheelModeIgnoresUnknownModes) {
+    InputManager input;
+    input.SetWheelMode(WHEEL_MODE_CALIBRATE);
+    OnMouseWheel(nullptr, WheelParam(60), 0);
+    ASSERT_EQ(gInput.wheelDivisor, 60);
+    input.SetWheelMode(7);
+    EXPECT_EQ(gInput.wheelMode, WHEEL_MODE_DIVISOR);
+    EXPECT_EQ(gInput.wheelDivisor, 60);
+    input.SetWheelMode(WHEEL_MODE_DIVISOR);  // a known mode resets the divisor
+    EXPECT_EQ(gInput.wheelDivisor, 120);
+}
+
+TEST_F(InputManagerTest, WheelStepLastsOneFrame) {
+    InputManager input;
+    OnMouseWheel(nullptr, WheelParam(-120), 0);
+    input.UpdateMouse();
+    EXPECT_EQ(input.WheelTurned(1), 1);
+    EXPECT_EQ(input.WheelTurned(0), 0);
+    input.UpdateMouse();
+    EXPECT_EQ(gInput.wheelStep, 0);
+    EXPECT_EQ(input.WheelTurned(1), 0);
+    EXPECT_EQ(gInput.wheelSum, -1);
+}
+
+TEST_F(InputManagerTest, MousePositionInDesignCoordinates) {
+    struct Case {
+        const char* name;
+        i16 offsetX, offsetY;
+        float scaleX, scaleY;
+        int x, y;
+        i32 designX, designY;
+    };
+    const Case cases[] = {
+        {"identity", 0, 0, 1.0f, 1.0f, 100, 200, 100, 200},
+        {"offset", 5, -3, 1.0f, 1.0f, 100, 200, 105, 197},
+        {"scaled", 0, 0, 0.5f, 2.0f, 101, 50, 50, 100},
+        {"left of the window, scaled", 0, 0, 1.5f, 1.5f, -10, -20, -15, -30},
+        {"above the window with offset", 0, -40, 1.25f, 1.25f, 0, -8, 0, -60},
+    };
+    for (const Case& c : cases) {
+        ResetInputVariables();
+        gInput.mouseOffsetX = c.offsetX;
+        gInput.mouseOffsetY = c.offsetY;
+        gInput.mouseScaleX = c.scaleX;
+        gInput.mouseScaleY = c.scaleY;
+        OnMouseMove(nullptr, 0, Point(c.x, c.y));
+        EXPECT_EQ(gInput.mouseX, c.designX) << c.name;
+        EXPECT_EQ(gInput.mouseY, c.designY) << c.name;
+    }
+}
+
+TEST_F(InputManagerTest, MovementStartsAtTheFirstKnownPosition) {
+    InputManager input;
+    EXPECT_EQ(gInput.mouseX, -1);
+    EXPECT_EQ(gInput.mouseY, -1);
+    input.UpdateMouse();
+    EXPECT_EQ(input.MouseDx(), 0);
+    OnMouseMove(nullptr, 0, Point(10, 10));
+    input.UpdateMouse();
+    EXPECT_EQ(input.MouseDx(), 0);
+    EXPECT_EQ(input.MouseDy(), 0);
+    OnMouseMove(nullptr, 0, Point(15, 7));
+    input.UpdateMouse();
+    EXPECT_EQ(input.MouseDx(), 5);
+    EXPECT_EQ(input.MouseDy(), -3);
+}
+
+TEST_F(InputManagerTest, PressInsideTheClientAreaCapturesTheMouse) {
+    WindowDesc desc;
+    desc.className = "input test";
+    desc.title = "input test";
+    desc.outerWidth = 800;
+    desc.outerHeight = 600;
+    WindowHandle window = CreateWindow(desc);
+    ASSERT_NE(window, nullptr);
+    InputManager input;
+    input.SetClientSize(800, 600);
+
+    struct Case {
+        int x, y;
+        bool captures;
+    };
+    const Case cases[] = {{1, 1, true}, {800, 600, true}, {0, 300, false}, {400, 601, false}, {-5, 10, false}};
+    for (const Case& c : cases) {
+        OnLButtonDown(window, 0, Point(c.x, c.y));
+        EXPECT_EQ(headless::CaptureWindow(), c.captures ? window : nullptr) << c.x << "," << c.y;
+        OnLButtonUp(window, 0, Point(c.x, c.y));
+        EXPECT_EQ(headless::CaptureWindow(), nullptr);
+    }
+    DestroyWindow(window);
+}
+
+}  // namespace

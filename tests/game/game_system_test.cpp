@@ -1,0 +1,293 @@
+#include "game/game_system.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/platform/message_handlers.h"
+#include "game/program_entry.h"
+#include "host/sys/backend.h"
+#include "host/sys/clock.h"
+#include "host/window/message_box.h"
+#include "tests/support/game_folder.h"
+
+using namespace host::window;
+
+namespace {
+
+// "[ Title ]を終了してもよろしいですか？"
+const char kQuitTitle[] =
+    "[ Title ]\x82\xf0\x8f\x49\x97\xb9\x82\xb5\x82\xc4\x82\xe0\x82\xe6\x82\xeb\x82\xb5\x82\xa2\x82\xc5\x82\xb7"
+    "\x82\xa9\x81\x48";
+// "確認"
+const char kConfirm[] = "\x8a\x6d\x94\x46";
+// "このプログラムはすでに起動されています。"
+const char kAlreadyRunning[] =
+    "\x82\xb1\x82\xcc\x83\x76\x83\x8d\x83\x4f\x83\x89\x83\x80\x82\xcd\x82\xb7\x82\xc5\x82\xc9\x8b\x4e"
+    "\x93\xae\x82\xb3\x82\xea\x82\xc4\x82\xa2\x82\xdc\x82\xb7\x81\x42";
+// "ウィンドウの作成に失敗しました。"
+const char kWindowFailed[] =
+    "\x83\x45\x83\x42\x83\x93\x83\x68\x83\x45\x82\xcc\x8d\xec\x90\xac\x82\xc9\x8e\xb8\x94\x73\x82\xb5\x82\xdc"
+    "\x82\xb5\x82\xbd\x81\x42";
+// "エラー"
+const char kError[] = "\x83\x47\x83\x89\x81\x5b";
+
+class GameSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host::UseHeadless();
+        FreeMessageHandlers();
+        ResetInputVariables();
+        gWindowActive = 1;
+        SetCurrentGame(nullptr);
+        folder = std::make_unique<testsupport::GameFolder>();
+    }
+    void TearDown() override {
+        SetCurrentGame(nullptr);
+        FreeMessageHandlers();
+    }
+
+    // Dispatches everything waiting, as the main loop would between frames.
+    static void Pump() {
+        Message msg;
+        while (PeekMessage(&msg)) {
+            if (msg.message == WM_QUIT) continue;
+            TranslateMessage(msg);
+            DispatchMessage(msg);
+        }
+    }
+
+    std::unique_ptr<testsupport::GameFolder> folder;
+};
+
+TEST_F(GameSystemTest, ReadsItsConfigurationFromALooseFileOrAnArchive) {
+    const std::string text =
+        "[GAMESYSTEM]\r\nGAME_TITLE=Title\r\nBRAND_NAME=Brand\r\nDEF_WINDOW_WIDTH=1024\r\n"
+        "DEF_WINDOW_HEIGHT=768\r\n[END]\r\n";
+    for (bool archived : {false, true}) {
+        host::UseHeadless();
+        testsupport::GameFolder game;
+        if (archived) {
+            game.SetSystemText(text);
+            // A following entry must not be read as part of the configuration.
+            game.AddPacEntry("srp.pac", "zz_next", "[GAMESYSTEM]\r\nGAME_TITLE=Other\r\n");
+        } else {
+            game.AddFile("script/_system.txt", text);
+        }
+        GameSystem system;
+        EXPECT_STREQ(system.gameTitle, "Title") << archived;
+        EXPECT_STREQ(system.brandName, "Brand");
+        EXPECT_STREQ(system.windowClassName, "-ADV GAME ENGINE SYSTEM- GN[ Title ] BN[ Brand ]");
+        EXPECT_EQ(system.windowSizes.designWidth, 1024);
+        EXPECT_EQ(system.windowSizes.designHeight, 768);
+        EXPECT_EQ(system.running, 1u);
+        EXPECT_EQ(system.exitRequest, 0u);
+        EXPECT_EQ(system.systemMode, SYSTEM_GAME);
+    }
+}
+
+TEST_F(GameSystemTest, WithoutConfigurationKeepsBuiltInValues) {
+    GameSystem system;
+    EXPECT_STREQ(system.gameTitle, "");
+    EXPECT_STREQ(system.brandName, "");
+    EXPECT_STREQ(system.windowClassName, "");
+    EXPECT_EQ(system.windowSizes.designWidth, 800);
+    EXPECT_EQ(system.windowSizes.designHeight, 600);
+}
+
+TEST_F(GameSystemTest, LongTitlesAreCutToTheirFields) {
+    const std::string title(400, 'T'), brand(400, 'B');
+    folder->AddFile("script/_system.txt", testsupport::SystemText(title, brand));
+    GameSystem system;
+    EXPECT_EQ(std::strlen(system.gameTitle), sizeof system.gameTitle - 1);
+    EXPECT_EQ(std::strlen(system.brandName), sizeof system.brandName - 1);
+    EXPECT_EQ(std::strlen(system.windowClassName), sizeof system.windowClassName - 1);
+    EXPECT_EQ(std::strncmp(system.windowClassName, "-ADV GAME ENGINE SYSTEM- GN[ TTT", 32), 0);
+}
+
+TEST_F(GameSystemTest, InitShowsTheFramedWindowCentredAndShutdownRemovesIt) {
+    folder->AddFile("script/_system.txt", testsupport::SystemText("Title", "Brand"));
+    GameSystem system;
+    ASSERT_EQ(system.Init(nullptr), 1);
+    WindowHandle window = system.gameWindow.Handle();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(IsVisible(window));
+    EXPECT_EQ(system.gameWindow.Style() & WS_CAPTION, WS_CAPTION);
+    int cw, ch, x, y, ow, oh;
+    GetClientSize(window, &cw, &ch);
+    EXPECT_EQ(cw, 800);
+    EXPECT_EQ(ch, 600);
+    GetWindowRect(window, &x, &y, &ow, &oh);
+    EXPECT_EQ(x, (1920 - ow) / 2);
+    EXPECT_EQ(y, (1080 - oh) / 2);
+    EXPECT_EQ(system.frameTimer.Rate(), 30);
+    EXPECT_EQ(gInput.clientWidth, 800);
+    EXPECT_EQ(gInput.clientHeight, 600);
+
+    const u32 mouseMessages[] = {WM_MOUSEMOVE,   WM_MOUSEWHEEL, WM_LBUTTONDOWN, WM_LBUTTONUP,
+                                 WM_RBUTTONDOWN, WM_RBUTTONUP,  WM_MBUTTONDOWN, WM_MBUTTONUP};
+    EXPECT_EQ(MessageHandlerCount(), 8);
+    for (u32 m : mouseMessages) EXPECT_NE(FindMessageHandler(m), nullptr) << m;
+    // Double clicks arrive as presses; nothing listens for them.
+    EXPECT_EQ(FindMessageHandler(WM_LBUTTONDBLCLK), nullptr);
+
+    EXPECT_EQ(system.Shutdown(), 1);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(MessageHandlerCount(), 0);
+    EXPECT_EQ(host::sys::TimerPeriodDepth(), 0);
+}
+
+TEST_F(GameSystemTest, FramesRunOnTicksAndButtonsAndPresentBlack) {
+    folder->AddFile("script/_system.txt", testsupport::SystemText("Title", "Brand"));
+    GameSystem system;
+    ASSERT_EQ(system.Init(nullptr), 1);
+    Pump();
+    EXPECT_EQ(system.Frame(), 0);  // no tick yet, nothing changed
+
+    const int presents = headless::PresentCount();
+    host::sys::headless::AdvanceTime(34);
+    EXPECT_EQ(system.Frame(), 1);
+    EXPECT_EQ(system.frameTime, host::sys::TimeMs());
+    EXPECT_EQ(headless::PresentCount(), presents + 1);
+    int w = 0, h = 0;
+    const u32* pixels = headless::LastFrame(&w, &h);
+    ASSERT_NE(pixels, nullptr);
+    ASSERT_EQ(w, 800);
+    ASSERT_EQ(h, 600);
+    for (int i = 0; i < w * h; i += 997) ASSERT_EQ(pixels[i] & 0x00FFFFFFu, 0u) << i;
+    EXPECT_EQ(system.Frame(), 0);
+
+    // A mouse move alone runs no frame; a button runs one at once.
+    headless::MouseMove(100, 100);
+    Pump();
+    EXPECT_EQ(system.Frame(), 0);
+    headless::MouseButton(WM_RBUTTONDOWN, 100, 100);
+    Pump();
+    EXPECT_EQ(system.Frame(), 1);
+    EXPECT_EQ(gInput.buttons[MOUSE_RIGHT].state, INPUT_PRESSED);
+    EXPECT_EQ(gInput.mouseX, 100);
+    system.Shutdown();
+}
+
+TEST_F(GameSystemTest, ASecondCopyOfTheGameIsRefused) {
+    struct Case {
+        const char* name;
+        bool otherProcess;
+    };
+    for (Case c : {Case{"same process", false}, Case{"other process", true}}) {
+        host::UseHeadless();
+        FreeMessageHandlers();
+        testsupport::GameFolder game;
+        game.AddFile("script/_system.txt", testsupport::SystemText("Title", "Brand"));
+        GameSystem first, second;
+        if (c.otherProcess) {
+            headless::SimulateOtherWindow(first.windowClassName, first.gameTitle);
+        } else {
+            ASSERT_EQ(first.Init(nullptr), 1);
+        }
+        headless::QueueAnswer(IDOK);
+        headless::QueueAnswer(IDOK);
+        EXPECT_EQ(second.Init(nullptr), 0) << c.name;
+        EXPECT_EQ(second.gameWindow.Handle(), nullptr);
+        ASSERT_EQ(headless::BoxCount(), 2) << c.name;
+        EXPECT_STREQ(headless::Box(0).text, kAlreadyRunning);
+        EXPECT_STREQ(headless::Box(0).caption, "ERROR");
+        EXPECT_STREQ(headless::Box(1).text, kWindowFailed);
+        EXPECT_STREQ(headless::Box(1).caption, kError);
+        if (!c.otherProcess) {
+            // The running copy keeps its window and handlers.
+            EXPECT_TRUE(IsWindow(first.gameWindow.Handle()));
+            EXPECT_EQ(MessageHandlerCount(), 8);
+        }
+    }
+}
+
+TEST_F(GameSystemTest, CloseRequestIsAnsweredByTheQuitQuestion) {
+    folder->AddFile("script/_system.txt", testsupport::SystemText("Title", "Brand"));
+    GameSystem system;
+    ASSERT_EQ(system.Init(nullptr), 1);
+    SetCurrentGame(&system);
+    GameWindow::SetMessageHandler(WM_CLOSE, OnClose);
+    WindowHandle window = system.gameWindow.Handle();
+
+    SendMessage(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(system.exitRequest, 1u);
+    EXPECT_TRUE(IsWindow(window));  // closing never destroys by itself
+    EXPECT_EQ(headless::BoxCount(), 0);
+
+    headless::QueueAnswer(IDNO);
+    host::sys::headless::AdvanceTime(34);
+    ASSERT_EQ(system.Frame(), 1);
+    ASSERT_EQ(headless::BoxCount(), 1);
+    EXPECT_STREQ(headless::Box(0).text, kQuitTitle);
+    EXPECT_STREQ(headless::Box(0).caption, kConfirm);
+    EXPECT_EQ(headless::Box(0).style, MB_YESNO | MB_ICONQUESTION);
+    EXPECT_EQ(system.running, 1u);
+    EXPECT_EQ(system.exitRequest, 0u);
+
+    SendMessage(window, WM_CLOSE, 0, 0);
+    headless::QueueAnswer(IDYES);
+    host::sys::headless::AdvanceTime(34);
+    system.Frame();
+    EXPECT_EQ(system.running, 0u);
+
+    // In the display setup there is no game frame to answer: it asks at once.
+    system.running = 1;
+    system.systemMode = SYSTEM_DISPLAY_SETUP;
+    headless::QueueAnswer(IDYES);
+    SendMessage(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(headless::BoxCount(), 3);
+    EXPECT_EQ(system.exitRequest, 0u);
+    EXPECT_EQ(system.running, 0u);
+    system.Shutdown();
+}
+
+// A paint that arrives while a box is open in the middle of a frame.
+struct PaintProbe {
+    GameSystem* system = nullptr;
+    int presentsBefore = 0, presentsAfter = 0;
+    u32 pixel = 0;
+};
+PaintProbe gProbe;
+
+void PaintInsideBox(const char*, const char*) {
+    gProbe.presentsBefore = headless::PresentCount();
+    SendMessage(gProbe.system->gameWindow.Handle(), WM_PAINT, 0, 0);
+    gProbe.presentsAfter = headless::PresentCount();
+    gProbe.pixel = headless::LastFrame(nullptr, nullptr)[0];
+}
+
+TEST_F(GameSystemTest, PaintDuringAFrameOnlyPresentsTheLastImage) {
+    folder->AddFile("script/_system.txt", testsupport::SystemText("Title", "Brand"));
+    GameSystem system;
+    ASSERT_EQ(system.Init(nullptr), 1);
+    SetCurrentGame(&system);
+    GameWindow::SetMessageHandler(WM_PAINT, OnPaint);
+    GameWindow::SetMessageHandler(WM_CLOSE, OnClose);
+    WindowHandle window = system.gameWindow.Handle();
+
+    // A last image that a draw would not make.
+    std::vector<u32> marked(800 * 600, 0xFF123456u);
+    PresentFrame(window, marked.data(), 800, 600, 800 * 4);
+
+    // The quit question opens inside the frame; the paint comes while it is open.
+    gProbe = PaintProbe{&system};
+    headless::SetUnansweredHook(PaintInsideBox);
+    SendMessage(window, WM_CLOSE, 0, 0);
+    host::sys::headless::AdvanceTime(34);
+    system.Frame();
+    headless::SetUnansweredHook(nullptr);
+    EXPECT_EQ(gProbe.presentsAfter, gProbe.presentsBefore + 1);
+    EXPECT_EQ(gProbe.pixel, 0xFF123456u);
+    EXPECT_EQ(system.running, 1u);  // the box went unanswered
+
+    // Between frames a paint draws afresh.
+    SendMessage(window, WM_PAINT, 0, 0);
+    EXPECT_EQ(headless::LastFrame(nullptr, nullptr)[0] & 0x00FFFFFFu, 0u);
+    system.Shutdown();
+}
+
+}  // namespace
