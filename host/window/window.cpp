@@ -51,6 +51,7 @@ struct WindowData {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     int textureWidth = 0, textureHeight = 0;
+    int rendererWidth = 0, rendererHeight = 0;  // window size the renderer was made for
     u32 sdlId = 0;
     NativeState applied;
 };
@@ -496,9 +497,23 @@ void PumpNative() {
 void DrawFrame(WindowData* w) {
     if (!w->sdl || w->frame.empty()) return;
     SyncNative(w);
+    // A renderer is made anew for each window size: some drivers keep the old
+    // drawable size after a resize.
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(w->sdl, &ww, &wh);
+    if (w->renderer && (ww != w->rendererWidth || wh != w->rendererHeight)) {
+        if (w->texture) SDL_DestroyTexture(w->texture);
+        SDL_DestroyRenderer(w->renderer);
+        w->texture = nullptr;
+        w->renderer = nullptr;
+    }
     if (!w->renderer) {
-        w->renderer = SDL_CreateRenderer(w->sdl, -1, 0);
-        if (!w->renderer) w->renderer = SDL_CreateRenderer(w->sdl, -1, SDL_RENDERER_SOFTWARE);
+        w->rendererWidth = ww;
+        w->rendererHeight = wh;
+        // Frames are drawn in software anyway; SDL's software renderer only scales
+        // them, and it follows window resizes everywhere (GL under Xvfb does not).
+        w->renderer = SDL_CreateRenderer(w->sdl, -1, SDL_RENDERER_SOFTWARE);
+        if (!w->renderer) w->renderer = SDL_CreateRenderer(w->sdl, -1, 0);
         if (!w->renderer) return;
     }
     if (!w->texture || w->textureWidth != w->frameWidth || w->textureHeight != w->frameHeight) {

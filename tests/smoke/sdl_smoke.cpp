@@ -1,0 +1,83 @@
+// Opens a real window through the SDL backend, shows a gradient and pumps its
+// messages for half a second. Exit code 0 when every step worked.
+#include <cstdio>
+#include <vector>
+
+#include "host/sys/clock.h"
+#include "host/window/display.h"
+#include "host/window/window.h"
+
+namespace hw = host::window;
+
+namespace {
+
+int g_created = 0, g_destroyed = 0, g_paints = 0;
+std::vector<u32> g_frame;
+
+iptr_t SmokeProc(hw::WindowHandle w, u32 message, uptr_t wparam, iptr_t lparam) {
+    switch (message) {
+    case hw::WM_CREATE: ++g_created; return 0;
+    case hw::WM_DESTROY: ++g_destroyed; return 0;
+    case hw::WM_PAINT:
+        ++g_paints;
+        hw::PresentLastFrame(w);
+        hw::ValidateWindow(w);
+        return 0;
+    default: return hw::DefWindowProc(w, message, wparam, lparam);
+    }
+}
+
+int Fail(const char* what) {
+    std::fprintf(stderr, "sdl_smoke: %s\n", what);
+    return 1;
+}
+
+}  // namespace
+
+int main() {
+    hw::DisplayMode desktop = hw::CurrentDisplayMode();
+    hw::DisplayMode first;
+    if (desktop.width == 0 || desktop.height == 0) return Fail("no desktop mode");
+    if (!hw::EnumDisplayMode(0, &first)) return Fail("no display modes listed");
+
+    const int width = 320, height = 240;
+    hw::WindowDesc desc;
+    desc.className = "orvanto smoke";
+    desc.title = "orvanto smoke \x83\x65\x83\x58\x83\x67";  // テスト
+    desc.style = hw::WS_CAPTION | hw::WS_SYSMENU | hw::WS_MINIMIZEBOX;
+    hw::AdjustWindowSize(desc.style, width, height, &desc.outerWidth, &desc.outerHeight);
+    desc.proc = &SmokeProc;
+    hw::WindowHandle w = hw::CreateWindow(desc);
+    if (!w) return Fail("window not created");
+    if (g_created != 1) return Fail("WM_CREATE did not arrive");
+    if (!hw::FindWindow(desc.className, desc.title)) return Fail("window key not held");
+    if (hw::IsVisible(w)) return Fail("visible before ShowWindow");
+    hw::ShowWindow(w, hw::SW_SHOWNORMAL);
+    if (!hw::IsVisible(w)) return Fail("not visible after ShowWindow");
+    int cw = 0, ch = 0;
+    if (!hw::GetClientSize(w, &cw, &ch) || cw != width || ch != height) return Fail("wrong client size");
+
+    g_frame.resize(size_t(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            g_frame[size_t(y) * width + x] = 0xFF000000u | u32(x * 255 / width) << 16 | u32(y * 255 / height) << 8 | 0x40;
+    hw::PresentFrame(w, g_frame.data(), width, height, width * 4);
+
+    u32 start = host::sys::TimeMs();
+    while (host::sys::TimeMs() - start < 500) {
+        hw::Message m;
+        while (hw::PeekMessage(&m)) {
+            hw::TranslateMessage(m);
+            hw::DispatchMessage(m);
+        }
+        hw::PresentFrame(w, g_frame.data(), width, height, width * 4);
+        host::sys::SleepMs(10);
+    }
+
+    hw::DestroyWindow(w);
+    if (g_destroyed != 1) return Fail("WM_DESTROY did not arrive");
+    if (hw::IsWindow(w)) return Fail("window still there");
+    if (hw::FindWindow(desc.className, desc.title)) return Fail("window key still held");
+    std::printf("sdl_smoke: ok (desktop %ux%u, %d paints)\n", desktop.width, desktop.height, g_paints);
+    return 0;
+}
