@@ -42,7 +42,8 @@ DisplayMode FromSdl(const SDL_DisplayMode& m) {
     d.width = m.w > 0 ? u32(m.w) : 0;
     d.height = m.h > 0 ? u32(m.h) : 0;
     // 24-bit colour in 32-bit pixels is what the engine calls a 32-bit mode.
-    d.bitsPerPixel = SDL_BYTESPERPIXEL(m.format) ? u32(SDL_BYTESPERPIXEL(m.format)) * 8 : 32;
+    u32 bytes = u32(SDL_BYTESPERPIXEL(m.format));
+    d.bitsPerPixel = bytes ? bytes * 8 : 32;
     d.refreshRate = m.refresh_rate > 0 ? u32(m.refresh_rate) : 60;
     return d;
 }

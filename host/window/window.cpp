@@ -592,6 +592,8 @@ WindowHandle CreateWindow(const WindowDesc& desc) {
     // A child has no native window of its own: SDL has no child windows.
     if (!IsHeadless() && IsTopLevel(*w)) {
         if (!StartVideo()) return nullptr;
+        // The cursor may have been hidden before video started.
+        SDL_ShowCursor(S().cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
         int cw, ch;
         ClientSizeOf(*w, &cw, &ch);
         u32 flags = SDL_WINDOW_HIDDEN | (IsFramed(w->style) ? 0 : SDL_WINDOW_BORDERLESS);
