@@ -39,7 +39,9 @@ bool FindWindow(const char* className, const char* title);
 // reaches proc before it returns, with lparam pointing to desc; a proc answering
 // -1 makes the creation fail. A top-level window (no WS_CHILD) holds its
 // class+title key until it is destroyed. Null when no window could be made (the
-// real backend without a display). Handles are never reused.
+// real backend without a display). Handles are never reused. A child window
+// (WS_CHILD) has no native window of its own in the real backend. UseHeadless()
+// forgets every window without sending it anything.
 WindowHandle CreateWindow(const WindowDesc& desc);
 // Destroys the window's children and owned windows first; WM_DESTROY reaches
 // proc, then the window and its posted messages are gone.
