@@ -120,7 +120,6 @@ void ResourceLocator::Reset() {
 
 int ResourceLocator::SetMedia(const char* volumeLabel, const char* gameFolder) {
     if (!volumeLabel || !*volumeLabel || !gameFolder || !*gameFolder) return 0;
-    if (std::strlen(volumeLabel) >= kMediaTextSize || std::strlen(gameFolder) >= kMediaTextSize) return 0;
     CopyText(mediaVolume_, sizeof mediaVolume_, volumeLabel);
     CopyText(mediaFolder_, sizeof mediaFolder_, gameFolder);
     return 1;
@@ -130,7 +129,13 @@ int ResourceLocator::TryCandidates(const char* name, u32 kind, const char* prefi
     const KindCandidates& k = kCandidates[kind];
     char rel[kFoundPathSize];
     char path[kFoundPathSize];
+    // Both loose patterns of most kinds share a folder; an installed game usually has
+    // none, and one folder test then spares two file tests.
+    bool looseFolderMissing = false;
+    if (!prefix && k.loose[0].prefix[0] && std::strcmp(k.loose[0].prefix, k.loose[1].prefix) == 0)
+        looseFolderMissing = !DirectoryExists(k.loose[0].prefix);
     for (u32 i = 0; i < kResourceCandidates; ++i) {
+        if (i < kLooseCandidates && looseFolderMissing) continue;
         if (!CandidatePath(k, i, name, rel, sizeof rel)) continue;
         const char* p = rel;
         if (prefix) {

@@ -47,7 +47,7 @@ public:
     // 1 with the found path, offset, size and candidate index; 0 when nothing was
     // found (the found result keeps the last hit). May show the insert-disc box.
     int Find(const char* name, u32 kind, int retry);
-    // 0 when either text is null, empty or longer than 15 bytes.
+    // Keeps the first 15 bytes of each; 0 when either text is null or empty.
     int SetMedia(const char* volumeLabel, const char* gameFolder);
     void SetMediaRead(u32 flag) { mediaRead_ = flag; }
     // Root of the CD-ROM drive whose label is the medium's; out holds kDriveRootSize.

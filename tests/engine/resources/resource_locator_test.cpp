@@ -1,0 +1,285 @@
+#include "engine/resources/resource_locator.h"
+
+#include "host/sys/backend.h"
+#include "host/sys/file.h"
+#include "host/sys/folders.h"
+#include "host/sys/sjis.h"
+#include "host/window/message_box.h"
+#include "tests/support/game_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace hw = host::window;
+
+// "ゲームディスクをドライブに入れてください。"
+const std::string kInsertDisc =
+    "\x83\x51\x81\x5b\x83\x80\x83\x66\x83\x42\x83\x58\x83\x4e\x82\xf0\x83\x68\x83\x89\x83\x43\x83\x75\x82\xc9"
+    "\x93\xfc\x82\xea\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81\x42";
+// "確認"
+const std::string kConfirm = "\x8a\x6d\x94\x46";
+// "セーブファイルを作成できませんでした"
+const std::string kSaveFolderText =
+    "\x83\x5a\x81\x5b\x83\x75\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x8d\xec\x90\xac\x82\xc5\x82\xab\x82\xdc"
+    "\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd";
+
+void FailOnUnansweredBox(const char* text, const char* caption) {
+    ADD_FAILURE() << "unexpected message box: " << host::sys::SjisToUtf8(caption) << " / "
+                  << host::sys::SjisToUtf8(text);
+}
+
+class LocatorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host::UseHeadless();
+        hw::headless::SetUnansweredHook(FailOnUnansweredBox);
+        game = std::make_unique<testsupport::GameFolder>();
+    }
+
+    // The bytes the locator points at, read the way consumers read them.
+    std::string FoundBytes() const {
+        std::string file;
+        if (FILE* f = host::sys::OpenFile(locator.FoundPath(), "rb")) {
+            char buf[4096];
+            size_t n;
+            while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) file.append(buf, n);
+            std::fclose(f);
+        }
+        if (locator.FoundSize() == 0 && locator.FoundOffset() == 0) return file;
+        return file.substr(locator.FoundOffset(), locator.FoundSize());
+    }
+
+    int BoxesWith(const std::string& text, const std::string& caption) const {
+        int n = 0;
+        for (int i = 0; i < hw::headless::BoxCount(); ++i) {
+            hw::headless::ShownBox b = hw::headless::Box(i);
+            if (text == b.text && caption == b.caption && b.style == hw::MB_OK) ++n;
+        }
+        return n;
+    }
+
+    std::unique_ptr<testsupport::GameFolder> game;
+    ResourceLocator locator;
+};
+
+TEST_F(LocatorTest, SearchOrderAcrossLooseFilesAndArchives) {
+    struct Layer {
+        const char* file;  // a loose path, or an archive holding the name
+        bool archive;
+    };
+    struct Case {
+        std::vector<Layer> layers;
+        const char* name;
+        const char* path;
+        u32 candidate;
+    } cases[] = {
+        {{{"script/start.txt", false}, {"script/start.sct", false}, {"srp.pac", true}}, "start", "script/start.txt", 0},
+        {{{"script/start.sct", false}, {"srp.pac", true}}, "start", "script/start.sct", 1},
+        {{{"srp_2.pac", true}, {"srp_3.pac", true}, {"srp.pac", true}}, "start", "srp_3.pac", 5},
+        {{{"srp.pac", true}, {"srp_6.pac", true}}, "start", "srp_6.pac", 2},
+        {{{"srp_5.pac", true}, {"srp_4.pac", true}}, "start", "srp_5.pac", 3},
+        {{{"srp_2.pac", true}, {"srp.pac", true}}, "START", "srp_2.pac", 6},
+        {{{"srp.pac", true}}, "Start", "srp.pac", 7},
+        {{{"script/sub/start.txt", false}}, "sub/start", "script/sub/start.txt", 0},
+    };
+    for (const Case& c : cases) {
+        host::UseHeadless();
+        hw::headless::SetUnansweredHook(FailOnUnansweredBox);
+        testsupport::GameFolder folder;
+        for (const Layer& l : c.layers) {
+            if (l.archive) ASSERT_TRUE(folder.WritePac(l.file, {{"other", "o"}, {"start", l.file}}));
+            else ASSERT_TRUE(folder.AddFile(l.file, l.file));
+        }
+        ResourceLocator loc;
+        ASSERT_EQ(loc.Find(c.name, RES_SCRIPT, 1), 1) << c.path;
+        EXPECT_STREQ(loc.FoundPath(), c.path);
+        EXPECT_EQ(loc.CandidateIndex(), c.candidate) << c.path;
+        std::string bytes = folder.ReadFile(loc.FoundPath());
+        if (std::string(c.path).find(".pac") != std::string::npos) {
+            EXPECT_EQ(bytes.substr(loc.FoundOffset(), loc.FoundSize()), c.path);
+        } else {
+            EXPECT_EQ(loc.FoundOffset(), 0u);
+            EXPECT_EQ(loc.FoundSize(), 0u);
+            EXPECT_EQ(bytes, c.path);
+        }
+    }
+}
+
+TEST_F(LocatorTest, KindsUseTheirOwnFoldersAndArchives) {
+    ASSERT_TRUE(game->WritePac("grd.pac", {{"bg", "grd"}}));
+    ASSERT_TRUE(game->WritePac("Cgrd.pac", {{"bg", "cgrd"}}));
+    ASSERT_TRUE(game->WritePac("vic.pac", {{"v001", "voice"}}));
+    ASSERT_TRUE(game->AddFile("op.mpg", "movie at the root"));
+    ASSERT_TRUE(game->AddFile("movie/ed.mpg", "movie in its folder"));
+    ASSERT_TRUE(game->AddFile("mask/m1.bmp", "mask"));
+
+    struct Case {
+        const char* name;
+        u32 kind;
+        const char* path;
+        const char* bytes;
+    } cases[] = {
+        {"bg", RES_GRP, "Cgrd.pac", "cgrd"},      {"bg", RES_CHR, "Cgrd.pac", "cgrd"},
+        {"bg", RES_PHOTO, "Cgrd.pac", "cgrd"},    {"v001", RES_VOICE, "vic.pac", "voice"},
+        {"op.mpg", RES_MOVIE, "op.mpg", "movie at the root"},
+        {"ed.mpg", RES_MOVIE, "movie/ed.mpg", "movie in its folder"},
+        {"m1", RES_MASK, "mask/m1.bmp", "mask"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(locator.Find(c.name, c.kind, 0), 1) << c.name;
+        EXPECT_STREQ(locator.FoundPath(), c.path);
+        EXPECT_EQ(FoundBytes(), c.bytes);
+    }
+    EXPECT_EQ(locator.Find("bg", RES_SCRIPT, 0), 0);
+    EXPECT_EQ(locator.Find("v001", RES_SE, 0), 0);
+}
+
+TEST_F(LocatorTest, RefusedNamesAndKinds) {
+    ASSERT_TRUE(game->AddFile("secret.txt", "s"));
+    ASSERT_TRUE(game->AddFile("script/a.txt", "a"));
+    ASSERT_TRUE(game->WritePac("srp.pac", {{"..", "dots"}}));
+    const char* names[] = {"../secret", "..\\secret", "sub/../../secret", "/etc/passwd", "\\secret",
+                           "c:secret",  "C:\\x",      "..",               ""};
+    for (const char* name : names) EXPECT_EQ(locator.Find(name, RES_MOVIE, 0), 0) << name;
+    EXPECT_EQ(locator.Find(nullptr, RES_SCRIPT, 0), 0);
+    EXPECT_EQ(locator.Find("a", RES_PREFIXED_IMAGE, 0), 0);
+    EXPECT_EQ(locator.Find("a", RES_SAVE_PATH, 0), 0);
+    EXPECT_EQ(locator.Find("a", kResourceKindCount, 0), 0);
+    EXPECT_EQ(locator.Find("a", RES_SCRIPT, 0), 1);
+
+    // A name that overflows any path buffer is simply not found.
+    EXPECT_EQ(locator.Find(std::string(4000, 'n').c_str(), RES_SCRIPT, 0), 0);
+    EXPECT_STREQ(locator.FoundPath(), "script/a.txt") << "a failed lookup keeps the last result";
+}
+
+TEST_F(LocatorTest, NoDiscBoxWithoutMediaRead) {
+    EXPECT_EQ(locator.Find("missing", RES_GRP, 1), 0);
+    EXPECT_EQ(hw::headless::BoxCount(), 0);
+}
+
+TEST_F(LocatorTest, InsertDiscBoxes) {
+    locator.SetMediaRead(1);
+    ASSERT_EQ(locator.SetMedia("ORVANTO", "GAME"), 1);
+    // Not installed and no disc: one box per try, six with the retry flag.
+    for (int i = 0; i < 7; ++i) hw::headless::QueueAnswer(hw::IDOK);
+    EXPECT_EQ(locator.Find("missing", RES_GRP, 1), 0);
+    EXPECT_EQ(BoxesWith(kInsertDisc, kConfirm), 6);
+    EXPECT_EQ(locator.Find("missing", RES_GRP, 0), 0);
+    EXPECT_EQ(BoxesWith(kInsertDisc, kConfirm), 7);
+
+    // Kinds that never come from the disc never ask.
+    EXPECT_EQ(locator.Find("missing", RES_SE, 1), 0);
+    EXPECT_EQ(locator.Find("missing", RES_SCRIPT, 1), 0);
+    EXPECT_EQ(hw::headless::BoxCount(), 7);
+
+    // Installed locally: a missing picture fails silently.
+    ASSERT_TRUE(game->WritePac("grd.pac", {{"other", "x"}}));
+    EXPECT_EQ(locator.Find("missing", RES_GRP, 1), 0);
+    EXPECT_EQ(hw::headless::BoxCount(), 7);
+}
+
+TEST_F(LocatorTest, MovieAsksOnlyWithoutAMovieFolder) {
+    locator.SetMediaRead(1);
+    ASSERT_EQ(locator.SetMedia("ORVANTO", "GAME"), 1);
+    ASSERT_TRUE(game->WritePac("mov.pac", {{"other", "x"}}));  // archives do not count for movies
+    hw::headless::QueueAnswer(hw::IDOK);
+    EXPECT_EQ(locator.Find("op.mpg", RES_MOVIE, 0), 0);
+    EXPECT_EQ(BoxesWith(kInsertDisc, kConfirm), 1);
+
+    ASSERT_TRUE(game->AddFolder("movie"));
+    EXPECT_EQ(locator.Find("op.mpg", RES_MOVIE, 1), 0);
+    EXPECT_EQ(hw::headless::BoxCount(), 1);
+}
+
+TEST_F(LocatorTest, ReadsFromTheGameDisc) {
+    const std::string disc = game->Root() + "/_disc";
+    ASSERT_TRUE(game->WritePac("_disc/GAME/grd.pac", {{"bg", "from disc"}}));
+    ASSERT_TRUE(game->AddFile("_disc/GAME/voice/v1.ogg", "voice on disc"));
+    host::sys::headless::SetDrive('d', host::sys::kDriveCdrom, "OTHER", disc.c_str());
+    host::sys::headless::SetDrive('e', host::sys::kDriveFixed, "ORVANTO", disc.c_str());
+    host::sys::headless::SetDrive('g', host::sys::kDriveCdrom, "ORVANTO", disc.c_str());
+    locator.SetMediaRead(1);
+    ASSERT_EQ(locator.SetMedia("ORVANTO", "GAME"), 1);
+
+    char root[kDriveRootSize];
+    ASSERT_EQ(locator.FindMediaDrive(root, sizeof root), 1) << "only a CD-ROM with the right label";
+    EXPECT_STREQ(root, "g:\\");
+    EXPECT_EQ(locator.DriveScanIndex(), static_cast<u32>('g' - 'c'));
+
+    ASSERT_EQ(locator.Find("bg", RES_GRP, 1), 1);
+    EXPECT_STREQ(locator.FoundPath(), "g:\\GAME/grd.pac");
+    EXPECT_EQ(locator.CandidateIndex(), 7u);
+    EXPECT_EQ(FoundBytes(), "from disc");
+
+    ASSERT_EQ(locator.Find("v1", RES_VOICE, 1), 1);
+    EXPECT_STREQ(locator.FoundPath(), "g:\\GAME/voice/v1.ogg");
+    EXPECT_EQ(locator.CandidateIndex(), 1u);
+
+    // On the disc but missing there: no box, just not found.
+    EXPECT_EQ(locator.Find("none", RES_GRP, 1), 0);
+    EXPECT_EQ(hw::headless::BoxCount(), 0);
+
+    locator.Reset();
+    EXPECT_EQ(locator.DriveScanIndex(), 0u);
+    EXPECT_STREQ(locator.FoundPath(), "");
+}
+
+TEST_F(LocatorTest, DiscScanWrapsAfterZ) {
+    ASSERT_EQ(locator.SetMedia("ORVANTO", "GAME"), 1);
+    char root[kDriveRootSize];
+    EXPECT_EQ(locator.FindMediaDrive(root, sizeof root), 0);
+    EXPECT_EQ(locator.DriveScanIndex(), 0u);
+    EXPECT_EQ(locator.SetMedia("", "GAME"), 0);
+    EXPECT_EQ(locator.SetMedia("ORVANTO", nullptr), 0);
+}
+
+TEST_F(LocatorTest, SaveFolderTypes) {
+    const std::string root = host::sys::Utf8ToSjis(game->Root().c_str());
+    struct Case {
+        u32 type;
+        std::string folder;  // relative to the root, as created
+        std::string saveFolder;
+    } cases[] = {
+        {0, "save", root + "/save\\"},
+        {1, "AppData/Brand/Game", root + "/AppData\\Brand\\Game\\"},
+        {2, "AppData/Brand/Game", root + "/AppData\\Brand\\Game\\"},
+        {3, "Documents/Brand/Game", root + "/Documents\\Brand\\Game\\"},
+        {9, "save", root + "/save\\"},
+    };
+    for (const Case& c : cases) {
+        ResourceLocator loc;
+        EXPECT_EQ(loc.SetupSaveFolder(c.type, "Brand", "Game"), 1) << c.type;
+        EXPECT_EQ(std::string(loc.SaveFolder()), c.saveFolder) << c.type;
+        EXPECT_TRUE(game->Exists(c.folder)) << c.type;
+        EXPECT_TRUE(host::sys::DirectoryExists(loc.SaveFolder())) << c.type;
+    }
+    EXPECT_EQ(hw::headless::BoxCount(), 0);
+}
+
+TEST_F(LocatorTest, SaveFolderThatCannotBeMade) {
+    // A plain file stands where the brand folder should go.
+    ASSERT_TRUE(game->AddFile("AppData/Brand", "not a folder"));
+    hw::headless::QueueAnswer(hw::IDOK);
+    hw::headless::QueueAnswer(hw::IDOK);
+    EXPECT_EQ(locator.SetupSaveFolder(1, "Brand", "Game"), 0);
+    ASSERT_EQ(hw::headless::BoxCount(), 2);
+    EXPECT_EQ(kSaveFolderText, hw::headless::Box(0).text);
+    EXPECT_STREQ(hw::headless::Box(0).caption, "Data Error 1");
+    EXPECT_STREQ(hw::headless::Box(1).caption, "Data Error 2");
+    EXPECT_NE(std::string(locator.SaveFolder()).find("Brand\\Game\\"), std::string::npos)
+        << "the name is kept; later writes fail on their own";
+
+    // Names too long for the folder buffer are refused, not cut.
+    hw::headless::QueueAnswer(hw::IDOK);
+    EXPECT_EQ(locator.SetupSaveFolder(3, std::string(2000, 'b').c_str(), "Game"), 0);
+    EXPECT_STREQ(locator.SaveFolder(), "");
+    EXPECT_EQ(hw::headless::BoxCount(), 3);
+}
+
+}  // namespace
