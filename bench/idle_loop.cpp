@@ -1,0 +1,55 @@
+// CPU use of the idle main loop: the real game object and loop on the headless
+// host, but with the real clock, so every pass truly sleeps and the 30-per-second
+// frame tick comes in real time. Nothing happens for five seconds, then a quit.
+// Goal: under 1 % of one core.
+#include <sys/resource.h>
+#include <time.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "game/program_entry.h"
+#include "host/sys/backend.h"
+#include "host/sys/clock.h"
+#include "host/window/window.h"
+#include "tests/support/game_folder.h"
+
+namespace {
+
+constexpr int kRunSeconds = 5;
+constexpr double kGoalPercent = 1.0;
+
+double Seconds(clockid_t clock) {
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+}  // namespace
+
+int main() {
+    host::UseHeadless();
+    host::sys::headless::UseRealClock(true);
+    testsupport::GameFolder folder;
+    folder.AddFile("script/_system.txt", testsupport::SystemText("Idle", "Bench"));
+
+    GameSystem game;
+    std::thread stopper([] {
+        std::this_thread::sleep_for(std::chrono::seconds(kRunSeconds));
+        host::window::PostQuitMessage(0);
+    });
+
+    // The main thread's own time, so the stopper's wait does not count.
+    const double wall0 = Seconds(CLOCK_MONOTONIC), cpu0 = Seconds(CLOCK_THREAD_CPUTIME_ID);
+    const int presents0 = host::window::headless::PresentCount();
+    RunGame(game);
+    const double wall = Seconds(CLOCK_MONOTONIC) - wall0, cpu = Seconds(CLOCK_THREAD_CPUTIME_ID) - cpu0;
+    const int frames = host::window::headless::PresentCount() - presents0;
+    stopper.join();
+
+    const double percent = wall > 0 ? 100.0 * cpu / wall : 0.0;
+    std::printf("idle main loop: %.3f %% of one core over %.2f s (%d frames presented; goal < %.1f %%): %s\n",
+                percent, wall, frames, kGoalPercent, percent < kGoalPercent ? "ok" : "OVER");
+    return 0;
+}
