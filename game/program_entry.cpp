@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/platform/message_handlers.h"
+#include "engine/platform/random.h"
 #include "host/sys/clock.h"
 #include "host/window/message_box.h"
 
@@ -100,6 +101,8 @@ int RunGame(GameSystem& game) {
             sleepMs = kIdleSleepMs;
         }
         host::sys::SleepMs(sleepMs);
+        // The sequence advances once per pass, whatever the game draws.
+        Random();
     }
     game.Shutdown();
     SetCurrentGame(nullptr);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/platform/message_handlers.h"
+#include "engine/platform/random.h"
 #include "host/sys/backend.h"
 #include "host/sys/clock.h"
 #include "host/window/message_box.h"
@@ -65,6 +66,7 @@ iptr_t AfterNo(WindowHandle, uptr_t, iptr_t) {
 
 iptr_t TestQuit(WindowHandle, uptr_t, iptr_t) {
     gSeen.sleptAtQuit = host::sys::headless::SleptMs();
+    SeedRandom(1234);
     PostQuitMessage(0);
     return 0;
 }
@@ -127,8 +129,10 @@ TEST_F(ProgramEntryTest, QuitEndsTheLoopWithoutAFinalSleepAndShutsDown) {
     Script(script);
     GameSystem game;
     EXPECT_EQ(RunGame(game), 0);
-    // One pass slept after the scripted message; the quit pass did not.
+    // One pass slept and drew a random number after the scripted message; the
+    // quit pass did neither.
     EXPECT_EQ(host::sys::headless::SleptMs(), gSeen.sleptAtQuit + 5);
+    EXPECT_EQ(RandomSeed(), 1234u * 214013u + 2531011u);
     EXPECT_EQ(game.running, 0u);
     EXPECT_EQ(game.gameWindow.Handle(), nullptr);
     EXPECT_EQ(MessageHandlerCount(), 0);
