@@ -106,6 +106,14 @@ TEST_F(GameSystemTest, LongTitlesAreCutToTheirFields) {
     EXPECT_EQ(std::strlen(system.brandName), sizeof system.brandName - 1);
     EXPECT_EQ(std::strlen(system.windowClassName), sizeof system.windowClassName - 1);
     EXPECT_EQ(std::strncmp(system.windowClassName, "-ADV GAME ENGINE SYSTEM- GN[ TTT", 32), 0);
+
+    // The quit question holds the whole of the longest title.
+    headless::QueueAnswer(IDNO);
+    system.AskQuit();
+    ASSERT_EQ(headless::BoxCount(), 1);
+    const std::string question = headless::Box(0).text;
+    EXPECT_EQ(question.substr(0, 2 + 255 + 2), "[ " + std::string(255, 'T') + " ]");
+    EXPECT_EQ(question.substr(question.size() - 2), "\x81\x48");
 }
 
 TEST_F(GameSystemTest, InitShowsTheFramedWindowCentredAndShutdownRemovesIt) {
