@@ -1,0 +1,78 @@
+// Builds the demo game folder from the sources in demo/: the text resources of
+// script/ (UTF-8 here, Shift-JIS in the game) are packed into srp.pac.
+#include "host/sys/sjis.h"
+#include "tests/support/pac_writer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool ReadWhole(const fs::path& path, std::string* out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    *out = s.str();
+    return true;
+}
+
+bool WriteWhole(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out.flush());
+}
+
+// Text resources end their lines as the game's tools wrote them.
+std::string ToGameText(const std::string& utf8) {
+    std::string crlf;
+    for (char c : utf8) {
+        if (c == '\n') crlf += '\r';
+        if (c != '\r') crlf += c;
+    }
+    return host::sys::Utf8ToSjis(crlf.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <demo source folder> <game folder>\n", argv[0]);
+        return 2;
+    }
+    const fs::path source = argv[1];
+    const fs::path game = argv[2];
+    std::error_code ec;
+    fs::create_directories(game, ec);
+    if (ec) {
+        std::fprintf(stderr, "cannot make %s\n", game.c_str());
+        return 1;
+    }
+
+    std::vector<fs::path> texts;
+    for (const auto& entry : fs::directory_iterator(source / "script"))
+        if (entry.is_regular_file() && entry.path().extension() == ".txt") texts.push_back(entry.path());
+    std::sort(texts.begin(), texts.end());
+
+    std::vector<testsupport::PacItem> scripts;
+    for (const auto& path : texts) {
+        std::string utf8;
+        if (!ReadWhole(path, &utf8)) {
+            std::fprintf(stderr, "cannot read %s\n", path.c_str());
+            return 1;
+        }
+        scripts.push_back({path.stem().string(), ToGameText(utf8)});
+    }
+    if (!WriteWhole(game / "srp.pac", testsupport::BuildPac(scripts))) {
+        std::fprintf(stderr, "cannot write srp.pac\n");
+        return 1;
+    }
+    return 0;
+}
