@@ -94,11 +94,34 @@ int ExpandPlanes(BlockDecoder decode, const Picture& pic, const Planes& in, Plan
         sizes[slot] = u32(s);
     }
     if (!out->Alloc(sizes[0], sizes[1], sizes[2], sizes[3])) return 0;
+    if (decode == DecodeHuffman) {
+        // Huffman blocks decode fastest all together.
+        const u8* blocks[kPlaneBufferCount];
+        size_t blockSizes[kPlaneBufferCount];
+        u8* outs[kPlaneBufferCount];
+        size_t capacities[kPlaneBufferCount];
+        i64 results[kPlaneBufferCount];
+        int count = 0;
+        for (int slot = 0; slot < kPlaneBufferCount; ++slot) {
+            if (sizes[slot] == 0) continue;
+            blocks[count] = in[slot].data;
+            blockSizes[count] = in[slot].size;
+            outs[count] = out->buffer[slot];
+            capacities[count] = sizes[slot];
+            ++count;
+        }
+        static_assert(kPlaneBufferCount <= kGrpHuffmanMaxBlocks);
+        DecodeHuffmanBlocks(count, blocks, blockSizes, outs, capacities, results);
+        for (int k = 0; k < count; ++k) {
+            if (results[k] < 0) return 0;
+        }
+    } else {
+        for (int slot = 0; slot < kPlaneBufferCount; ++slot) {
+            if (sizes[slot] && decode(in[slot].data, in[slot].size, out->buffer[slot], sizes[slot]) < 0) return 0;
+        }
+    }
     for (int slot = 0; slot < kPlaneBufferCount; ++slot) {
-        result[slot] = Slice{};
-        if (sizes[slot] == 0) continue;
-        if (decode(in[slot].data, in[slot].size, out->buffer[slot], sizes[slot]) < 0) return 0;
-        result[slot] = Slice{out->buffer[slot], sizes[slot]};
+        result[slot] = sizes[slot] ? Slice{out->buffer[slot], sizes[slot]} : Slice{};
     }
     return 1;
 }

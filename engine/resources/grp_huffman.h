@@ -14,3 +14,10 @@ constexpr int kGrpHuffmanNodes = 2 * kGrpHuffmanLeaves - 1;
 // the block is shorter than its header, the output size exceeds outCapacity, or
 // the bit stream ends before the output is complete.
 i64 DecodeHuffman(const u8* block, size_t blockSize, u8* out, size_t outCapacity);
+
+// Expands up to four blocks together, as DecodeHuffman would one by one, into
+// results[i]. Their decoding interleaves, which runs much faster on a processor
+// that overlaps independent work than one block after the other.
+constexpr int kGrpHuffmanMaxBlocks = 4;
+void DecodeHuffmanBlocks(int count, const u8* const blocks[], const size_t blockSizes[], u8* const outs[],
+                         const size_t capacities[], i64 results[]);

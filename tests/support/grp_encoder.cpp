@@ -133,6 +133,10 @@ Bytes EncodePlaneRle(const Bytes& data) { return RleGroups(data); }
 Bytes EncodeHuffmanBlock(const Bytes& data) {
     std::array<u32, 256> weights{};
     for (u8 b : data) ++weights[b];
+    return EncodeHuffmanBlock(data, weights);
+}
+
+Bytes EncodeHuffmanBlock(const Bytes& data, const std::array<u32, 256>& weights) {
     const Codes codes = BuildCodes(weights);
     Bytes stream;
     u32 acc = 0;

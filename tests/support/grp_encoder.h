@@ -1,12 +1,13 @@
 // Writes GRP pictures for tests, benchmarks and the demo's data: every packing
 // method the decoder knows, built independently of it (its own Huffman tree
-// builder following the same rules), plus the pieces on their own for hand-made
+// builder following the same rules), plus the blocks on their own for hand-made
 // malformed files.
 #pragma once
 #include "engine/resources/grp_header.h"
 #include "engine/resources/grp_tiles.h"
 #include "host/sys/types.h"
 
+#include <array>
 #include <vector>
 
 namespace testsupport {
@@ -37,8 +38,10 @@ Bytes EncodeGrp(const GrpSource& source, u8 compression, const GrpEncodeOptions&
 // Byte-RLE block (with its 8-byte header) and plane-RLE stream (without).
 Bytes EncodeRleBlock(const Bytes& data);
 Bytes EncodePlaneRle(const Bytes& data);
-// Huffman block with the byte counts as weights.
+// Huffman block with the byte counts as weights, or with weights of one's own
+// (any values: every byte has a code whatever its weight).
 Bytes EncodeHuffmanBlock(const Bytes& data);
+Bytes EncodeHuffmanBlock(const Bytes& data, const std::array<u32, 256>& weights);
 // LZ block; escape -1 takes the rarest byte. Copies never overlap by less than
 // four bytes, so the result does not depend on how a decoder expands those.
 Bytes EncodeLzBlock(const Bytes& data, int escape = -1);

@@ -118,4 +118,60 @@ TEST(GrpHuffman, EncoderRoundTrips) {
     EXPECT_EQ(Decode(cut, &out), -1);
 }
 
+TEST(GrpHuffman, AnyWeightsBuildTheEncodersTree) {
+    // The encoder joins nodes by scanning as the format describes; ties, negative
+    // weights and wrapping sums must give the decoder the very same tree.
+    u32 seed = 12345;
+    auto next = [&] {
+        seed = seed * 214013u + 2531011u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        std::array<u32, 256> weights;
+        for (u32& w : weights) {
+            const u32 r = next();
+            w = round % 4 == 0 ? r % 3 : round % 4 == 1 ? r << 17 | next() : round % 4 == 2 ? 0x7FFFFFF0u + r % 32 : r % 50;
+        }
+        Bytes data;
+        for (int i = 0; i < 3000; ++i) data.push_back(u8(next()));
+        Bytes out;
+        ASSERT_EQ(Decode(testsupport::EncodeHuffmanBlock(data, weights), &out), i64(data.size()));
+        EXPECT_EQ(out, data);
+    }
+}
+
+TEST(GrpHuffman, BlocksDecodedTogetherStayApart) {
+    Bytes data[3];
+    u32 seed = 5;
+    for (int b = 0; b < 3; ++b) {
+        for (int i = 0; i < 5000 + 777 * b; ++i) {
+            seed = seed * 214013u + 2531011u;
+            data[b].push_back(u8((seed >> 16) % (40 + 90 * b)));
+        }
+    }
+    Bytes blocks[3];
+    for (int b = 0; b < 3; ++b) blocks[b] = testsupport::EncodeHuffmanBlock(data[b]);
+    blocks[1].resize(blocks[1].size() - 100);  // cut: only this one may fail
+    const u8* in[3];
+    size_t sizes[3];
+    Bytes out[3];
+    u8* outs[3];
+    size_t capacities[3];
+    for (int b = 0; b < 3; ++b) {
+        in[b] = blocks[b].data();
+        sizes[b] = blocks[b].size();
+        out[b].assign(data[b].size(), 0);
+        outs[b] = out[b].data();
+        capacities[b] = out[b].size();
+    }
+    i64 results[3];
+    DecodeHuffmanBlocks(3, in, sizes, outs, capacities, results);
+    EXPECT_EQ(results[0], i64(data[0].size()));
+    EXPECT_EQ(results[1], -1);
+    EXPECT_EQ(results[2], i64(data[2].size()));
+    EXPECT_EQ(out[0], data[0]);
+    EXPECT_EQ(out[2], data[2]);
+}
+
 }  // namespace
