@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 int main() {
@@ -30,6 +31,10 @@ int main() {
             return 1;
         }
     }
+
+    // The host trusts a cached folder listing only once the folder has been still for a
+    // few seconds, as an installed game folder is; wait for that before measuring.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
 
     ResourceLocator locator;
     if (!locator.Find("wanted_script", RES_SCRIPT, 0) || locator.CandidateIndex() != 7) {

@@ -116,7 +116,12 @@ std::vector<std::string> SplitComponents(const char* p, int* up) {
 
 }  // namespace
 
-std::string NativePath(const char* path) {
+namespace {
+
+// Resolves like NativePath; when the path exists as spelt, *st holds its stat and
+// *statted is set, so callers that want the stat anyway save a system call.
+std::string Resolve(const char* path, struct stat* st, bool* statted) {
+    *statted = false;
     if (!path) return std::string();
     std::string base;
     bool floor;  // ".." cannot climb above base
@@ -149,7 +154,12 @@ std::string NativePath(const char* path) {
         exact = Join(exact, names.back());
     }
     if (exact.empty()) return ".";
-    if (names.empty() || Exists(exact)) return exact;
+    if (names.empty()) return exact;
+    if (stat(exact.c_str(), st) == 0) {
+        *statted = true;
+        return exact;
+    }
+    if (Exists(exact)) return exact;  // a dangling link keeps its spelling
 
     std::string cur = base;
     bool resolving = true;
@@ -163,6 +173,14 @@ std::string NativePath(const char* path) {
         cur = candidate;
     }
     return cur;
+}
+
+}  // namespace
+
+std::string NativePath(const char* path) {
+    struct stat st;
+    bool statted;
+    return Resolve(path, &st, &statted);
 }
 
 FILE* OpenFile(const char* path, const char* mode) {
@@ -222,9 +240,10 @@ bool RenameFile(const char* from, const char* to) {
 
 bool StatFile(const char* path, FileInfo* info) {
     if (!info) return false;
-    std::string native = NativePath(path);
     struct stat st;
-    if (native.empty() || stat(native.c_str(), &st) != 0) return false;
+    bool statted;
+    std::string native = Resolve(path, &st, &statted);
+    if (native.empty() || (!statted && stat(native.c_str(), &st) != 0)) return false;
     if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return false;
     info->size = S_ISREG(st.st_mode) ? static_cast<u64>(st.st_size) : 0;
     info->modifiedNs = static_cast<i64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
