@@ -11,15 +11,28 @@ i64 TextEnd(u32 offset, u32 size) {
     return static_cast<i64>(offset) + size;
 }
 
-bool ReadConfigLine(FILE* file, i64 end, char* buf, int size) {
+namespace {
+
+// Reads up to size-1 bytes of one line; *cut tells that the buffer filled before the
+// line ended. Told by where the terminator landed, not by strlen, so a NUL byte
+// inside the line cannot hide the cut.
+bool ReadLinePart(FILE* file, i64 end, char* buf, int size, bool* cut) {
+    buf[size - 1] = 1;
     if (!host::sys::ReadTextLine(buf, size, file, end)) return false;
-    size_t len = std::strlen(buf);
-    bool whole = len > 0 && buf[len - 1] == '\n';
-    if (!whole && len + 1 >= static_cast<size_t>(size)) {
+    *cut = buf[size - 1] == '\0' && buf[size - 2] != '\n';
+    return true;
+}
+
+}  // namespace
+
+bool ReadConfigLine(FILE* file, i64 end, char* buf, int size) {
+    if (!buf || size < 2) return false;
+    bool cut = false;
+    if (!ReadLinePart(file, end, buf, size, &cut)) return false;
+    if (cut) {
         char rest[256];
-        while (host::sys::ReadTextLine(rest, sizeof rest, file, end)) {
-            size_t n = std::strlen(rest);
-            if (n > 0 && rest[n - 1] == '\n') break;
+        bool more = true;
+        while (more && ReadLinePart(file, end, rest, sizeof rest, &more)) {
         }
     }
     TrimLine(buf);

@@ -62,6 +62,18 @@ TEST_F(ConfigFileTest, Lookups) {
     }
 }
 
+TEST_F(ConfigFileTest, SectionNameWithATrailByteLikeABracket) {
+    // "ゾ" is 0x83 0x5D: its trail byte is "]" and must not end the name.
+    const std::string zo = "\x83\x5d";
+    ASSERT_TRUE(OpenText("[" + zo + "A]\nK=1\n[" + zo + "]\nK=2\n"));
+    char out[8];
+    EXPECT_EQ(config.ReadValue((zo + "A").c_str(), "K", out, sizeof out), 1);
+    EXPECT_STREQ(out, "1");
+    EXPECT_EQ(config.ReadValue(zo.c_str(), "K", out, sizeof out), 1);
+    EXPECT_STREQ(out, "2");
+    EXPECT_EQ(config.ReadValue("\x83", "K", out, sizeof out), 0);
+}
+
 TEST_F(ConfigFileTest, TypedGetters) {
     ASSERT_TRUE(OpenText("[S]\nEMPTY=\nNUM=-3\nBIG=300\nFLAG=2\nHEX=ff\nODD=12G4\nPREFIXED=0x1A\n[E]\n"));
     i32 i = 77;
@@ -136,6 +148,18 @@ TEST_F(ConfigFileTest, OverlongLineStaysOneLine) {
     EXPECT_EQ(config.ReadValue("S", "AFTER", out, sizeof out), 1) << "the cut-off header did not end the section";
     EXPECT_STREQ(out, "2");
     EXPECT_EQ(config.ReadValue("T", "AFTER", out, sizeof out), 0);
+}
+
+TEST_F(ConfigFileTest, NulBytesDoNotHideAnOverlongLine) {
+    // A NUL inside the part that fills the buffer, and one inside the part that is
+    // skipped: neither may make the reader lose track of where the line ends.
+    const std::string nulFirst = std::string("PAD=1\0", 6) + std::string(kConfigLineSize - 7, 'x');
+    const std::string plain = "PAD=" + std::string(kConfigLineSize - 5, 'x');
+    ASSERT_TRUE(OpenText("[S]\n" + nulFirst + "HIDDEN=1\n" + plain + std::string("z\0z\n", 4) + "NEXT=3\n[T]\n"));
+    char out[16];
+    EXPECT_EQ(config.ReadValue("S", "HIDDEN", out, sizeof out), 0) << "the rest of a cut line is no line";
+    EXPECT_EQ(config.ReadValue("S", "NEXT", out, sizeof out), 1) << "the line after a cut line is read";
+    EXPECT_STREQ(out, "3");
 }
 
 TEST_F(ConfigFileTest, SearchesGiveUpAtTheLineLimit) {
