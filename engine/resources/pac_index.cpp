@@ -49,10 +49,12 @@ int PacIndex::Parse(const u8* data, size_t dataSize, u64 fileSize) {
         size_t len = strnlen(field, nameLength);
         u32 offset = ReadU32(p + nameLength);
         u32 size = ReadU32(p + nameLength + 4);
-        // An entry whose bytes are not all inside the file can never be read.
-        if (len == 0 || base + offset + size > fileSize || base + offset > UINT32_MAX) continue;
+        if (len == 0) continue;
+        // An entry whose bytes are not all inside the file can never be read; it still
+        // holds its name, so a later entry of that name stays hidden as before.
+        const bool inside = base + offset + size <= fileSize && base + offset <= UINT32_MAX;
         FoldName(field, len, &key);
-        entries_.emplace(key, PacEntry{static_cast<u32>(base + offset), size});
+        entries_.emplace(key, PacEntry{inside ? static_cast<u32>(base + offset) : 0, inside ? size : 0, inside});
     }
     return 1;
 }
@@ -77,7 +79,7 @@ int PacIndex::Find(const char* name, u32* offset, u32* size) const {
     std::string key;
     FoldName(name, std::strlen(name), &key);
     auto it = entries_.find(key);
-    if (it == entries_.end()) return 0;
+    if (it == entries_.end() || !it->second.readable) return 0;
     if (offset) *offset = it->second.offset;
     if (size) *size = it->second.size;
     return 1;

@@ -15,13 +15,14 @@ constexpr size_t kPacHeaderSize = 7;
 struct PacEntry {
     u32 offset;  // absolute: data base + entry offset
     u32 size;
+    bool readable;  // its bytes lie inside the archive
 };
 
 class PacIndex {
 public:
     // Reads the index from header and entry bytes (data, dataSize) of an archive of
     // fileSize bytes. An archive whose name length is 0 or whose index runs past its
-    // end is refused (0); entries whose data lies past the end are skipped. Names
+    // end is refused (0); an entry whose data lies past the end is never found. Names
     // match ignoring ASCII case, the first entry of a name winning.
     int Parse(const u8* data, size_t dataSize, u64 fileSize);
     // Reads header and index from an open archive of fileSize bytes.

@@ -100,6 +100,17 @@ TEST(PacIndex, MalformedIndexes) {
     }
 }
 
+TEST(PacIndex, BrokenFirstEntryStillHidesItsNamesakes) {
+    // The first entry of a name decides the lookup; one whose bytes lie past the end
+    // of the archive is not found, and does not let a later entry of that name through.
+    std::string pac = BuildPac({{"Start", "bad"}, {"START", "later"}}, 8);
+    SetU32(&pac, 7 + 8 + 4, 0x10000);
+    PacIndex index;
+    ASSERT_EQ(Parse(&index, pac), 1);
+    u32 offset = 0, size = 0;
+    EXPECT_EQ(index.Find("start", &offset, &size), 0);
+}
+
 TEST(PacIndex, EmptyArchiveIsValid) {
     PacIndex index;
     EXPECT_EQ(Parse(&index, BuildPac({})), 1);
