@@ -141,12 +141,24 @@ TEST_F(LocatorTest, KindsUseTheirOwnFoldersAndArchives) {
 }
 
 TEST_F(LocatorTest, RefusedNamesAndKinds) {
-    ASSERT_TRUE(game->AddFile("secret.txt", "s"));
+    // The game folder is a subfolder, so that every unsafe name below really reaches
+    // a file outside it: a locator that let one through would find it.
+    const std::string outside = game->Root();
+    ASSERT_TRUE(game->AddFile("secret", "s"));
+    ASSERT_TRUE(game->AddFolder("game"));
+    const std::string inside = outside + "/game";
+    host::sys::headless::SetRoot(inside.c_str());
+    host::sys::headless::SetDrive('c', host::sys::kDriveFixed, "DISK", outside.c_str());
     ASSERT_TRUE(game->AddFile("script/a.txt", "a"));
     ASSERT_TRUE(game->WritePac("srp.pac", {{"..", "dots"}}));
-    const char* names[] = {"../secret", "..\\secret", "sub/../../secret", "/etc/passwd", "\\secret",
-                           "c:secret",  "C:\\x",      "..",               ""};
-    for (const char* name : names) EXPECT_EQ(locator.Find(name, RES_MOVIE, 0), 0) << name;
+    const char* names[] = {"../secret", "..\\secret", "sub/../../secret", "/etc/passwd", "\\etc\\passwd",
+                           "c:secret",  "C:\\secret"};
+    for (const char* name : names) {
+        ASSERT_TRUE(host::sys::FileExists(name)) << name << " must reach a file for the test to mean anything";
+        EXPECT_EQ(locator.Find(name, RES_MOVIE, 0), 0) << name;
+    }
+    EXPECT_EQ(locator.Find("..", RES_MOVIE, 0), 0);
+    EXPECT_EQ(locator.Find("", RES_MOVIE, 0), 0);
     EXPECT_EQ(locator.Find(nullptr, RES_SCRIPT, 0), 0);
     EXPECT_EQ(locator.Find("a", RES_PREFIXED_IMAGE, 0), 0);
     EXPECT_EQ(locator.Find("a", RES_SAVE_PATH, 0), 0);
