@@ -32,8 +32,9 @@ struct ScriptCommand {
     u32 length;  // the record's length field: 4 + argument bytes
     u16 group;
     u16 sub;
-    // Decoded arguments; the rest is zero, so a final text is always terminated.
-    u8 args[kScriptArgsSize];
+    // Decoded arguments; the rest is zero, so a final text is always terminated,
+    // even one that fills all kScriptArgsSize argument bytes (hence the extra byte).
+    u8 args[kScriptArgsSize + 1];
 };
 
 struct ScriptFrame {

@@ -187,6 +187,17 @@ TEST_F(ScriptProgramTest, LimitsThatStillLoad) {
     EXPECT_STREQ(program->frame.name, "empty");
 }
 
+TEST_F(ScriptProgramTest, TextFillingTheWholeBufferStillEnds) {
+    // A label of 4096 bytes with no terminator in the file: the fetched command's
+    // text must end inside the command, and searching with it must find it.
+    ASSERT_EQ(LoadBytes(Record(0x10, 0, kScriptArgsSize)), 1);
+    auto cmd = std::make_unique<ScriptCommand>();
+    ASSERT_EQ(program->GetCommand(0, cmd.get()), 1);
+    const char* text = reinterpret_cast<const char*>(cmd->args);
+    EXPECT_EQ(strnlen(text, sizeof cmd->args), kScriptArgsSize);
+    EXPECT_EQ(program->FindLabel(text), 0);
+}
+
 TEST_F(ScriptProgramTest, NamesAndPathsRefused) {
     const std::string path = WriteFile("ok.bin", Assemble("label a\n"));
     const std::string longest(127, 'n');
