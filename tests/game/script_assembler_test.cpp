@@ -57,6 +57,9 @@ TEST(ScriptAssemblerTest, ArgumentTypes) {
         {"text 1 \"\\x82\\xa0\\n\\t\\\"\\\\\\0\"", {0x82, 0xA0, '\n', '\t', '"', '\\', 0, 0}},
         {"text 1 \"\x82\xa0 x\"", {0x82, 0xA0, ' ', 'x', 0}},  // Shift-JIS and blanks inside quotes
         {"label \"two words\"", {'t', 'w', 'o', ' ', 'w', 'o', 'r', 'd', 's', 0}},
+        // A second byte 0x5C ("\x83\x5c", "\x95\x5c") is part of its character, not an escape.
+        {"text 1 \"\x83\x5c\" \"\x95\x5c\x8e\xa6\\n\"", {0x83, 0x5C, 0, 0x95, 0x5C, 0x8E, 0xA6, '\n', 0}},
+        {"label \"\x83\x5c\"", {0x83, 0x5C, 0}},
     };
     for (const Case& c : cases) EXPECT_EQ(ArgsOf(c.line), c.args) << c.line;
 }

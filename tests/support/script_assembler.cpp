@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/sys/sjis.h"
+
 namespace testsupport {
 namespace {
 
@@ -23,6 +25,14 @@ void PutLe(std::vector<u8>* out, u64 v, int bytes) {
 }
 
 u8 Swap(u8 b) { return static_cast<u8>((b << 4) | (b >> 4)); }
+
+// A two-byte Shift-JIS character starts at s[i]; its second byte may be a
+// backslash, which is then no escape.
+bool IsTwoByteChar(const std::string& s, size_t i) {
+    if (i + 1 >= s.size() || !host::sys::IsSjisLead(static_cast<unsigned char>(s[i]))) return false;
+    const unsigned char trail = static_cast<unsigned char>(s[i + 1]);
+    return trail >= 0x40 && trail <= 0xFC && trail != 0x7F;
+}
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -48,7 +58,7 @@ bool SplitWords(const std::string& line, std::vector<std::string>* words, std::s
                 word += line[i++];
                 bool closed = false;
                 while (i < line.size()) {
-                    if (line[i] == '\\' && i + 1 < line.size()) {
+                    if (IsTwoByteChar(line, i) || (line[i] == '\\' && i + 1 < line.size())) {
                         word += line[i++];
                         word += line[i++];
                         continue;
@@ -81,6 +91,11 @@ bool ParseString(const std::string& word, std::string* out, std::string* error) 
     out->clear();
     for (size_t i = 1; i + 1 < word.size(); ++i) {
         char c = word[i];
+        if (i + 2 < word.size() && IsTwoByteChar(word, i)) {
+            *out += c;
+            *out += word[++i];
+            continue;
+        }
         if (c != '\\') {
             *out += c;
             continue;
