@@ -1,29 +1,90 @@
 // The one game object: owns every part of the game as a member, in the order
-// they are built, and carries the start-up, the frame and the shutdown.
+// they are built, and carries the start-up, the frame, the interpreter and the
+// shutdown. Members are destroyed in the reverse order.
 #pragma once
 #include <vector>
 
+#include "engine/graphics/graphics_manager.h"
+#include "engine/graphics/layer_set.h"
+#include "engine/graphics/screen_effects.h"
+#include "engine/graphics/sprite.h"
+#include "engine/graphics/transition_effect.h"
+#include "engine/media/sound_manager.h"
+#include "engine/media/windowed_movie_player.h"
 #include "engine/platform/frame_timer.h"
 #include "engine/platform/game_window.h"
 #include "engine/platform/input_manager.h"
 #include "engine/resources/config_file.h"
 #include "engine/resources/resource_locator.h"
+#include "game/button.h"
+#include "game/character_table.h"
+#include "game/choice_menu.h"
+#include "game/confirm_box.h"
+#include "game/costume_codes.h"
+#include "game/file_macro_table.h"
+#include "game/game_modes.h"
+#include "game/message_text.h"
+#include "game/save_bookkeeping.h"
+#include "game/script_command.h"
+#include "game/script_program.h"
+#include "game/sound_channel.h"
+#include "game/variable_store.h"
+#include "game/wait_manager.h"
 #include "host/sys/types.h"
+#include "screens/backlog_store.h"
+#include "screens/calendar_overlay.h"
+#include "screens/chara_view_data.h"
+#include "screens/gallery_state.h"
+#include "screens/name_dialog.h"
+#include "screens/navi_gauge.h"
+#include "screens/photo_list.h"
+#include "screens/ring_select.h"
+#include "screens/screen_slot.h"
+#include "screens/slot_layout.h"
 
-// Which frame kind runs.
-constexpr u16 SYSTEM_GAME = 0x0010;
-constexpr u16 SYSTEM_MINIGAME = 0x0F10;
-constexpr u16 SYSTEM_DISPLAY_SETUP = 0xFFF0;
+class MiniGame;
 
 constexpr int kSystemTextSize = 256;
 constexpr u16 kDefaultDesignWidth = 800;
 constexpr u16 kDefaultDesignHeight = 600;
 constexpr int kFrameTicksPerSecond = 30;
+constexpr int kCatchphraseSlots = 10;
+constexpr int kCatchphraseSize = 256;
+constexpr int kWindowSizeCount = 5;
+constexpr int kWidgetCount = 200;
+constexpr int kSaveFolderNameSize = 128;
+// System data: the only file accepted as slot 0.
+constexpr u64 kSystemDataSize = 1036382;
+// Records one batch may step before it is cut off: a script with no stopping
+// command would otherwise hold the frame for ever.
+constexpr u32 kBatchRecordLimit = 100000;
+
+struct WindowSize {
+    u16 width, height;
+};
+
+struct FullscreenMode {
+    u32 found;
+    u16 width, height;
+};
 
 struct WindowSizeTable {
     // The coordinate space of all layouts.
     u16 designWidth = kDefaultDesignWidth;
     u16 designHeight = kDefaultDesignHeight;
+    // Content size of the 4:3 and of the wide layout.
+    WindowSize normalDefault = {800, 600};
+    WindowSize wideDefault = {960, 540};
+    WindowSize normalSizes[kWindowSizeCount] = {{800, 600}, {1024, 768}, {1280, 960}, {0, 0}, {0, 0}};
+    WindowSize wideSizes[kWindowSizeCount] = {{960, 540}, {1024, 576}, {1280, 720}, {0, 0}, {0, 0}};
+    FullscreenMode fullscreenNormal = {0, 0, 0};
+    FullscreenMode fullscreenWide = {0, 0, 0};
+    // DEF_WINDOW_N_STAT keys present; the length of both lists.
+    u16 listLength = 0;
+    u32 wideMode = 0;
+    u32 resetDisplay = 0;
+    // Centring offset in design units added when layers are drawn.
+    i32 screenOffsetX = 0, screenOffsetY = 0;
 };
 
 class GameSystem {
@@ -33,28 +94,151 @@ public:
     GameSystem(const GameSystem&) = delete;
     GameSystem& operator=(const GameSystem&) = delete;
 
+    // Configuration and the object itself.
     int LoadSystemConfig();
+    int SetDefaultCatchphrases();
+    int OnMiniGameSettings(u32 value);
+
+    // Start-up, the frame and shutdown.
     int Init(InstanceHandle instance);
     // 1 when a frame ran, 0 when the pass was idle.
     int Frame();
     int GameModeFrame();
     int Update();
+    int AnimateStage(int click);
     int Draw();
+    int RenderSceneCapture(int renderTarget);
     int Shutdown();
+    int CreateTextTexture(int index, const char* face, int size, int spacing, u32 width, u32 height);
     // The Yes/No question of Escape; clears the running flag on Yes. The answer.
     int AskQuit();
 
+    // The interpreter.
+    int StartScript();
+    int UnloadScript();
+    int ScriptExists(const char* name);
+    int LoadScript(const char* name);
+    int ReturnFromCall();
+    int ReturnToTitle();
+    int RunScript();
+    int StepScript();
+    int RunDeferredCommands(u32 now, int click);
+    int RunDeferredCommand(u32 layerSet, const DeferredCommand& command, int instant);
+    int ExecTextCommand(ScriptCommand command);
+    int ExecFlowCommand(ScriptCommand command);
+    int ExecGraphicsCommand(ScriptCommand command);
+    int ExecSoundCommand(ScriptCommand command);
+    int ExecScreenCommand(ScriptCommand command);
+    int ExecSystemCommand(ScriptCommand command);
+
+    // Operations of other parts of the game that the frame and the interpreter call.
+    int LoadSystemDefaults();
+    int ApplyDisplaySettings();
+    int SetScreenMode(u32 fullscreen, int create, int reset);
+    int DisplaySetupFrame();
+    int ReadSaveFile(int slot, int widgetCount);
+    int WriteSaveFile(int slot);
+    int SaveResumePoint(int deleteFlag);
+    int AutoSave(int check);
+    int InitSoundChannels(int volumeFlag);
+    int UpdateSoundFades();
+    int LoadMessageWindow(int number, int readConfig);
+    int MessageModeFrame(int click);
+    int DrawMessageWindow();
+    int DrawScreenFrame(int pass);
+    int HideMessageWindow();
+    int LoadFaceImage(const char* face, const char* keep);
+    int ClearFace();
+    int LoadChoiceMenu();
+    int BuildChoice(u16 unused, int count, const char* items, int filter);
+    int ChoiceFrame(int click);
+    int SetWidgetCheckedByCode(u32 code, int on);
+    u32 DispatchUiEvent();
+    int WaitFrame(u32 now, int click);
+    int OpenConfirmBox(int picture, u32 yesRequest, int screenMode);
+    int ConfirmBoxFrame();
+    int DrawConfirmBox();
+    int UpdateNotice(u32 now);
+    int MovieModeFrame(int click);
+    int LoadCharacterTable();
+    int LoadSaveLayout();
+    int LoadGalleryLayout();
+    int LoadCalendarConfig();
+    int LoadNaviGaugeConfig();
+    int UpdateCalendar(u32 now);
+    int UpdateNaviGauge(u32 now);
+    int DrawCalendar();
+    int UpdateScreen(int slot, int click, u32 now);
+    int DrawScreens();
+    int CloseScreen(int slot);
+    int UpdateModeMenuHover(int slot);
+    int OpenRingSelect(const char* section);
+    int RingSelectFrame();
+    int MiniGameFrame(int update);
+    int EndMiniGame();
+    int OpenMapMenu(int count, const char* background, const char* picture1, const char* picture2,
+                    const char* picture3, int withModeMenu);
+    int AddMapButton(i16 x, i16 y, i16 width, i16 height, const char* name);
+    int OpenEntryMenu(int count, const char* background, const char* sheet, const char* overlay);
+    int AddEntryRecord(u16 kind, const u8* record);
+    int PrepareTransition(int number, int parameter);
+    int StartTransition();
+    int DrawTransition();
+    int LoadTransitionMask(const char* name);
+    int UpdateScreenEffects(u32 now, int click);
+    int DrawScreenEffects();
+    int ShowLayerImage(const char* name, int layerSet, int layer, int index, u32 kind, int colourEffect,
+                       int keepState, int shown, int leaveShown);
+    Sprite* GetLayerSprite(int layerSet, int layer, int index, int setShown, int shownValue, int onlyIfShown);
+    int ShowFrontLayers(int show);
+    int SetLayerSpritePosition(int layerSet, int layer, int index, float x, float y, float z, int onlyIfShown);
+    int SetLayerSpriteRotation(int layerSet, int layer, int index, float x, float y, float z, int onlyIfShown);
+    int SetLayerSpriteScale(int layerSet, int layer, int index, float x, float y, float z, int onlyIfShown);
+    int SetLayerSpriteAlpha(int layerSet, int layer, int index, float alpha, int onlyIfShown);
+    int ClearLayerSpriteKeys(int layerSet, int layer, int index);
+    int FinishLayerSprite(int layerSet, int layer, int index, int clearKeys);
+    int BeginLayerSpriteKey(int layerSet, int layer, int index, int commit);
+    int KeyLayerSpritePosition(int layerSet, int layer, int index, int modeX, float x, int modeY, float y,
+                               int commit);
+    int KeyLayerSpriteRotation(int layerSet, int layer, int index, int modeX, float x, int modeY, float y,
+                               int modeZ, float z, int commit);
+    int KeyLayerSpriteScale(int layerSet, int layer, int index, int modeX, float x, int modeY, float y,
+                            int commit);
+    int KeyLayerSpriteAlpha(int layerSet, int layer, int index, float alpha, int mode, int commit);
+    int KeyLayerSpriteDuration(int layerSet, int layer, int index, u32 milliseconds);
+    int CommitLayerSpriteKey(int layerSet, int layer, int index);
+    int StartLayerSpriteAt(int layerSet, int layer, int index, u32 time);
+    int DrawLayerSet(int layerSet);
+    int DrawTargetSprite(int renderTarget, const SpriteState& state);
+
+    // 1
     InstanceHandle instance = nullptr;
+    // 2-7
     GameWindow gameWindow;
+    GraphicsManager graphicsManager;
+    SoundManager soundManager;
     FrameTimer frameTimer;
     InputManager input;
+    LayerSet layerSets[kLayerSetCount];
 
-    // Engine words.
+    // 8: engine words.
     u32 running = 1;
-    u32 exitRequest = 0;
+    u32 exitRequest = 0;  // raised by the close request, consumed by Update
     u16 systemMode = SYSTEM_GAME;
-    u32 frameTime = 0;
+    u32 frameTime = 0;  // the time base of every animation
+    u32 presentFlag = 1;
+    u16 gameMode = MODE_MESSAGE;
+    u16 gameModeCompanion = kGameModeCompanion;
+    u16 screenSlotId = SCREEN_SLOT_MESSAGE;
+    u16 screenSlotCompanion = kScreenSlotCompanion;
+    u32 drawType = 0;
+    u32 thumbnailType = 0;
+    u32 scalingType = 0;
 
+    // 9: slots 0 and 1 the hero's lines, 2 and 3 their defaults.
+    char catchphrases[kCatchphraseSlots][kCatchphraseSize] = {};
+
+    // 10-13
     ResourceLocator locator;
     ConfigFile systemConfig;
     char windowClassName[kSystemTextSize] = {};
@@ -62,10 +246,63 @@ public:
     char brandName[kSystemTextSize] = {};
     WindowSizeTable windowSizes;
 
+    // 14-16
+    i32 thumbnailSize = 72;
+    float thumbnailScale = 0.13f;
+    CostumeCodes costume;
+    u32 scaledDrawing = 0;
+    float scaleX = 1.0f, scaleY = 1.0f;
+
+    // 17-18
+    FileMacroTable fileMacros;
+    Button widgets[kWidgetCount];
+    i32 widgetCount = 0;  // also the index of the next widget to be built
+    i32 widgetHitFloor = -1;
+    i32 clickedWidget = -1;
+    i32 hoveredWidget = -1;
+    u32 uiEventHandled = 0;
+    // The click the current mode's handler was given this frame.
+    u32 modeClick = 0;
+
+    // 19-22
+    VariableStore variables;
+    SoundChannel soundChannels[kSoundChannelCount];
+    VoiceDuck voiceDucks[kVoiceDuckCount] = {};
+    MessageText messageText;
+    ScriptProgram script;
+
+    // 23-36
+    TransitionEffect transition;
+    ScreenEffects screenEffects;
+    ChoiceMenu choiceMenu;
+    RingSelect ringSelect;
+    ScreenSlot screenSlots[kScreenSlotCount];
+    BacklogStore backlog;
+    SlotLayout saveLayout;
+    SlotLayout loadLayout;
+    SaveBookkeeping saveBookkeeping;
+    GalleryState gallery;
+    CharaViewData charaView;
+    PhotoList photoList;
+    WaitManager waitManager;
+    ConfirmBox confirmBox;
+    CharacterTable characterTable;
+    CalendarOverlay calendar;
+    NaviGauge naviGauge;
+    WindowedMoviePlayer windowedMovie;
+    NameDialog nameDialog;
+
+    // The running mini-game, null when none.
+    MiniGame* miniGame = nullptr;
+
     // Non-zero while a frame or a draw is under way: a paint arriving then (from
     // a box shown mid-frame) only presents the last finished image.
     u32 frameBusy = 0;
 
 private:
-    std::vector<u32> frameImage_;
+    // The frame's left click after the dispatcher, for the per-mode handler.
+    int RunModeHandler(int click);
 };
+
+// The system data's file in a save folder ("%ssavedata.%03d", slot 0).
+int SystemDataPath(const char* saveFolder, char* out, size_t outSize);

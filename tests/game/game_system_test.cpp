@@ -13,6 +13,7 @@
 #include "host/sys/clock.h"
 #include "host/window/message_box.h"
 #include "tests/support/game_folder.h"
+#include "tests/support/script_files.h"
 
 using namespace host::window;
 
@@ -118,6 +119,7 @@ TEST_F(GameSystemTest, LongTitlesAreCutToTheirFields) {
 
 TEST_F(GameSystemTest, InitShowsTheFramedWindowCentredAndShutdownRemovesIt) {
     folder->AddFile("script/_system.txt", testsupport::SystemText("Title", "Brand"));
+    ASSERT_TRUE(testsupport::AddIdleStartScript(*folder));
     GameSystem system;
     ASSERT_EQ(system.Init(nullptr), 1);
     WindowHandle window = system.gameWindow.Handle();
@@ -150,6 +152,7 @@ TEST_F(GameSystemTest, InitShowsTheFramedWindowCentredAndShutdownRemovesIt) {
 
 TEST_F(GameSystemTest, FramesRunOnTicksAndButtonsAndPresentBlack) {
     folder->AddFile("script/_system.txt", testsupport::SystemText("Title", "Brand"));
+    ASSERT_TRUE(testsupport::AddIdleStartScript(*folder));
     GameSystem system;
     ASSERT_EQ(system.Init(nullptr), 1);
     Pump();
@@ -190,6 +193,7 @@ TEST_F(GameSystemTest, ASecondCopyOfTheGameIsRefused) {
         FreeMessageHandlers();
         testsupport::GameFolder game;
         game.AddFile("script/_system.txt", testsupport::SystemText("Title", "Brand"));
+        ASSERT_TRUE(testsupport::AddIdleStartScript(game));
         GameSystem first, second;
         if (c.otherProcess) {
             headless::SimulateOtherWindow(first.windowClassName, first.gameTitle);
@@ -215,6 +219,7 @@ TEST_F(GameSystemTest, ASecondCopyOfTheGameIsRefused) {
 
 TEST_F(GameSystemTest, CloseRequestIsAnsweredByTheQuitQuestion) {
     folder->AddFile("script/_system.txt", testsupport::SystemText("Title", "Brand"));
+    ASSERT_TRUE(testsupport::AddIdleStartScript(*folder));
     GameSystem system;
     ASSERT_EQ(system.Init(nullptr), 1);
     SetCurrentGame(&system);
@@ -270,6 +275,7 @@ void PaintInsideBox(const char*, const char*) {
 
 TEST_F(GameSystemTest, PaintDuringAFrameOnlyPresentsTheLastImage) {
     folder->AddFile("script/_system.txt", testsupport::SystemText("Title", "Brand"));
+    ASSERT_TRUE(testsupport::AddIdleStartScript(*folder));
     GameSystem system;
     ASSERT_EQ(system.Init(nullptr), 1);
     SetCurrentGame(&system);

@@ -10,6 +10,7 @@
 #include "host/sys/clock.h"
 #include "host/window/message_box.h"
 #include "tests/support/game_folder.h"
+#include "tests/support/script_files.h"
 
 using namespace host::window;
 
@@ -81,6 +82,7 @@ protected:
         gSeen = Seen{};
         folder = std::make_unique<testsupport::GameFolder>();
         folder->AddFile("script/_system.txt", testsupport::SystemText("Title", "Brand"));
+        ASSERT_TRUE(testsupport::AddIdleStartScript(*folder));
         SetMessageHandler(WM_CREATE, QueueScript);
         SetMessageHandler(WM_TEST_PAINT, TestPaint);
         SetMessageHandler(WM_TEST_AFTER_NO, AfterNo);

@@ -1,0 +1,4 @@
+#include "engine/graphics/screen_effects.h"
+
+ScreenEffects::ScreenEffects() = default;
+ScreenEffects::~ScreenEffects() = default;

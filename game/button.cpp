@@ -1,0 +1,6 @@
+#include "game/button.h"
+
+Button::Button() = default;
+Button::~Button() = default;
+
+void SetButtonScreenSize(int, int) {}

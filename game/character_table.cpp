@@ -1,0 +1,8 @@
+#include "game/character_table.h"
+
+#include "game/game_system.h"
+
+CharacterTable::CharacterTable() = default;
+CharacterTable::~CharacterTable() = default;
+
+int GameSystem::LoadCharacterTable() { return 1; }

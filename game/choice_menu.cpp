@@ -1,0 +1,4 @@
+#include "game/choice_menu.h"
+
+ChoiceMenu::ChoiceMenu() = default;
+ChoiceMenu::~ChoiceMenu() = default;

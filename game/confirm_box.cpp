@@ -1,0 +1,4 @@
+#include "game/confirm_box.h"
+
+ConfirmBox::ConfirmBox() = default;
+ConfirmBox::~ConfirmBox() = default;

@@ -1,0 +1,343 @@
+// Start-up, the frame with its update and draw, and shutdown.
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+#include "engine/platform/message_handlers.h"
+#include "engine/platform/random.h"
+#include "engine/platform/text_utils.h"
+#include "game/game_system.h"
+#include "host/sys/clock.h"
+#include "host/sys/file.h"
+#include "host/window/message_box.h"
+
+using namespace host::window;
+
+namespace {
+
+const char kSystemSection[] = "GAMESYSTEM";
+// "スクリプトの初期化に失敗しました"
+const char kScriptInitFailed[] =
+    "\x83\x58\x83\x4e\x83\x8a\x83\x76\x83\x67\x82\xcc\x8f\x89\x8a\xfa\x89\xbb\x82\xc9\x8e\xb8\x94\x73\x82\xb5"
+    "\x82\xdc\x82\xb5\x82\xbd";
+// "エラー"
+const char kErrorCaption[] = "\x83\x47\x83\x89\x81\x5b";
+
+constexpr u32 kSkipButtonCode = 0x200101;
+constexpr u32 kAutoButtonCode = 0x200102;
+constexpr int kQuitBoxPicture = 1;
+constexpr u32 kQuitYesRequest = 0xFFFF;
+constexpr int kScaleTarget = 3;
+
+// The seed the start-up takes from the local time.
+u32 LocalTimeSeed() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    return static_cast<u32>(local.tm_hour * local.tm_min + local.tm_wday * static_cast<int>(ms) +
+                            local.tm_mday * local.tm_sec);
+}
+
+}  // namespace
+
+int GameSystem::Init(InstanceHandle instanceHandle) {
+    instance = instanceHandle;
+    host::sys::BeginTimerPeriod(1);
+
+    LoadSystemDefaults();
+    // The system data is taken only whole: a short or damaged file would
+    // overwrite the settings with whatever it holds.
+    char systemData[kSaveFolderSize + 32];
+    host::sys::FileInfo info;
+    if (SystemDataPath(locator.SaveFolder(), systemData, sizeof systemData) &&
+        host::sys::StatFile(systemData, &info)) {
+        if (info.size == kSystemDataSize) {
+            ReadSaveFile(0, 0);
+        } else {
+            DebugPrint("system data of %llu bytes ignored\n", static_cast<unsigned long long>(info.size));
+        }
+    }
+    SaveResumePoint(1);
+    ApplyDisplaySettings();
+    if (!SetScreenMode(variables.sys[SYS_SCREEN], 1, 0)) return 0;
+
+    soundManager.Init(gameWindow.Handle());
+    InitSoundChannels(0);
+    frameTimer.Start(kFrameTicksPerSecond);
+
+    input.SetClientSize(windowSizes.designWidth, windowSizes.designHeight);
+    GameWindow::SetMessageHandler(WM_MOUSEMOVE, OnMouseMove);
+    GameWindow::SetMessageHandler(WM_MOUSEWHEEL, OnMouseWheel);
+    GameWindow::SetMessageHandler(WM_LBUTTONDOWN, OnLButtonDown);
+    GameWindow::SetMessageHandler(WM_LBUTTONUP, OnLButtonUp);
+    GameWindow::SetMessageHandler(WM_RBUTTONDOWN, OnRButtonDown);
+    GameWindow::SetMessageHandler(WM_RBUTTONUP, OnRButtonUp);
+    GameWindow::SetMessageHandler(WM_MBUTTONDOWN, OnMButtonDown);
+    GameWindow::SetMessageHandler(WM_MBUTTONUP, OnMButtonUp);
+
+    gameWindow.PlaceAtAnchor(ANCHOR_CENTER, 1, nullptr, nullptr);
+    gameWindow.Show(1);
+
+    SetButtonScreenSize(windowSizes.designWidth, windowSizes.designHeight);
+    LoadMessageWindow(0, 1);
+    LoadChoiceMenu();
+
+    if (!StartScript()) {
+        MessageBox(gameWindow.Handle(), kScriptInitFailed, kErrorCaption, MB_OK);
+        return 0;
+    }
+
+    // Names the system data left empty come from the configuration again.
+    for (int i = 0; i < kPlayerNameSlots; ++i) {
+        if (messageText.playerNames[i][0]) continue;
+        char key[32], name[32];
+        std::snprintf(key, sizeof key, "PLAYER_NAME%02d", i + 1);
+        if (systemConfig.GetString(kSystemSection, key, name, sizeof name))
+            CopyText(messageText.playerNames[i], kPlayerNameSize, name);
+    }
+
+    SeedRandom(LocalTimeSeed());
+    return 1;
+}
+
+int GameSystem::Frame() {
+    const int changed = input.Update(gWindowActive);
+    // In skip mode the tick is not even consumed: a frame runs on every pass.
+    if (!messageText.skipMode && !changed && frameTimer.Tick() == 0 && !gInput.buttonEvent) return 0;
+
+    frameTime = host::sys::TimeMs();
+    input.UpdateMouse();
+    ++frameBusy;
+    switch (systemMode) {
+        case SYSTEM_GAME:
+            GameModeFrame();
+            break;
+        case SYSTEM_MINIGAME:
+            if (!MiniGameFrame(1)) EndMiniGame();
+            break;
+        case SYSTEM_DISPLAY_SETUP:
+            DisplaySetupFrame();
+            break;
+        default:
+            break;
+    }
+    --frameBusy;
+    return 1;
+}
+
+int GameSystem::GameModeFrame() {
+    RunScript();
+    Update();
+    if (!windowedMovie.IsPlaying()) Draw();
+    return 1;
+}
+
+int GameSystem::Update() {
+    if (exitRequest) {
+        OpenConfirmBox(kQuitBoxPicture, kQuitYesRequest, 1);
+        messageText.skipMode = 0;
+        SetWidgetCheckedByCode(kSkipButtonCode, 0);
+        exitRequest = 0;
+    }
+
+    int click = gInput.buttons[MOUSE_LEFT].state == INPUT_PRESSED;
+
+    uiEventHandled = 0;
+    if (gameMode != MODE_NONE) {
+        uiEventHandled = DispatchUiEvent();
+        if (uiEventHandled) click = 0;
+    }
+
+    // Only the auto mode that ends a call reacts to the click; under plain
+    // script auto the click does nothing at all.
+    if (messageText.scriptAutoReturn) {
+        if (click) {
+            messageText.autoMode = 0;
+            messageText.scriptAutoReturn = 0;
+            SetWidgetCheckedByCode(kAutoButtonCode, 0);
+            ReturnFromCall();
+            script.runFlag = 1;
+        }
+        click = 0;
+    }
+
+    if (messageText.autoMode) click = 0;
+
+    if (messageText.skipMode) {
+        if (!click) {
+            click = 1;
+        } else {
+            messageText.skipMode = 0;
+            SetWidgetCheckedByCode(kSkipButtonCode, 0);
+        }
+    }
+
+    if (input.Key(VK_RETURN) == INPUT_PRESSED || input.Key(VK_CONTROL) != INPUT_UP) click = 1;
+
+    modeClick = static_cast<u32>(click);
+    RunModeHandler(click);
+
+    UpdateCalendar(frameTime);
+    UpdateNaviGauge(frameTime);
+    UpdateNotice(frameTime);
+    graphicsManager.UpdateMovies(0);
+    const int moving = AnimateStage(click);
+    UpdateScreenEffects(frameTime, click);
+    const int running = transition.Update(frameTime, click, &graphicsManager.device,
+                                          static_cast<int>(transition.currentTarget));
+
+    if (!running && transition.resumeScript && !moving && gameMode != MODE_MESSAGE_BOX) {
+        script.runFlag = 1;
+        transition.resumeScript = 0;
+    }
+
+    UpdateSoundFades();
+    return 1;
+}
+
+int GameSystem::RunModeHandler(int click) {
+    switch (gameMode) {
+        case MODE_MESSAGE: return MessageModeFrame(click);
+        case MODE_SELECT: return ChoiceFrame(click);
+        case MODE_BACKLOG: return UpdateScreen(SCREEN_SLOT_BACKLOG, click, frameTime);
+        case MODE_SAVE: return UpdateScreen(SCREEN_SLOT_SAVE, click, frameTime);
+        case MODE_LOAD: return UpdateScreen(SCREEN_SLOT_LOAD, click, frameTime);
+        case MODE_SYSTEM: return UpdateScreen(SCREEN_SLOT_SYSTEM, click, frameTime);
+        case MODE_SCRIPT_MENU:
+            UpdateScreen(SCREEN_SLOT_SCRIPT_MENU, click, frameTime);
+            return UpdateModeMenuHover(SCREEN_SLOT_SCRIPT_MENU);
+        case MODE_EXTRA:
+            UpdateScreen(SCREEN_SLOT_EXTRA, click, frameTime);
+            return UpdateModeMenuHover(SCREEN_SLOT_EXTRA);
+        case MODE_RING_SELECT: return RingSelectFrame();
+        case MODE_WAIT: return WaitFrame(frameTime, click);
+        case MODE_MESSAGE_BOX: return ConfirmBoxFrame();
+        case MODE_MOVIE: return MovieModeFrame(click);
+        default: return 0;
+    }
+}
+
+int GameSystem::AnimateStage(int click) {
+    int moving = 0;
+    for (int set = 0; set < kLayerSetCount; ++set) {
+        // Front layers 10-14 are not advanced here.
+        for (int layer = 0; layer < kBackLayerCount + 5; ++layer) {
+            const bool back = layer < kBackLayerCount;
+            LayerBank& bank = back ? layerSets[set].backBanks[layer] : layerSets[set].frontBanks[layer - kBackLayerCount];
+            const int result = bank.Update(frameTime, click);
+            if (result == 1) moving = 1;
+            if (result != 100) continue;
+            for (int i = 0; i < kLayerBankSprites; ++i) {
+                if (!bank.TakeCellChanged(i, 0)) continue;
+                const char* cell = bank.GetCellName(i);
+                if (!cell) continue;
+                // Loading may rewrite the bank the name lives in.
+                char name[kTokenBufferSize];
+                CopyText(name, sizeof name, cell);
+                ShowLayerImage(name, set, layer, i, back ? RES_GRP : RES_CHR, 0, 1, 1, 0);
+            }
+        }
+    }
+    return moving;
+}
+
+int GameSystem::Draw() {
+    ++frameBusy;
+    GraphicsDevice& device = graphicsManager.device;
+    device.BeginFrame(1);
+    RenderSceneCapture(static_cast<int>(transition.currentTarget));
+    messageText.screenFramePending = 1;
+
+    int scaleTargetBegun = 0;
+    if (scaledDrawing) scaleTargetBegun = graphicsManager.BeginRenderTarget(kScaleTarget, 1);
+
+    const u8 fullscreenType = variables.sys[SYS_FULLSCREEN_TYPE];
+    if (fullscreenType == 0) DrawScreenFrame(0);
+    if (drawType == 1 || (drawType == 0 && variables.sys[SYS_GRAPHIC])) DrawTransition();
+    if (fullscreenType == 1) {
+        DrawScreenFrame(0);
+        DrawScreenFrame(2);
+    }
+    DrawCalendar();
+    DrawMessageWindow();
+    DrawScreenFrame(1);
+    DrawScreens();
+    DrawConfirmBox();
+
+    if (scaledDrawing && scaleTargetBegun) {
+        graphicsManager.EndRenderTarget(kScaleTarget);
+        SpriteState state = transition.mainSprite.current;
+        state.scaleX *= scaleX;
+        state.scaleY *= scaleY;
+        const bool wideList = variables.sys[SYS_WINDOW_ASPECT] != 0;
+        if (!variables.sys[SYS_SCREEN]) {
+            const FullscreenMode& mode = wideList ? windowSizes.fullscreenWide : windowSizes.fullscreenNormal;
+            state.rectWidth = mode.width;
+            state.rectHeight = mode.height;
+        } else if (wideList || (fullscreenType == 1 && windowSizes.screenOffsetX != 0)) {
+            // The scale target is made at the design size by the display settings.
+            state.rectWidth = windowSizes.designWidth;
+            state.rectHeight = windowSizes.designHeight;
+        }
+        const i32 offsetX = windowSizes.screenOffsetX, offsetY = windowSizes.screenOffsetY;
+        windowSizes.screenOffsetX = windowSizes.screenOffsetY = 0;
+        DrawTargetSprite(kScaleTarget, state);
+        windowSizes.screenOffsetX = offsetX;
+        windowSizes.screenOffsetY = offsetY;
+    }
+
+    if (!device.EndFrame(static_cast<int>(presentFlag))) {
+        graphicsManager.CheckDevice(gameWindow.Handle(), instance, windowSizes.designWidth,
+                                    windowSizes.designHeight, variables.sys[SYS_SCREEN]);
+    }
+    --frameBusy;
+    return 1;
+}
+
+int GameSystem::RenderSceneCapture(int renderTarget) {
+    const i32 offsetX = windowSizes.screenOffsetX, offsetY = windowSizes.screenOffsetY;
+    windowSizes.screenOffsetX = windowSizes.screenOffsetY = 0;
+    int result = 0;
+    if (drawType == 0) {
+        DrawLayerSet(0);
+        DrawScreenEffects();
+        // Capturing the back buffer into the target waits for the render targets;
+        // until then the stage is only drawn.
+        if (variables.sys[SYS_GRAPHIC]) graphicsManager.device.Clear();
+        result = 1;
+    } else if (drawType == 1) {
+        if (graphicsManager.BeginRenderTarget(renderTarget, 1)) {
+            DrawLayerSet(0);
+            DrawScreenEffects();
+            graphicsManager.EndRenderTarget(renderTarget);
+            result = 1;
+        }
+    }
+    windowSizes.screenOffsetX = offsetX;
+    windowSizes.screenOffsetY = offsetY;
+    return result;
+}
+
+int GameSystem::Shutdown() {
+    EndMiniGame();
+    windowedMovie.Release();
+    variables.FreeNameLists();
+    fileMacros.Clear();
+    messageText.vulgarWords.Clear();
+    SaveResumePoint(1);
+    WriteSaveFile(0);
+    transition.FreeBuffers();
+    UnloadScript();
+    soundManager.Release();
+    graphicsManager.Release(0);
+    gameWindow.Destroy();
+    host::sys::EndTimerPeriod(1);
+    return 1;
+}
+
+int GameSystem::CreateTextTexture(int index, const char*, int, int, u32 width, u32 height) {
+    // The font of the text texture is set here once text textures exist.
+    return graphicsManager.CreateTextTexture(index, width, height, TEXTURE_FORMAT_A8R8G8B8, TEXTURE_POOL_MANAGED);
+}

@@ -1,0 +1,4 @@
+#include "game/save_bookkeeping.h"
+
+SaveBookkeeping::SaveBookkeeping() = default;
+SaveBookkeeping::~SaveBookkeeping() = default;

@@ -1,0 +1,4 @@
+// Screen commands. Placeholder until they are built: each is passed over.
+#include "game/game_system.h"
+
+int GameSystem::ExecScreenCommand(ScriptCommand) { return 1; }

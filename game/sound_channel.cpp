@@ -1,0 +1,4 @@
+#include "game/sound_channel.h"
+
+SoundChannel::SoundChannel() = default;
+SoundChannel::~SoundChannel() = default;

@@ -1,0 +1,4 @@
+// Sound commands. Placeholder until they are built: each is passed over.
+#include "game/game_system.h"
+
+int GameSystem::ExecSoundCommand(ScriptCommand) { return 1; }

@@ -1,0 +1,4 @@
+#include "game/wait_manager.h"
+
+WaitManager::WaitManager() = default;
+WaitManager::~WaitManager() = default;

@@ -1,0 +1,4 @@
+// Script waits. Placeholder until the wait manager is built.
+#include "game/game_system.h"
+
+int GameSystem::WaitFrame(u32, int) { return 0; }

@@ -1,0 +1,4 @@
+#include "screens/backlog_store.h"
+
+BacklogStore::BacklogStore() = default;
+BacklogStore::~BacklogStore() = default;

@@ -1,0 +1,4 @@
+#include "screens/name_dialog.h"
+
+NameDialog::NameDialog() = default;
+NameDialog::~NameDialog() = default;

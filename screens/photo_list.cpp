@@ -1,0 +1,4 @@
+#include "screens/photo_list.h"
+
+PhotoList::PhotoList() = default;
+PhotoList::~PhotoList() = default;

@@ -1,0 +1,9 @@
+#include "screens/ring_select.h"
+
+RingSelect::RingSelect() = default;
+RingSelect::~RingSelect() = default;
+
+#include "game/game_system.h"
+
+int GameSystem::OpenRingSelect(const char*) { return 0; }
+int GameSystem::RingSelectFrame() { return 1; }

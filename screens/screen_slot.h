@@ -1,0 +1,17 @@
+// The record in which one system screen runs. Placeholder until screens are
+// built: every slot stays free.
+#pragma once
+#include "host/sys/types.h"
+
+// ScreenState: the slot is not in use.
+constexpr u16 SCR_FREE = 0xFFFF;
+
+class ScreenSlot {
+public:
+    ScreenSlot();
+    virtual ~ScreenSlot();
+    ScreenSlot(const ScreenSlot&) = delete;
+    ScreenSlot& operator=(const ScreenSlot&) = delete;
+
+    u16 state = SCR_FREE;
+};
