@@ -292,9 +292,18 @@ void ApplyInputState(u32 message, uptr_t wparam, iptr_t lparam) {
     }
 }
 
+// Input as the window reports it. A move replaces one still waiting at the end
+// of the queue, as the original queue held one pending mouse move: the loop takes
+// one message per pass and runs no frame while one waits, so a fast mouse would
+// otherwise starve the frames and lag behind.
 void Enqueue(const Message& m) {
     std::lock_guard<std::recursive_mutex> lock(S().mutex);
-    S().queue.push_back(m);
+    std::deque<Message>& q = S().queue;
+    if (m.message == WM_MOUSEMOVE && !q.empty() && q.back().message == WM_MOUSEMOVE && q.back().window == m.window) {
+        q.back() = m;
+        return;
+    }
+    q.push_back(m);
 }
 
 void EnqueueInput(WindowData* w, u32 message, uptr_t wparam, iptr_t lparam) {

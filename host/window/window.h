@@ -73,7 +73,8 @@ void AdjustWindowSize(u32 style, int clientWidth, int clientHeight, int* outerWi
 // needs drawing. Mouse messages carry the MK_* bits in wparam and the client
 // position in lparam (x low word, y high word, signed 16-bit); WM_MOUSEWHEEL
 // has the signed delta (WHEEL_DELTA per notch) in the high word of wparam.
-// Double clicks arrive as plain button-down messages.
+// Double clicks arrive as plain button-down messages. Mouse moves that follow
+// each other unread arrive as one, with the latest position.
 bool PeekMessage(Message* msg);
 // Adds WM_CHAR after a WM_KEYDOWN that has a character.
 void TranslateMessage(const Message& msg);

@@ -59,6 +59,7 @@ protected:
 
 int LowX(iptr_t lparam) { return i16(u16(u32(lparam) & 0xFFFF)); }
 int HighY(iptr_t lparam) { return i16(u16(u32(lparam) >> 16)); }
+iptr_t Point(int x, int y) { return iptr_t(u32(u16(i16(x))) | (u32(u16(i16(y))) << 16)); }
 
 TEST_F(WindowTest, LifecycleSendsCreateAndDestroyAndNeverReusesHandles) {
     hw::WindowHandle w = Make();
@@ -247,6 +248,37 @@ TEST_F(WindowTest, MouseMessagesPackSignedClientPositionsAndButtonBits) {
     m = Take();
     EXPECT_EQ(m.message, hw::WM_MOUSEWHEEL);
     EXPECT_EQ(i16(u16(m.wparam >> 16)), -240);
+}
+
+TEST_F(WindowTest, MovesWaitingTogetherArriveAsTheLatestOneInOrderWithTheRest) {
+    hw::WindowHandle w = Make();
+    for (int i = 0; i <= 50; ++i) hw::headless::MouseMove(i, 2 * i);
+    hw::headless::MouseButton(hw::WM_LBUTTONDOWN, 50, 100);
+    hw::headless::MouseMove(60, 70);
+    hw::headless::PushMessage(w, hw::WM_MOUSEMOVE, hw::MK_LBUTTON, Point(-3, 71));
+    hw::headless::MouseWheel(hw::WHEEL_DELTA);
+    hw::headless::MouseWheel(hw::WHEEL_DELTA);  // every notch counts
+    EXPECT_EQ(hw::headless::PendingMessages(), 5);
+
+    hw::Message m = Take();
+    EXPECT_EQ(m.message, hw::WM_MOUSEMOVE);
+    EXPECT_EQ(LowX(m.lparam), 50);
+    EXPECT_EQ(HighY(m.lparam), 100);
+    EXPECT_EQ(m.wparam & hw::MK_LBUTTON, 0u);
+    EXPECT_EQ(Take().message, hw::WM_LBUTTONDOWN);
+    m = Take();
+    EXPECT_EQ(m.message, hw::WM_MOUSEMOVE);
+    EXPECT_EQ(LowX(m.lparam), -3);
+    EXPECT_EQ(HighY(m.lparam), 71);
+    EXPECT_EQ(m.wparam & hw::MK_LBUTTON, hw::MK_LBUTTON);
+    EXPECT_EQ(Take().message, hw::WM_MOUSEWHEEL);
+    EXPECT_EQ(Take().message, hw::WM_MOUSEWHEEL);
+
+    // Moves of different windows stay apart.
+    hw::WindowHandle other = Make("other", "other");
+    hw::headless::PushMessage(w, hw::WM_MOUSEMOVE, 0, 0);
+    hw::headless::PushMessage(other, hw::WM_MOUSEMOVE, 0, 0);
+    EXPECT_EQ(hw::headless::PendingMessages(), 2);
 }
 
 TEST_F(WindowTest, EveryPressIsAPressDoubleClicksIncluded) {
