@@ -3,6 +3,7 @@
 #include "host/sys/sjis.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fontconfig/fontconfig.h>
 
@@ -35,6 +36,17 @@ bool SameAscii(const char* a, const char* b) {
         if (x != y) return false;
     }
     return *a == *b;
+}
+
+// Fontconfig keeps part of its start-up state where only its own shutdown
+// finds it again, so the shutdown runs at exit.
+bool StartFontconfig() {
+    static const bool started = [] {
+        if (!FcInit()) return false;
+        std::atexit(FcFini);
+        return true;
+    }();
+    return started;
 }
 
 const FcChar8* Fc(const char* s) { return reinterpret_cast<const FcChar8*>(s); }
@@ -73,7 +85,7 @@ const char* FaceAlias(const char* face) {
 }
 
 bool FindFontFile(const char* face, bool bold, bool fixedPitch, FontFile* out) {
-    if (!FcInit()) return false;
+    if (!StartFontconfig()) return false;
     const char* alias = FaceAlias(face);
     std::string family = alias ? std::string(alias) : host::sys::SjisToUtf8(face);
 
@@ -111,7 +123,7 @@ bool FindFontFile(const char* face, bool bold, bool fixedPitch, FontFile* out) {
 
 std::vector<FontFamily> ListJapaneseFamilies() {
     std::vector<FontFamily> families;
-    if (!FcInit()) return families;
+    if (!StartFontconfig()) return families;
     FcPattern* pattern = FcPatternCreate();
     FcLangSet* langs = FcLangSetCreate();
     FcLangSetAdd(langs, Fc("ja"));
