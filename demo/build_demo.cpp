@@ -1,7 +1,9 @@
 // Builds the demo game folder from the sources in demo/: the text resources of
-// script/ (UTF-8 here, Shift-JIS in the game) are packed into srp.pac.
+// script/ (UTF-8 here, Shift-JIS in the game) and the scripts assembled from its
+// .scr files are packed into srp.pac, each under its file's stem.
 #include "host/sys/sjis.h"
 #include "tests/support/pac_writer.h"
+#include "tests/support/script_assembler.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -56,10 +58,14 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::vector<fs::path> texts;
-    for (const auto& entry : fs::directory_iterator(source / "script"))
-        if (entry.is_regular_file() && entry.path().extension() == ".txt") texts.push_back(entry.path());
+    std::vector<fs::path> texts, sources;
+    for (const auto& entry : fs::directory_iterator(source / "script")) {
+        if (!entry.is_regular_file()) continue;
+        if (entry.path().extension() == ".txt") texts.push_back(entry.path());
+        if (entry.path().extension() == ".scr") sources.push_back(entry.path());
+    }
     std::sort(texts.begin(), texts.end());
+    std::sort(sources.begin(), sources.end());
 
     std::vector<testsupport::PacItem> scripts;
     for (const auto& path : texts) {
@@ -70,6 +76,23 @@ int main(int argc, char** argv) {
         }
         scripts.push_back({path.stem().string(), ToGameText(utf8)});
     }
+    for (const auto& path : sources) {
+        std::string utf8, error;
+        if (!ReadWhole(path, &utf8)) {
+            std::fprintf(stderr, "cannot read %s\n", path.c_str());
+            return 1;
+        }
+        // Texts inside the script are Shift-JIS in the game, as everywhere else.
+        const std::string compiled = testsupport::AssembleScriptOrEmpty(host::sys::Utf8ToSjis(utf8.c_str()), &error);
+        if (compiled.empty()) {
+            std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
+            return 1;
+        }
+        scripts.push_back({path.stem().string(), compiled});
+    }
+    // One index in name order, whichever file a resource came from.
+    std::sort(scripts.begin(), scripts.end(),
+              [](const testsupport::PacItem& a, const testsupport::PacItem& b) { return a.name < b.name; });
     if (!WriteWhole(game / "srp.pac", testsupport::BuildPac(scripts))) {
         std::fprintf(stderr, "cannot write srp.pac\n");
         return 1;

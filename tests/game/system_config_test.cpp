@@ -1,0 +1,164 @@
+// The game object's configuration as its constructor reads it from "_system".
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "engine/platform/message_handlers.h"
+#include "game/game_system.h"
+#include "host/sys/backend.h"
+#include "host/sys/file.h"
+#include "tests/support/game_folder.h"
+
+namespace {
+
+class SystemConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host::UseHeadless();
+        FreeMessageHandlers();
+        ResetInputVariables();
+        folder = std::make_unique<testsupport::GameFolder>();
+    }
+
+    // A game object built over a "_system" with these GAMESYSTEM lines and any
+    // further sections.
+    std::unique_ptr<GameSystem> Build(const std::string& lines, const std::string& sections = "") {
+        folder->SetSystemText(testsupport::SystemText("Title", "Brand", lines) + sections);
+        return std::make_unique<GameSystem>();
+    }
+
+    std::unique_ptr<testsupport::GameFolder> folder;
+};
+
+TEST_F(SystemConfigTest, MissingKeysKeepTheBuiltInValues) {
+    auto game = Build("");
+    const WindowSizeTable& w = game->windowSizes;
+    EXPECT_EQ(w.normalDefault.width, 800);
+    EXPECT_EQ(w.normalDefault.height, 600);
+    EXPECT_EQ(w.wideDefault.width, 960);
+    EXPECT_EQ(w.wideDefault.height, 540);
+    const WindowSize normal[] = {{800, 600}, {1024, 768}, {1280, 960}, {0, 0}, {0, 0}};
+    const WindowSize wide[] = {{960, 540}, {1024, 576}, {1280, 720}, {0, 0}, {0, 0}};
+    for (int i = 0; i < kWindowSizeCount; ++i) {
+        EXPECT_EQ(w.normalSizes[i].width, normal[i].width) << i;
+        EXPECT_EQ(w.normalSizes[i].height, normal[i].height) << i;
+        EXPECT_EQ(w.wideSizes[i].width, wide[i].width) << i;
+        EXPECT_EQ(w.wideSizes[i].height, wide[i].height) << i;
+    }
+    // The built-in sizes exist, but the list is as long as the keys present.
+    EXPECT_EQ(w.listLength, 0);
+    EXPECT_EQ(w.wideMode, 0u);
+    EXPECT_EQ(w.resetDisplay, 0u);
+    EXPECT_EQ(game->thumbnailSize, 72);
+    EXPECT_FLOAT_EQ(game->thumbnailScale, 0.13f);
+    EXPECT_EQ(game->script.charaPositions[1].x, -200);
+    EXPECT_EQ(game->script.charaPositions[2].x, 200);
+    EXPECT_EQ(game->costume.count, 0u);
+    EXPECT_EQ(game->locator.MediaRead(), 0u);
+    EXPECT_EQ(game->gameMode, MODE_MESSAGE);
+    EXPECT_EQ(game->gameModeCompanion, 0xFFFF);
+    EXPECT_EQ(game->screenSlotId, SCREEN_SLOT_MESSAGE);
+    EXPECT_EQ(game->screenSlotCompanion, 11);
+    EXPECT_EQ(game->presentFlag, 1u);
+    EXPECT_EQ(game->widgetCount, 0);
+    EXPECT_EQ(game->widgetHitFloor, -1);
+    // A fresh store has the graphic test on.
+    EXPECT_EQ(game->variables.sys[SYS_TEST_GRAPHIC], 1);
+    EXPECT_EQ(game->messageText.playerNames[0][0], '\0');
+}
+
+TEST_F(SystemConfigTest, WindowSizesAndTheListLength) {
+    auto game = Build(
+        "DEF_WINDOW_N_DEF_STAT=640,480\n"
+        "DEF_WINDOW_W_DEF_STAT=1280,720\n"
+        "DEF_WINDOW_N_STAT00=640,480\n"
+        "DEF_WINDOW_N_STAT02=1600,1200\n"
+        "DEF_WINDOW_W_STAT04=1920,1080\n"
+        "WINODW_RESET_DISPLAY=1\n");
+    const WindowSizeTable& w = game->windowSizes;
+    EXPECT_EQ(w.normalDefault.width, 640);
+    EXPECT_EQ(w.wideDefault.height, 720);
+    EXPECT_EQ(w.normalSizes[0].width, 640);
+    EXPECT_EQ(w.normalSizes[1].width, 1024);  // not given: built in
+    EXPECT_EQ(w.normalSizes[2].height, 1200);
+    EXPECT_EQ(w.wideSizes[4].width, 1920);
+    // Only 4:3 keys count, wherever they stand in the list.
+    EXPECT_EQ(w.listLength, 2);
+    EXPECT_EQ(w.resetDisplay, 1u);
+}
+
+TEST_F(SystemConfigTest, WindowModeIsReadOnlyForWideGamesAndKeptInsideTheLists) {
+    struct Case {
+        const char* lines;
+        u8 list, index;
+    } cases[] = {
+        {"WINDOW_MODE=1,2\n", 0, 0},                       // no wide layout: ignored
+        {"WINDOW_WIDE_MODE=0\nWINDOW_MODE=1,2\n", 0, 0},
+        {"WINDOW_WIDE_MODE=1\nWINDOW_MODE=1,2\n", 1, 2},
+        {"WINDOW_WIDE_MODE=1\nWINDOW_MODE=0,4\n", 0, 4},
+        // Beyond the two lists of five sizes: held at the last of each.
+        {"WINDOW_WIDE_MODE=1\nWINDOW_MODE=7,200\n", 1, 4},
+        {"WINDOW_WIDE_MODE=1\nWINDOW_MODE=255,5\n", 1, 4},
+    };
+    for (const Case& c : cases) {
+        host::UseHeadless();
+        folder = std::make_unique<testsupport::GameFolder>();
+        auto game = Build(c.lines);
+        EXPECT_EQ(game->variables.sys[SYS_WINDOW_ASPECT], c.list) << c.lines;
+        EXPECT_EQ(game->variables.sys[SYS_WINDOW_SIZE], c.index) << c.lines;
+    }
+}
+
+TEST_F(SystemConfigTest, PlayerNamesAreCutToTheirSlots) {
+    // Ten two-byte characters: 20 bytes, more than a slot holds.
+    std::string longName;
+    for (int i = 0; i < 10; ++i) longName += "\x82\xa0";
+    auto game = Build("PLAYER_NAME01=Hero\nPLAYER_NAME02=" + longName + "\nPLAYER_NAME10=" +
+                      std::string(31, 'x') + "\n");
+    const MessageText& m = game->messageText;
+    EXPECT_STREQ(m.playerNames[0], "Hero");
+    EXPECT_STREQ(m.defaultPlayerNames[0], "Hero");
+    // 15 bytes would split the eighth character: 14 are kept.
+    EXPECT_EQ(std::string(m.playerNames[1]), longName.substr(0, 14));
+    EXPECT_EQ(std::string(m.defaultPlayerNames[9]), std::string(15, 'x'));
+    EXPECT_EQ(m.playerNames[2][0], '\0');
+}
+
+TEST_F(SystemConfigTest, MediaSettingsAreReadOnlyWithMediaRead) {
+    auto off = Build("MEDIA_READ=0\nMEDIA_VOLUME=DISC\nMEDIA_GAME_FOLDER=GAME\n");
+    EXPECT_EQ(off->locator.MediaRead(), 0u);
+    host::UseHeadless();
+    folder = std::make_unique<testsupport::GameFolder>();
+    auto on = Build("MEDIA_READ=1\nMEDIA_VOLUME=DISC\nMEDIA_GAME_FOLDER=GAME\n");
+    EXPECT_EQ(on->locator.MediaRead(), 1u);
+}
+
+TEST_F(SystemConfigTest, CostumeCodesCharacterPositionsAndThePhotoFolder) {
+    auto game = Build("CHARA_SPR_LEFT=-150\nCHARA_SPR_RIGHT=175\n",
+                      "[CHARACTER]\nCHR_CLOTHES_CHANGE=4,2,ab,cdefghijk,z\n"
+                      "[ALBUM]\nCREATE_PHOTO_FOLDER=1\n[END]\n");
+    EXPECT_EQ(game->costume.position, 4);
+    EXPECT_EQ(game->costume.length, 2);
+    ASSERT_EQ(game->costume.count, 3u);
+    EXPECT_STREQ(game->costume.codes[0], "ab");
+    EXPECT_STREQ(game->costume.codes[1], "cdefghi");  // cut to 7 bytes
+    EXPECT_STREQ(game->costume.codes[2], "z");
+    EXPECT_EQ(game->script.charaPositions[1].x, -150);
+    EXPECT_EQ(game->script.charaPositions[2].x, 175);
+    EXPECT_TRUE(folder->Exists("photo"));
+}
+
+TEST_F(SystemConfigTest, TheDefaultCatchphrasesFillTheirSlots) {
+    auto game = Build("");
+    EXPECT_NE(game->catchphrases[0][0], '\0');
+    EXPECT_NE(game->catchphrases[1][0], '\0');
+    EXPECT_STREQ(game->catchphrases[2], game->catchphrases[0]);
+    EXPECT_STREQ(game->catchphrases[3], game->catchphrases[1]);
+    for (int i = 0; i < 2; ++i) EXPECT_LE(std::strlen(game->catchphrases[i]), 24u);
+    for (int i = 4; i < kCatchphraseSlots; ++i) EXPECT_EQ(game->catchphrases[i][0], '\0') << i;
+    EXPECT_EQ(game->miniGame, nullptr);
+}
+
+}  // namespace
