@@ -58,6 +58,8 @@ inline void Check(bool (*decode)(const u8*, size_t, host::gpu::DecodedImage*), c
                out.height > host::gpu::kMaxImageSide || out.pixels.size() != size_t(out.width) * out.height))
         std::abort();
     if (!ok && (out.width || out.height || !out.pixels.empty())) std::abort();
+    // One picture at a time: a legal file may ask for the largest size.
+    out = host::gpu::DecodedImage();
     host::gpu::DecodedImage any;
     bool anyOk = host::gpu::DecodeImageFile(p, file.size(), &any);
     if (anyOk && any.pixels.size() != size_t(any.width) * any.height) std::abort();
