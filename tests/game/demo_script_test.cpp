@@ -1,0 +1,65 @@
+// The demo game's scripts, assembled from demo/script as the demo build does,
+// run on the whole game object: "start" must reach its closing line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "engine/platform/message_handlers.h"
+#include "game/game_system.h"
+#include "host/sys/backend.h"
+#include "host/sys/clock.h"
+#include "host/sys/sjis.h"
+#include "host/window/message_box.h"
+#include "tests/support/game_folder.h"
+#include "tests/support/script_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kDemoScripts = fs::path(__FILE__).parent_path() / ".." / ".." / "demo" / "script";
+
+std::string ReadWhole(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(DemoScriptTest, StartRunsThroughItsFlowToTheClosingLine) {
+    host::UseHeadless();
+    FreeMessageHandlers();
+    ResetInputVariables();
+    gWindowActive = 1;
+    testsupport::GameFolder folder;
+    folder.AddFile("script/_system.txt", testsupport::SystemText("Demo", "Brand"));
+    int scripts = 0;
+    for (const auto& entry : fs::directory_iterator(kDemoScripts)) {
+        if (entry.path().extension() != ".scr") continue;
+        std::string error;
+        const std::string text = host::sys::Utf8ToSjis(ReadWhole(entry.path()).c_str());
+        ASSERT_TRUE(testsupport::AddScript(folder, entry.path().stem().string(), text, &error))
+            << entry.path() << ": " << error;
+        ++scripts;
+    }
+    ASSERT_GT(scripts, 0) << kDemoScripts;
+
+    GameSystem game;
+    ASSERT_EQ(game.Init(nullptr), 1);
+    host::sys::headless::AdvanceTime(34);
+    ASSERT_EQ(game.Frame(), 1);
+
+    // Every wrong turn stops on a line before the last one.
+    EXPECT_STREQ(game.script.frame.name, "start");
+    EXPECT_EQ(game.script.frame.position, static_cast<u32>(game.script.RecordCount()));
+    EXPECT_EQ(game.script.Depth(), 0);
+    EXPECT_EQ(game.script.frame.scriptId, 1u);
+    EXPECT_EQ(host::window::headless::BoxCount(), 0);
+    game.Shutdown();
+}
+
+}  // namespace

@@ -1,0 +1,346 @@
+// The interpreter on scripts assembled for each test: batches, the call stack
+// across scripts, the flow commands and the deferred picture queues.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/platform/message_handlers.h"
+#include "game/game_system.h"
+#include "host/sys/backend.h"
+#include "host/sys/debug.h"
+#include "host/window/message_box.h"
+#include "tests/support/game_folder.h"
+#include "tests/support/script_files.h"
+
+using namespace host::window;
+
+namespace {
+
+// "スクリプトの最終端に到達しました。\n先頭から開始します。"
+const char kEndOfScript[] =
+    "\x83\x58\x83\x4e\x83\x8a\x83\x76\x83\x67\x82\xcc\x8d\xc5\x8f\x49\x92\x5b\x82\xc9\x93\x9e\x92\x42\x82\xb5"
+    "\x82\xdc\x82\xb5\x82\xbd\x81\x42\n\x90\xe6\x93\xaa\x82\xa9\x82\xe7\x8a\x4a\x8e\x6e\x82\xb5\x82\xdc\x82\xb7"
+    "\x81\x42";
+
+class ScriptInterpreterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host::UseHeadless();
+        FreeMessageHandlers();
+        ResetInputVariables();
+        folder = std::make_unique<testsupport::GameFolder>();
+        folder->AddFile("script/_system.txt", testsupport::SystemText("Title", "Brand"));
+    }
+
+    void Script(const std::string& name, const std::string& text) {
+        std::string error;
+        ASSERT_TRUE(testsupport::AddScript(*folder, name, text, &error)) << name << ": " << error;
+    }
+
+    // The game object with "start" loaded.
+    void Start(const std::string& start) {
+        Script("start", start);
+        game = std::make_unique<GameSystem>();
+        ASSERT_EQ(game->StartScript(), 1);
+    }
+
+    // One batch, as the frame runs it once something lets the script go on.
+    void Batch() {
+        game->script.runFlag = 1;
+        ASSERT_EQ(game->RunScript(), 1);
+        EXPECT_EQ(game->script.runFlag, 0u);
+    }
+
+    const char* Name() const { return game->script.frame.name; }
+    u32 Position() const { return game->script.frame.position; }
+
+    std::unique_ptr<testsupport::GameFolder> folder;
+    std::unique_ptr<GameSystem> game;
+};
+
+// A script whose records stop at a text: "zero" at 0, label L at 1, "at L" at 2.
+const char kOther[] =
+    "text 0 \"zero\"\n"
+    "label L\n"
+    "text 0 \"at L\"\n";
+
+TEST_F(ScriptInterpreterTest, ABatchEndsAtEachLineOfText) {
+    Start("text 0 \"a\"\ntext 0 \"b\"\ntext 0 \"c\"\n");
+    for (u32 i = 1; i <= 3; ++i) {
+        Batch();
+        EXPECT_EQ(Position(), i);
+        // A batch sets its resume position to where it began.
+        EXPECT_EQ(game->script.frame.resumePosition, i - 1);
+    }
+    // Without anything to let it go on, the script stays where it stopped.
+    EXPECT_EQ(game->RunScript(), 0);
+    EXPECT_EQ(Position(), 3u);
+}
+
+TEST_F(ScriptInterpreterTest, TheEndOfTheRecordsIsReportedAndTheScriptStartsAgain) {
+    Start("text 0 \"only\"\n");
+    Batch();
+    headless::QueueAnswer(IDOK);
+    Batch();
+    ASSERT_EQ(headless::BoxCount(), 1);
+    EXPECT_STREQ(headless::Box(0).text, kEndOfScript);
+    EXPECT_STREQ(headless::Box(0).caption, "Script Error");
+    EXPECT_EQ(headless::Box(0).style, MB_OK);
+    // The same batch went on from the first record.
+    EXPECT_EQ(Position(), 1u);
+}
+
+TEST_F(ScriptInterpreterTest, ABatchWithoutAStoppingCommandIsCutOff) {
+    Start("label a\nflow 1 u8:1 u8:1 \"a\"\ntext 0 \"never\"\n");
+    host::sys::headless::ClearDebugLog();
+    Batch();
+    EXPECT_NE(std::string(host::sys::headless::DebugLog()).find("batch cut off"), std::string::npos);
+    EXPECT_LT(Position(), 2u);
+}
+
+TEST_F(ScriptInterpreterTest, GotoWithinAndBetweenScripts) {
+    struct Case {
+        const char* name;
+        const char* gotoLine;
+        const char* script;
+        u32 position;
+    } cases[] = {
+        {"label here", "flow 1 u8:1 u8:1 \"here\"", "start", 4},
+        {"script from its first record", "flow 1 u8:1 u8:2 \"other\"", "other", 1},
+        {"script at a label", "flow 1 u8:2 u8:2 \"other,L\"", "other", 3},
+        {"label ignored with one field", "flow 1 u8:1 u8:2 \"other,L\"", "other", 1},
+        {"missing label: first record", "flow 1 u8:2 u8:2 \"other,nowhere\"", "other", 1},
+        {"missing label here: next record", "flow 1 u8:1 u8:1 \"nowhere\"", "start", 2},
+        {"missing script: next record", "flow 1 u8:1 u8:2 \"absent\"", "start", 2},
+        {"unknown kind: next record", "flow 1 u8:1 u8:3 \"other\"", "start", 2},
+        {"a name reaching outside the game", "flow 1 u8:1 u8:2 \"../outside\"", "start", 2},
+        {"a rooted name", "flow 1 u8:1 u8:2 \"\\\\outside\"", "start", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host::UseHeadless();
+        folder = std::make_unique<testsupport::GameFolder>();
+        Script("other", kOther);
+        Script("outside", kOther);
+        folder->AddFile("outside.sct", folder->ReadFile("script/outside.sct"));
+        Start(std::string(c.gotoLine) + "\ntext 0 \"next\"\nlabel here\ntext 0 \"at here\"\n");
+        Batch();
+        EXPECT_STREQ(Name(), c.script);
+        EXPECT_EQ(Position(), c.position);
+        EXPECT_EQ(game->script.Depth(), 0);
+    }
+}
+
+TEST_F(ScriptInterpreterTest, CallsReturnAcrossScripts) {
+    Script("sub", "text 0 \"in sub\"\nflow 3\n");
+    Start("flow 2 u8:1 u8:2 \"sub\"\ntext 0 \"back\"\n");
+    Batch();
+    EXPECT_STREQ(Name(), "sub");
+    EXPECT_EQ(Position(), 1u);
+    ASSERT_EQ(game->script.Depth(), 1);
+    EXPECT_STREQ(game->script.CallStackEntry(0)->name, "start");
+    EXPECT_EQ(game->script.CallStackEntry(0)->position, 1u);  // the record after the call
+
+    Batch();
+    EXPECT_STREQ(Name(), "start");
+    EXPECT_EQ(Position(), 2u);
+    EXPECT_EQ(game->script.Depth(), 0);
+
+    // A return with nothing to return to does nothing.
+    EXPECT_EQ(game->ReturnFromCall(), 0);
+    EXPECT_STREQ(Name(), "start");
+}
+
+TEST_F(ScriptInterpreterTest, ACallIntoAMissingScriptStillPushes) {
+    Start("flow 2 u8:1 u8:2 \"absent\"\ntext 0 \"next\"\n");
+    Batch();
+    EXPECT_STREQ(Name(), "start");
+    EXPECT_EQ(Position(), 2u);
+    EXPECT_EQ(game->script.Depth(), 1);
+}
+
+TEST_F(ScriptInterpreterTest, ACallAtFullDepthJumpsWithoutPushing) {
+    Script("sub", "flow 3\n");
+    Start("flow 2 u8:1 u8:2 \"sub\"\ntext 0 \"after the call\"\nlabel back\ntext 0 \"at back\"\n");
+    ScriptProgram& s = game->script;
+    for (int i = 0; i < kCallStackDepth - 1; ++i) ASSERT_EQ(s.PushCall(), 1);
+    s.frame.position = 2;  // the frame pushed last returns to "back"
+    ASSERT_EQ(s.PushCall(), 1);
+    s.frame.position = 0;
+
+    Batch();
+    EXPECT_STREQ(Name(), "start");
+    EXPECT_EQ(Position(), 4u);
+    EXPECT_EQ(s.Depth(), kCallStackDepth - 1);
+}
+
+TEST_F(ScriptInterpreterTest, AReturnWhoseCallerIsGoneKeepsTheStack) {
+    Start("text 0 \"a\"\n");
+    ScriptProgram& s = game->script;
+    std::snprintf(s.frame.name, sizeof s.frame.name, "%s", "gone");
+    s.PushCall();
+    std::snprintf(s.frame.name, sizeof s.frame.name, "%s", "start");
+    EXPECT_EQ(game->ReturnFromCall(), 0);
+    EXPECT_EQ(s.Depth(), 1);
+    EXPECT_STREQ(Name(), "start");
+}
+
+TEST_F(ScriptInterpreterTest, ConditionalJumpsAndReturns) {
+    // $glo[3] is 5 in every case.
+    struct Case {
+        const char* name;
+        const char* line;
+        const char* script;
+        u32 position;
+    } cases[] = {
+        {"== holds", "flow 4 u8:0 u8:2 u8:0 u16:3 u16:5 u8:1 \"here\"", "start", 4},
+        {"== fails", "flow 4 u8:0 u8:2 u8:0 u16:3 u16:4 u8:1 \"here\"", "start", 2},
+        {"> against a variable", "flow 4 u8:2 u8:2 u8:2 u16:3 u16:4 u8:1 \"here\"", "start", 4},
+        {"<= fails", "flow 4 u8:5 u8:2 u8:0 u16:3 u16:4 u8:1 \"here\"", "start", 2},
+        {"a literal left side never holds", "flow 4 u8:0 u8:0 u8:0 u16:5 u16:5 u8:1 \"here\"", "start", 2},
+        {"the whole text names the script", "flow 4 u8:0 u8:2 u8:0 u16:3 u16:5 u8:2 \"a,b\"", "a,b", 1},
+        {"a script that does not load", "flow 4 u8:0 u8:2 u8:0 u16:3 u16:5 u8:2 \"a\"", "start", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host::UseHeadless();
+        folder = std::make_unique<testsupport::GameFolder>();
+        Script("a,b", kOther);
+        Start(std::string(c.line) + "\ntext 0 \"next\"\nlabel here\ntext 0 \"at here\"\n");
+        game->variables.Set(VAR_GLO, 3, 5);
+        game->variables.Set(VAR_GLO, 4, 4);
+        Batch();
+        EXPECT_STREQ(Name(), c.script);
+        EXPECT_EQ(Position(), c.position);
+    }
+
+    host::UseHeadless();
+    folder = std::make_unique<testsupport::GameFolder>();
+    Script("sub", "flow 5 u8:1 u8:2 u8:0 u16:3 u16:5\ntext 0 \"stayed\"\nflow 5 u8:0 u8:2 u8:0 u16:3 u16:5\n");
+    Start("flow 2 u8:1 u8:2 \"sub\"\ntext 0 \"back\"\n");
+    game->variables.Set(VAR_GLO, 3, 5);
+    Batch();
+    EXPECT_STREQ(Name(), "sub");  // != 5 did not return
+    Batch();
+    EXPECT_STREQ(Name(), "start");
+    EXPECT_EQ(Position(), 2u);
+}
+
+TEST_F(ScriptInterpreterTest, UnseenRecordsEndSkipModeUnlessEverythingIsSkipped) {
+    struct Case {
+        u8 skipAll;
+        bool seenBefore;
+        u32 skipAfter;
+    } cases[] = {{0, false, 0}, {1, false, 1}, {0, true, 1}};
+    for (const Case& c : cases) {
+        host::UseHeadless();
+        folder = std::make_unique<testsupport::GameFolder>();
+        // Not text: any record stepped for the first time counts.
+        Start("system 20 u32:7\nflow 0 \"mark\"\ntext 0 \"a\"\n");
+        if (c.seenBefore) {
+            Batch();
+            game->script.frame.position = 0;
+        }
+        game->variables.sys[SYS_SKIP] = c.skipAll;
+        game->messageText.skipMode = 1;
+        Batch();
+        EXPECT_EQ(game->messageText.skipMode, c.skipAfter) << int(c.skipAll) << c.seenBefore;
+        EXPECT_EQ(game->script.lineRead, c.seenBefore ? 1u : 0u);
+    }
+    for (u32 r = 0; r < 3; ++r) EXPECT_EQ(game->variables.IsTextRead(7, r), 1) << r;
+    EXPECT_EQ(game->variables.IsTextRead(7, 3), 0);
+}
+
+TEST_F(ScriptInterpreterTest, LoadingAScriptMarksItsSceneSeen) {
+    folder->AddFile("script/_var.txt", "[HSC]\r\nsub\r\n[END]\r\n");
+    Script("sub", kOther);
+    Start("text 0 \"a\"\n");
+    EXPECT_EQ(game->variables.IsSceneSeen("sub"), 0);
+    EXPECT_EQ(game->LoadScript("sub"), 1);
+    EXPECT_EQ(game->variables.IsSceneSeen("sub"), 1);
+    EXPECT_EQ(game->LoadScript("absent"), 0);
+    EXPECT_STREQ(Name(), "sub");
+}
+
+TEST_F(ScriptInterpreterTest, ChoicesAndMenusKeepTheirResumePosition) {
+    Start("text 0 \"a\"\nflow 20 u16:0 u8:2 \"yes,no\"\nflow 92 u16:0 u16:0 \"ring\"\ntext 0 \"b\"\n");
+    Batch();
+    game->variables.sys[SYS_SKIP_S_STOP] = 1;
+    game->messageText.skipMode = 1;
+    game->variables.sys[SYS_SKIP] = 1;  // only the choice may end skipping
+    Batch();
+    EXPECT_EQ(game->messageText.skipMode, 0u);
+    // Nothing was offered and no ring opened: the batch went on to the text,
+    // the last menu command keeping its own index to resume at.
+    EXPECT_EQ(Position(), 4u);
+    EXPECT_EQ(game->script.frame.resumePosition, 2u);
+}
+
+TEST_F(ScriptInterpreterTest, MapEnableAllSetsEveryMapFlag) {
+    Start("flow 40\ntext 0 \"a\"\n");
+    game->variables.Set(VAR_MAP, 10, 0);
+    Batch();
+    for (size_t i = 0; i < kMapBankSize; ++i) ASSERT_EQ(game->variables.map[i], 1) << i;
+}
+
+TEST_F(ScriptInterpreterTest, DeferredCommandsRunAfterTheirDelayOrAtOnceOnAClick) {
+    Start("text 0 \"a\"\n");
+    Batch();
+    ScriptProgram& s = game->script;
+    const u32 started = s.queueAStartTime;
+    EXPECT_EQ(s.queueAStarted, 1u);
+
+    DeferredCommand late, skippable, voice;
+    late.Reset();
+    late.delay = 100;
+    skippable.Reset();
+    skippable.delay = 1000;
+    skippable.skippable = 1;
+    voice.Reset();
+    voice.skippable = 1;
+    ASSERT_EQ(s.QueueDeferredA(late), 1);
+    ASSERT_EQ(s.QueueDeferredA(skippable), 1);
+    ASSERT_EQ(s.QueueDeferredB(voice), 1);
+
+    game->RunDeferredCommands(started + 100, 0);  // not yet beyond the delay
+    EXPECT_EQ(s.queueA[0].pending, 1u);
+    game->RunDeferredCommands(started + 101, 0);
+    EXPECT_EQ(s.queueA[0].pending, 0u);
+    EXPECT_EQ(s.queueA[1].pending, 1u);
+    // Queue B has not started: by time nothing of it runs.
+    EXPECT_EQ(s.queueB[0].pending, 1u);
+
+    game->RunDeferredCommands(started + 102, 1);
+    EXPECT_EQ(s.queueA[1].pending, 0u);
+    EXPECT_EQ(s.queueB[0].pending, 0u);
+
+    // The next batch drops whatever is still queued.
+    ASSERT_EQ(s.QueueDeferredA(late), 1);
+    game->script.frame.position = 0;
+    Batch();
+    EXPECT_EQ(s.queueACount, 0);
+}
+
+TEST_F(ScriptInterpreterTest, BackToTheTitleReloadsStartAndFreesTheScreens) {
+    Script("sub", kOther);
+    Start("flow 2 u8:1 u8:2 \"sub\"\n");
+    Batch();
+    ASSERT_EQ(game->script.Depth(), 1);
+    game->gameMode = MODE_SAVE;
+    game->screenSlots[SCREEN_SLOT_SELECT].state = 0;
+    game->screenSlots[SCREEN_SLOT_SAVE].state = 0;
+    game->messageText.windowButtonCount = 12;
+    game->widgetCount = 40;
+
+    EXPECT_EQ(game->ReturnToTitle(), 1);
+    EXPECT_STREQ(Name(), "start");
+    EXPECT_EQ(Position(), 0u);
+    EXPECT_EQ(game->script.Depth(), 0);
+    EXPECT_EQ(game->gameMode, MODE_NONE);
+    for (int slot = 2; slot < kScreenSlotCount; ++slot) EXPECT_EQ(game->screenSlots[slot].state, SCR_FREE) << slot;
+    EXPECT_EQ(game->transition.resumeScript, 1u);
+    EXPECT_EQ(game->widgetCount, 12);
+}
+
+}  // namespace
