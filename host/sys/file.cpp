@@ -40,6 +40,20 @@ std::string HeadlessRoot() {
     return h.root;
 }
 
+// The game folder is the program's own folder, wherever it was started from.
+const std::string& ProgramFolder() {
+    static const std::string folder = [] {
+        char buf[PATH_MAX];
+        ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+        if (n <= 0) return std::string();
+        buf[n] = '\0';
+        std::string path(buf);
+        size_t slash = path.rfind('/');
+        return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
+    }();
+    return folder;
+}
+
 int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
     remove(path);
     return 0;
@@ -137,7 +151,7 @@ std::string Resolve(const char* path, struct stat* st, bool* statted) {
         base = "/";
         floor = true;
     } else {
-        if (IsHeadless()) base = HeadlessRoot();
+        base = IsHeadless() ? HeadlessRoot() : ProgramFolder();
         floor = false;
     }
 

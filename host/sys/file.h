@@ -1,8 +1,8 @@
 // Stands in for the Win32 and C-runtime file calls the engine makes.
 //
 // Paths arrive in Shift-JIS with backslashes or slashes. A relative path is taken
-// from the current folder (the process's working folder; headless: the root the
-// test set). "c:\..." style paths go through the drive table (folders.h). Every
+// from the game folder: the program's own folder (headless: the root the test
+// set), whatever the working folder is. "c:\..." style paths go through the drive table (folders.h). Every
 // component is matched case-insensitively (ASCII letters) against what exists, as
 // on the original file system; components that do not exist keep their spelling.
 #pragma once

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <string>
 
@@ -31,9 +33,9 @@ TEST_F(GrpFile, ReadsAnArchiveRegionOrALooseFile) {
     const testsupport::GrpSource source = testsupport::MakeTestPicture(12, 10, 4, true);
     const Bytes picture = testsupport::EncodeGrp(source, GRP_HUFFMAN_LZ);
     // The picture between two other entries, as in a pac archive.
-    Bytes archive(100, 0xAB);
-    archive.insert(archive.end(), picture.begin(), picture.end());
-    archive.insert(archive.end(), 50, 0xCD);
+    Bytes archive(100 + picture.size() + 50, 0xCD);
+    std::fill_n(archive.begin(), 100, u8(0xAB));
+    std::copy(picture.begin(), picture.end(), archive.begin() + 100);
     WriteFile("DATA.PAC", archive);
     WriteFile("chara.grp", picture);
 
