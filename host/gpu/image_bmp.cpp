@@ -213,6 +213,7 @@ bool DecodeRle(const u8* data, size_t size, const BmpLayout& L, DecodedImage* ou
 }  // namespace
 
 bool DecodeBmp(const u8* data, size_t size, DecodedImage* out) {
+    if (!out) return false;
     image::ClearImage(out);
     if (!data) return false;
     BmpLayout layout;

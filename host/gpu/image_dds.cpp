@@ -162,6 +162,7 @@ bool DecodeMasked(const u8* data, size_t size, u32 width, u32 height, u32 flags,
 }  // namespace
 
 bool DecodeDds(const u8* data, size_t size, DecodedImage* out) {
+    if (!out) return false;
     image::ClearImage(out);
     if (!data || size < kDataOffset || Le32(data, size, 0) != FourCc('D', 'D', 'S', ' ')) return false;
     if (Le32(data, size, 4) != kHeaderSize || Le32(data, size, 76) != kPixelFormatSize) return false;

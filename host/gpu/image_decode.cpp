@@ -26,7 +26,7 @@ bool DecodeImageFile(const u8* data, size_t size, DecodedImage* out) {
     case ImageFormat::Jpeg: return DecodeJpeg(data, size, out);
     case ImageFormat::Unknown: break;
     }
-    image::ClearImage(out);
+    if (out) image::ClearImage(out);
     return false;
 }
 

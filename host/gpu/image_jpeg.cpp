@@ -72,6 +72,7 @@ bool ReadJpeg(JpegReadState* s, const u8* data, size_t size, DecodedImage* out) 
 }  // namespace
 
 bool DecodeJpeg(const u8* data, size_t size, DecodedImage* out) {
+    if (!out) return false;
     image::ClearImage(out);
     if (!data || size < 3 || data[0] != 0xFF || data[1] != 0xD8 || data[2] != 0xFF) return false;
     JpegReadState s;

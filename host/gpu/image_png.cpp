@@ -85,6 +85,7 @@ bool ReadPng(PngReadState* s, DecodedImage* out) {
 }  // namespace
 
 bool DecodePng(const u8* data, size_t size, DecodedImage* out) {
+    if (!out) return false;
     image::ClearImage(out);
     if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0) return false;
     PngReadState s;

@@ -116,6 +116,7 @@ bool image::TgaHeaderLooksValid(const u8* data, size_t size) {
 }
 
 bool DecodeTga(const u8* data, size_t size, DecodedImage* out) {
+    if (!out) return false;
     image::ClearImage(out);
     if (!image::TgaHeaderLooksValid(data, size)) return false;
     TgaHeader h = ReadHeader(data);
