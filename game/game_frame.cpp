@@ -303,9 +303,10 @@ int GameSystem::RenderSceneCapture(int renderTarget) {
     if (drawType == 0) {
         DrawLayerSet(0);
         DrawScreenEffects();
-        // Capturing the back buffer into the target waits for the render targets;
-        // until then the stage is only drawn.
-        if (variables.sys[SYS_GRAPHIC]) graphicsManager.device.Clear();
+        // With effects on, the drawn stage is to be captured into the target and
+        // the back buffer cleared (RenderTarget::CaptureBackBuffer, then
+        // GraphicsDevice::Clear); until render targets exist the stage stays
+        // drawn where it is.
         result = 1;
     } else if (drawType == 1) {
         if (graphicsManager.BeginRenderTarget(renderTarget, 1)) {
