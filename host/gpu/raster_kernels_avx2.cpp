@@ -1,0 +1,353 @@
+// AVX2 kernels, chosen at run time when the processor has AVX2: eight pixels
+// at a time, one channel per register, texels fetched with gathers. Per pixel
+// and channel the same arithmetic as the SSE2 kernels and raster_shade.h, so
+// the pictures are the same. Only these functions are built for AVX2 (target
+// attributes), and without FMA, which would change the rounding.
+#include "host/gpu/raster_kernels.h"
+#include "host/gpu/raster_shade.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+
+#define ORVANTO_AVX2 __attribute__((target("avx2")))
+
+namespace host::gpu::raster {
+namespace {
+
+struct Ch {
+    __m256 c[4];  // B, G, R, A
+};
+
+ORVANTO_AVX2 inline Ch Unpack(__m256i v) {
+    const __m256i m = _mm256_set1_epi32(0xFF);
+    Ch r;
+    r.c[0] = _mm256_cvtepi32_ps(_mm256_and_si256(v, m));
+    r.c[1] = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(v, 8), m));
+    r.c[2] = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(v, 16), m));
+    r.c[3] = _mm256_cvtepi32_ps(_mm256_srli_epi32(v, 24));
+    return r;
+}
+
+ORVANTO_AVX2 inline __m256i Pack(const Ch& o) {
+    const __m256 zero = _mm256_setzero_ps(), top = _mm256_set1_ps(255.0f);
+    __m256i r = _mm256_setzero_si256();
+    for (int ch = 0; ch < 4; ++ch) {
+        __m256i v = _mm256_cvtps_epi32(_mm256_min_ps(_mm256_max_ps(o.c[ch], zero), top));
+        r = _mm256_or_si256(r, _mm256_slli_epi32(v, 8 * ch));
+    }
+    return r;
+}
+
+struct VecConsts {
+    __m256 diffuse[4], texMul[4], texAdd[4];
+    __m256 srcK0, srcK1, dstK0, dstK1, inv255;
+    __m256i dstAlphaOr;
+    bool texIdentity, clearKeepsTarget;
+};
+
+ORVANTO_AVX2 inline void MakeConsts(const ShadeConsts& c, VecConsts* k) {
+    for (int ch = 0; ch < 4; ++ch) {
+        k->diffuse[ch] = _mm256_set1_ps(c.diffuse[ch]);
+        k->texMul[ch] = _mm256_set1_ps(c.texMul[ch]);
+        k->texAdd[ch] = _mm256_set1_ps(c.texAdd[ch]);
+    }
+    k->srcK0 = _mm256_set1_ps(c.srcK0);
+    k->srcK1 = _mm256_set1_ps(c.srcK1);
+    k->dstK0 = _mm256_set1_ps(c.dstK0);
+    k->dstK1 = _mm256_set1_ps(c.dstK1);
+    k->inv255 = _mm256_set1_ps(kInv255);
+    k->dstAlphaOr = _mm256_set1_epi32(static_cast<int>(c.dstAlphaOr));
+    k->texIdentity = c.texIdentity;
+    k->clearKeepsTarget = c.clearKeepsTarget;
+}
+
+template <bool Blend>
+ORVANTO_AVX2 inline __m256i Finish(const Ch& t, const VecConsts& k, __m256i dst) {
+    Ch s;
+    for (int ch = 0; ch < 4; ++ch)
+        s.c[ch] = k.texIdentity
+                      ? _mm256_mul_ps(t.c[ch], k.diffuse[ch])
+                      : _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(t.c[ch], k.texMul[ch]), k.texAdd[ch]), k.diffuse[ch]);
+    if (!Blend) return _mm256_or_si256(Pack(s), k.dstAlphaOr);
+    __m256 sa = _mm256_mul_ps(s.c[3], k.inv255);
+    __m256 fs = _mm256_add_ps(k.srcK0, _mm256_mul_ps(k.srcK1, sa));
+    __m256 fd = _mm256_add_ps(k.dstK0, _mm256_mul_ps(k.dstK1, sa));
+    Ch d = Unpack(dst), o;
+    for (int ch = 0; ch < 4; ++ch) o.c[ch] = _mm256_add_ps(_mm256_mul_ps(s.c[ch], fs), _mm256_mul_ps(d.c[ch], fd));
+    return _mm256_or_si256(Pack(o), k.dstAlphaOr);
+}
+
+ORVANTO_AVX2 inline Ch Lerp(__m256i p00, __m256i p01, __m256i p10, __m256i p11, __m256 fx, __m256 fy) {
+    Ch a = Unpack(p00), b = Unpack(p01), c = Unpack(p10), d = Unpack(p11), t;
+    for (int ch = 0; ch < 4; ++ch) {
+        __m256 top = _mm256_add_ps(a.c[ch], _mm256_mul_ps(_mm256_sub_ps(b.c[ch], a.c[ch]), fx));
+        __m256 bot = _mm256_add_ps(c.c[ch], _mm256_mul_ps(_mm256_sub_ps(d.c[ch], c.c[ch]), fx));
+        t.c[ch] = _mm256_add_ps(top, _mm256_mul_ps(_mm256_sub_ps(bot, top), fy));
+    }
+    return t;
+}
+
+ORVANTO_AVX2 inline void Floor8(__m256 x, __m256i* ints, __m256* frac) {
+    __m256i t = _mm256_cvttps_epi32(x);
+    __m256 over = _mm256_cmp_ps(_mm256_cvtepi32_ps(t), x, _CMP_GT_OQ);
+    t = _mm256_add_epi32(t, _mm256_castps_si256(over));
+    *ints = t;
+    *frac = _mm256_sub_ps(x, _mm256_cvtepi32_ps(t));
+}
+
+ORVANTO_AVX2 inline __m256i Clamp8(__m256i i, __m256i last) {
+    return _mm256_min_epi32(_mm256_max_epi32(i, _mm256_setzero_si256()), last);
+}
+
+ORVANTO_AVX2 inline __m256i Gather(const u32* base, __m256i index, __m256i aor) {
+    return _mm256_or_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(base), index, 4), aor);
+}
+
+ORVANTO_AVX2 inline __m256i Load(const u32* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+ORVANTO_AVX2 inline void Store(u32* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+
+// All eight (combined) texels have alpha 0.
+ORVANTO_AVX2 inline bool AllClear(__m256i texels) {
+    return _mm256_testz_si256(texels, _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+}
+
+// What shading clear texels gives: the target unchanged (alpha forced where it has none).
+ORVANTO_AVX2 inline void Keep(u32* d, const VecConsts& k) { Store(d, _mm256_or_si256(Load(d), k.dstAlphaOr)); }
+
+// Runs body over count pixels eight at a time; the last partial group goes
+// through a small buffer so that nothing past the row is read or written.
+template <typename Body>
+ORVANTO_AVX2 inline void ForGroups(u32* dst, int count, Body body) {
+    int base = 0;
+    for (; base + 8 <= count; base += 8) body(base, dst + base);
+    if (base < count) {
+        alignas(32) u32 tail[8] = {};
+        int n = count - base;
+        for (int i = 0; i < n; ++i) tail[i] = dst[base + i];
+        body(base, tail);
+        for (int i = 0; i < n; ++i) dst[base + i] = tail[i];
+    }
+}
+
+template <bool Persp, bool Linear, bool Blend>
+ORVANTO_AVX2 void SpanAvx2(const TexelSource& tex, const ShadeConsts& c, const SpanCoords& s, u32* dst,
+                           int count) {
+    VecConsts k;
+    MakeConsts(c, &k);
+    const __m256 u0 = _mm256_set1_ps(s.u0), v0 = _mm256_set1_ps(s.v0), q0 = _mm256_set1_ps(s.q0);
+    const __m256 du = _mm256_set1_ps(s.du), dv = _mm256_set1_ps(s.dv), dq = _mm256_set1_ps(s.dq);
+    const __m256 lo = _mm256_set1_ps(-1.0f);
+    const __m256 hiU = _mm256_set1_ps(static_cast<float>(tex.width));
+    const __m256 hiV = _mm256_set1_ps(static_cast<float>(tex.height));
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i lastX = _mm256_set1_epi32(tex.width - 1), lastY = _mm256_set1_epi32(tex.height - 1);
+    const __m256i one = _mm256_set1_epi32(1), pitch = _mm256_set1_epi32(tex.pitch);
+    const __m256i aor = _mm256_set1_epi32(static_cast<int>(tex.alphaOr));
+    ForGroups(dst, count, [&](int base, u32* d) ORVANTO_AVX2 {
+        __m256 kf = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(base), lanes));
+        __m256 u = _mm256_add_ps(u0, _mm256_mul_ps(kf, du));
+        __m256 v = _mm256_add_ps(v0, _mm256_mul_ps(kf, dv));
+        if (Persp) {
+            __m256 q = _mm256_add_ps(q0, _mm256_mul_ps(kf, dq));
+            u = _mm256_div_ps(u, q);
+            v = _mm256_div_ps(v, q);
+        }
+        if (Linear) {
+            u = _mm256_sub_ps(u, half);
+            v = _mm256_sub_ps(v, half);
+        }
+        u = _mm256_min_ps(_mm256_max_ps(u, lo), hiU);
+        v = _mm256_min_ps(_mm256_max_ps(v, lo), hiV);
+        __m256i iu, iv;
+        __m256 fu, fv;
+        Floor8(u, &iu, &fu);
+        Floor8(v, &iv, &fv);
+        Ch t;
+        if (Linear) {
+            __m256i x0 = Clamp8(iu, lastX), x1 = Clamp8(_mm256_add_epi32(iu, one), lastX);
+            __m256i r0 = _mm256_mullo_epi32(Clamp8(iv, lastY), pitch);
+            __m256i r1 = _mm256_mullo_epi32(Clamp8(_mm256_add_epi32(iv, one), lastY), pitch);
+            __m256i p00 = Gather(tex.texels, _mm256_add_epi32(r0, x0), aor);
+            __m256i p01 = Gather(tex.texels, _mm256_add_epi32(r0, x1), aor);
+            __m256i p10 = Gather(tex.texels, _mm256_add_epi32(r1, x0), aor);
+            __m256i p11 = Gather(tex.texels, _mm256_add_epi32(r1, x1), aor);
+            if (Blend && k.clearKeepsTarget && AllClear(_mm256_or_si256(_mm256_or_si256(p00, p01), _mm256_or_si256(p10, p11)))) {
+                Keep(d, k);
+                return;
+            }
+            t = Lerp(p00, p01, p10, p11, fu, fv);
+        } else {
+            __m256i idx = _mm256_add_epi32(_mm256_mullo_epi32(Clamp8(iv, lastY), pitch), Clamp8(iu, lastX));
+            __m256i p = Gather(tex.texels, idx, aor);
+            if (Blend && k.clearKeepsTarget && AllClear(p)) {
+                Keep(d, k);
+                return;
+            }
+            t = Unpack(p);
+        }
+        Store(d, Finish<Blend>(t, k, Load(d)));
+    });
+}
+
+template <bool Blend>
+ORVANTO_AVX2 void SeparableAvx2(const TexelSource& tex, const ShadeConsts& c, const ColumnTable& cols,
+                                const AxisSample& row, u32* dst, int count) {
+    VecConsts k;
+    MakeConsts(c, &k);
+    const u32* r0 = tex.texels + static_cast<iptr_t>(row.i0) * tex.pitch;
+    const u32* r1 = tex.texels + static_cast<iptr_t>(row.i1) * tex.pitch;
+    const __m256 fy = _mm256_set1_ps(row.f);
+    const __m256i aor = _mm256_set1_epi32(static_cast<int>(tex.alphaOr));
+    ForGroups(dst, count, [&](int base, u32* d) ORVANTO_AVX2 {
+        __m256i x0, x1;
+        __m256 fx;
+        if (base + 8 <= count) {
+            x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cols.i0 + base));
+            x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cols.i1 + base));
+            fx = _mm256_loadu_ps(cols.f + base);
+        } else {
+            alignas(32) i32 a[8], b[8];
+            alignas(32) float f[8];
+            for (int i = 0; i < 8; ++i) {
+                int m = base + i < count ? base + i : base;
+                a[i] = cols.i0[m];
+                b[i] = cols.i1[m];
+                f[i] = cols.f[m];
+            }
+            x0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(a));
+            x1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(b));
+            fx = _mm256_load_ps(f);
+        }
+        __m256i p00 = Gather(r0, x0, aor), p01 = Gather(r0, x1, aor), p10 = Gather(r1, x0, aor), p11 = Gather(r1, x1, aor);
+        if (Blend && k.clearKeepsTarget && AllClear(_mm256_or_si256(_mm256_or_si256(p00, p01), _mm256_or_si256(p10, p11)))) {
+            Keep(d, k);
+            return;
+        }
+        Store(d, Finish<Blend>(Lerp(p00, p01, p10, p11, fx, fy), k, Load(d)));
+    });
+}
+
+template <bool Blend>
+ORVANTO_AVX2 void UnscaledAvx2(const u32* src, u32 texAlphaOr, const ShadeConsts& c, u32* dst, int count) {
+    VecConsts k;
+    MakeConsts(c, &k);
+    const __m256i aor = _mm256_set1_epi32(static_cast<int>(texAlphaOr));
+    ForGroups(dst, count, [&](int base, u32* d) ORVANTO_AVX2 {
+        __m256i sv;
+        if (base + 8 <= count) {
+            sv = Load(src + base);
+        } else {
+            alignas(32) u32 tail[8] = {};
+            for (int i = 0; base + i < count; ++i) tail[i] = src[base + i];
+            sv = Load(tail);
+        }
+        Store(d, Finish<Blend>(Unpack(_mm256_or_si256(sv, aor)), k, Load(d)));
+    });
+}
+
+// x / 255 rounded for 16-bit lanes up to 65025: (x + 128) * 257 >> 16 is the
+// same as the scalar Div255 for every such x.
+ORVANTO_AVX2 inline __m256i Div255x16(__m256i x) {
+    return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
+}
+
+ORVANTO_AVX2 void BlendRowAvx2(const u32* src, u32 texAlphaOr, u32 alpha, u32* dst, int count, u32 dstAlphaOr) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i aor = _mm256_set1_epi32(static_cast<int>(texAlphaOr));
+    const __m256i dor = _mm256_set1_epi32(static_cast<int>(dstAlphaOr));
+    const __m256i amask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i c255 = _mm256_set1_epi16(255);
+    // Moves each pixel's alpha word to all four of its words.
+    const __m256i spread = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15,
+                                            6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+    const __m256i fade = _mm256_set1_epi16(static_cast<short>(alpha));
+    const __m256i alphaWords = _mm256_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1);
+    const bool faded = alpha != 255;
+    int k = 0;
+    for (; k + 8 <= count; k += 8) {
+        // Long runs of opaque or clear texels are decided 32 at a time.
+        if ((k & 31) == 0 && k + 32 <= count) {
+            __m256i s0 = Load(src + k), s1 = Load(src + k + 8), s2 = Load(src + k + 16), s3 = Load(src + k + 24);
+            __m256i all = _mm256_and_si256(_mm256_and_si256(s0, s1), _mm256_and_si256(s2, s3));
+            __m256i any = _mm256_or_si256(_mm256_or_si256(s0, s1), _mm256_or_si256(s2, s3));
+            all = _mm256_or_si256(all, aor);
+            any = _mm256_or_si256(any, aor);
+            if (!faded && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(all, amask), amask)) == -1) {
+                Store(dst + k, _mm256_or_si256(_mm256_or_si256(s0, aor), dor));
+                Store(dst + k + 8, _mm256_or_si256(_mm256_or_si256(s1, aor), dor));
+                Store(dst + k + 16, _mm256_or_si256(_mm256_or_si256(s2, aor), dor));
+                Store(dst + k + 24, _mm256_or_si256(_mm256_or_si256(s3, aor), dor));
+                k += 24;
+                continue;
+            }
+            if (_mm256_testz_si256(any, amask)) {
+                if (dstAlphaOr)
+                    for (int j = 0; j < 32; j += 8) Store(dst + k + j, _mm256_or_si256(Load(dst + k + j), dor));
+                k += 24;
+                continue;
+            }
+        }
+        __m256i s = _mm256_or_si256(Load(src + k), aor);
+        __m256i a = _mm256_and_si256(s, amask);
+        if (!faded && _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, amask)) == -1) {
+            Store(dst + k, _mm256_or_si256(s, dor));
+            continue;
+        }
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, zero)) == -1) {
+            if (dstAlphaOr) Store(dst + k, _mm256_or_si256(Load(dst + k), dor));
+            continue;
+        }
+        __m256i d = Load(dst + k);
+        __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
+        __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
+        __m256i alo = _mm256_shuffle_epi8(slo, spread), ahi = _mm256_shuffle_epi8(shi, spread);
+        if (faded) {
+            alo = Div255x16(_mm256_mullo_epi16(alo, fade));
+            ahi = Div255x16(_mm256_mullo_epi16(ahi, fade));
+            slo = _mm256_or_si256(_mm256_andnot_si256(alphaWords, slo), _mm256_and_si256(alphaWords, alo));
+            shi = _mm256_or_si256(_mm256_andnot_si256(alphaWords, shi), _mm256_and_si256(alphaWords, ahi));
+        }
+        __m256i xlo = _mm256_add_epi16(_mm256_mullo_epi16(slo, alo), _mm256_mullo_epi16(dlo, _mm256_sub_epi16(c255, alo)));
+        __m256i xhi = _mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), _mm256_mullo_epi16(dhi, _mm256_sub_epi16(c255, ahi)));
+        Store(dst + k, _mm256_or_si256(_mm256_packus_epi16(Div255x16(xlo), Div255x16(xhi)), dor));
+    }
+    if (k < count) ScalarKernels().blendRow(src + k, texAlphaOr, alpha, dst + k, count - k, dstAlphaOr);
+}
+
+Kernels MakeAvx2() {
+    Kernels k;
+    k.span[0][0][0] = SpanAvx2<false, false, false>;
+    k.span[0][0][1] = SpanAvx2<false, false, true>;
+    k.span[0][1][0] = SpanAvx2<false, true, false>;
+    k.span[0][1][1] = SpanAvx2<false, true, true>;
+    k.span[1][0][0] = SpanAvx2<true, false, false>;
+    k.span[1][0][1] = SpanAvx2<true, false, true>;
+    k.span[1][1][0] = SpanAvx2<true, true, false>;
+    k.span[1][1][1] = SpanAvx2<true, true, true>;
+    k.separable[0] = SeparableAvx2<false>;
+    k.separable[1] = SeparableAvx2<true>;
+    k.unscaled[0] = UnscaledAvx2<false>;
+    k.unscaled[1] = UnscaledAvx2<true>;
+    k.blendRow = BlendRowAvx2;
+    return k;
+}
+
+}  // namespace
+
+const Kernels* Avx2Kernels() {
+    static const bool supported = __builtin_cpu_supports("avx2");
+    if (!supported) return nullptr;
+    static const Kernels k = MakeAvx2();
+    return &k;
+}
+
+}  // namespace host::gpu::raster
+
+#else
+
+namespace host::gpu::raster {
+const Kernels* Avx2Kernels() { return nullptr; }
+}  // namespace host::gpu::raster
+
+#endif

@@ -1,0 +1,74 @@
+#include "host/gpu/surface.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "host/gpu/fault_state.h"
+#include "host/gpu/pixel_format.h"
+
+namespace host::gpu {
+namespace {
+
+constexpr size_t kAlignment = 64;
+
+}  // namespace
+
+Surface::~Surface() {
+    std::free(bits_);
+    detail::CountSurface(-1);
+}
+
+SurfacePtr Surface::Make(const SurfaceDesc& desc, u64 deviceId, bool lockable) {
+    u32 bpp = BytesPerPixel(desc.format);
+    if (bpp == 0 || desc.width == 0 || desc.height == 0) return nullptr;
+    size_t pitch = size_t(desc.width) * bpp;
+    size_t bytes = pitch * desc.height;
+    size_t padded = (bytes + kAlignment - 1) / kAlignment * kAlignment;
+    u8* bits = static_cast<u8*>(std::aligned_alloc(kAlignment, padded));
+    if (!bits) return nullptr;
+    std::memset(bits, 0, padded);
+    Surface* s = new (std::nothrow) Surface;
+    if (!s) {
+        std::free(bits);
+        return nullptr;
+    }
+    s->desc_ = desc;
+    s->deviceId_ = deviceId;
+    s->lockable_ = lockable;
+    s->bits_ = bits;
+    s->pitch_ = static_cast<i32>(pitch);
+    detail::CountSurface(1);
+    return SurfacePtr(s);
+}
+
+Result Surface::GetDesc(SurfaceDesc* out) const {
+    if (!out) return ERR_INVALIDCALL;
+    *out = desc_;
+    return RESULT_OK;
+}
+
+Result Surface::Lock(LockedRect* out, const Rect* rect, u32 /*flags*/) {
+    if (!out || !lockable_) return ERR_INVALIDCALL;
+    Rect r{0, 0, i32(desc_.width), i32(desc_.height)};
+    if (rect) {
+        if (rect->left < 0 || rect->top < 0 || rect->left >= rect->right || rect->top >= rect->bottom ||
+            rect->right > i32(desc_.width) || rect->bottom > i32(desc_.height))
+            return ERR_INVALIDCALL;
+        r = *rect;
+    }
+    if (detail::TakeLockFailure()) return ERR_INVALIDCALL;
+    bool expected = false;
+    if (!locked_.compare_exchange_strong(expected, true)) return ERR_INVALIDCALL;
+    out->pitch = pitch_;
+    out->bits = bits_ + size_t(r.top) * size_t(pitch_) + size_t(r.left) * BytesPerPixel(desc_.format);
+    return RESULT_OK;
+}
+
+Result Surface::Unlock() {
+    bool expected = true;
+    if (!locked_.compare_exchange_strong(expected, false)) return ERR_INVALIDCALL;
+    return RESULT_OK;
+}
+
+}  // namespace host::gpu

@@ -1,0 +1,390 @@
+// The rasterizer through the device and sprite interfaces: fast paths against
+// the general path, SIMD builds against each other, blending and stage tables,
+// culling, clipping and where texels land.
+#include "host/gpu/raster.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "host/gpu/device.h"
+#include "host/gpu/matrix.h"
+#include "host/gpu/sprite.h"
+#include "host/sys/backend.h"
+#include "tests/support/gpu_setup.h"
+
+using namespace host::gpu;
+using testsupport::MaxChannelDiff;
+using testsupport::ReadSurfacePixels;
+using testsupport::WriteSurfacePixels;
+
+namespace {
+
+constexpr float kDeg = 0.017453292f;
+
+// The quad renderer's sprite transform: about the centre, rotated, scaled,
+// then placed with the region's top-left at (x, y) when unrotated.
+Matrix SpriteMatrix(float x, float y, float w, float h, float sx, float sy, float rotZ) {
+    Matrix m, t;
+    float cx = w * 0.5f, cy = h * 0.5f;
+    MatrixTranslation(&m, -cx, -cy, 1.0f);
+    if (rotZ != 0.0f) MatrixMultiply(&m, m, *MatrixRotationZ(&t, rotZ * kDeg));
+    if (sx != 1.0f || sy != 1.0f) MatrixMultiply(&m, m, *MatrixScaling(&t, sx, sy, 0.001f));
+    MatrixMultiply(&m, m, *MatrixTranslation(&t, cx + x, cy + y, 0.0f));
+    return m;
+}
+
+class RasterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host::UseHeadless();
+        raster::SetOptions(raster::Options{});
+        Make(64, 48, Format::A8R8G8B8);
+    }
+    void TearDown() override { raster::SetOptions(raster::Options{}); }
+
+    void Make(u32 w, u32 h, Format f) {
+        sprite.reset();
+        device = testsupport::MakeGpuDevice(w, h, f);
+        ASSERT_TRUE(device);
+        ASSERT_EQ(RESULT_OK, CreateSprite(device, &sprite));
+        testsupport::SetEngineDrawStates(*device);
+        device->GetBackBuffer(0, &back);
+    }
+    TexturePtr Texture(u32 w, u32 h, const std::vector<u32>& px, Format f = Format::A8R8G8B8) {
+        return testsupport::MakeGpuTexture(*device, w, h, px, f);
+    }
+    void Background(u32 seed) {
+        std::vector<u32> px = testsupport::NoisePicture(back->Desc().width, back->Desc().height, seed);
+        WriteSurfacePixels(*back, px);
+    }
+    void DrawSprite(const TexturePtr& t, const Rect& src, const Matrix& m, u32 colour) {
+        ASSERT_EQ(RESULT_OK, device->BeginScene());
+        ASSERT_EQ(RESULT_OK, sprite->DrawTransform(t, &src, m, colour));
+        ASSERT_EQ(RESULT_OK, device->EndScene());
+    }
+    std::vector<u32> Pixels() { return ReadSurfacePixels(*back); }
+
+    DevicePtr device;
+    SpritePtr sprite;
+    SurfacePtr back;
+};
+
+struct FastCase {
+    const char* what;
+    raster::PathTaken path;
+    int tolerance;
+    u32 colour;
+    Format textureFormat;
+    std::function<void(Device&)> states;
+    float x, y, sx, sy;
+    Rect src;
+};
+
+TEST_F(RasterTest, FastPathsMatchTheGeneralPath) {
+    auto none = [](Device&) {};
+    auto noBlend = [](Device& d) { d.SetRenderState(RenderState::AlphaBlendEnable, 0u); };
+    auto additive = [](Device& d) { d.SetRenderState(RenderState::DestBlend, Blend::One); };
+    auto point = [](Device& d) {
+        d.SetSamplerState(0, SamplerState::MinFilter, TextureFilter::Point);
+        d.SetSamplerState(0, SamplerState::MagFilter, TextureFilter::Point);
+    };
+    const Rect whole{0, 0, 32, 32};
+    const FastCase cases[] = {
+        {"opaque copy", raster::PathTaken::Copy, 0, 0xFFFFFFFFu, Format::A8R8G8B8, noBlend, 5, 7, 1, 1, whole},
+        {"texture without alpha", raster::PathTaken::Copy, 0, 0xFFFFFFFFu, Format::X8R8G8B8, none, 5, 7, 1, 1, whole},
+        {"source alpha", raster::PathTaken::BlendRow, 0, 0xFFFFFFFFu, Format::A8R8G8B8, none, 5, 7, 1, 1, whole},
+        {"constant alpha fade", raster::PathTaken::BlendRow, 1, 0x80FFFFFFu, Format::A8R8G8B8, none, 5, 7, 1, 1, whole},
+        {"fade without texture alpha", raster::PathTaken::BlendRow, 1, 0xCCFFFFFFu, Format::X8R8G8B8, none, 0, 0, 1, 1,
+         whole},
+        {"tinted", raster::PathTaken::Unscaled, 0, 0xC080FF40u, Format::A8R8G8B8, none, 5, 7, 1, 1, whole},
+        {"additive", raster::PathTaken::Unscaled, 0, 0xFFFFFFFFu, Format::A8R8G8B8, additive, 5, 7, 1, 1, whole},
+        {"scaled up", raster::PathTaken::Separable, 1, 0xFFFFFFFFu, Format::A8R8G8B8, none, 3.25f, 2, 1.5f, 1.25f, whole},
+        {"scaled down, point", raster::PathTaken::Separable, 1, 0xE0FFFFFFu, Format::A8R8G8B8, point, 1, 1, 0.37f,
+         0.6f, whole},
+        {"mirrored", raster::PathTaken::Separable, 1, 0xFFFFFFFFu, Format::A8R8G8B8, none, 10, 4, -1, 1, whole},
+        {"source past the texture", raster::PathTaken::Separable, 1, 0xFFFFFFFFu, Format::A8R8G8B8, none, 0, 0, 1, 1,
+         Rect{-4, 20, 40, 44}},
+        {"half-pixel position", raster::PathTaken::Separable, 1, 0xFFFFFFFFu, Format::A8R8G8B8, none, 5.5f, 7.5f, 1, 1,
+         whole},
+    };
+    std::vector<u32> picture = testsupport::NoisePicture(32, 32, 11);
+    for (const FastCase& c : cases) {
+        std::vector<u32> result[2];
+        for (int fast = 0; fast < 2; ++fast) {
+            raster::SetOptions(raster::Options{fast == 1, raster::SimdLevel::Avx2});
+            Make(64, 48, Format::A8R8G8B8);
+            c.states(*device);
+            Background(5);
+            TexturePtr t = Texture(32, 32, picture, c.textureFormat);
+            float w = float(c.src.right - c.src.left), h = float(c.src.bottom - c.src.top);
+            DrawSprite(t, c.src, SpriteMatrix(c.x, c.y, w, h, c.sx, c.sy, 0), c.colour);
+            EXPECT_EQ(fast ? c.path : raster::PathTaken::General, raster::LastPath()) << c.what;
+            result[fast] = Pixels();
+        }
+        EXPECT_LE(MaxChannelDiff(result[0], result[1]), c.tolerance) << c.what;
+        EXPECT_NE(testsupport::NoisePicture(64, 48, 5), result[1]) << c.what << " drew nothing";
+    }
+}
+
+TEST_F(RasterTest, EverySimdLevelDrawsTheSamePixels) {
+    std::vector<u32> soft = testsupport::SoftPicture(40, 30, 6, 2), noise = testsupport::NoisePicture(40, 30, 4);
+    auto scene = [&](raster::SimdLevel level) {
+        raster::SetOptions(raster::Options{true, level});
+        Make(96, 80, Format::A8R8G8B8);
+        Background(1);
+        TexturePtr a = Texture(40, 30, soft), b = Texture(40, 30, noise);
+        Rect r{0, 0, 40, 30};
+        device->BeginScene();
+        sprite->DrawTransform(a, &r, SpriteMatrix(3, 5, 40, 30, 1, 1, 0), 0xFFFFFFFFu);         // blend row
+        sprite->DrawTransform(b, &r, SpriteMatrix(50, 2, 40, 30, 1, 1, 0), 0x9FFFFFFFu);        // fade
+        sprite->DrawTransform(b, &r, SpriteMatrix(20, 30, 40, 30, 1.3f, 0.7f, 0), 0xFF80FFC0u);  // separable
+        sprite->DrawTransform(a, &r, SpriteMatrix(30, 20, 40, 30, 1.4f, 1.1f, 23), 0xEEFFFFFFu);  // general
+        device->SetSamplerState(0, SamplerState::MagFilter, TextureFilter::Point);
+        device->SetSamplerState(0, SamplerState::MinFilter, TextureFilter::Point);
+        sprite->DrawTransform(b, &r, SpriteMatrix(10, 40, 40, 30, 0.8f, 1.2f, -41), 0xC0FFFFFFu);  // general, point
+        device->EndScene();
+        return Pixels();
+    };
+    std::vector<u32> reference = scene(raster::SimdLevel::Scalar);
+    EXPECT_EQ(reference, scene(raster::SimdLevel::Sse2));
+    if (raster::BestSimdLevel() == raster::SimdLevel::Avx2) {
+        EXPECT_EQ(reference, scene(raster::SimdLevel::Avx2));
+    }
+}
+
+// One texel (B 200, G 100, R 50, A 128) over one pixel (B 20, G 40, R 60, A 255).
+TEST_F(RasterTest, BlendFactorsTable) {
+    struct Case {
+        Blend src, dst;
+        bool enabled;
+        u32 colour;
+        u32 expected;
+    };
+    const Case cases[] = {
+        {Blend::SrcAlpha, Blend::InvSrcAlpha, false, 0xFFFFFFFFu, 0x803264C8u},  // blending off: the texel
+        // s a / 255 + d (255 - a) / 255: 110.35, 70.12, 54.98, 191.25
+        {Blend::SrcAlpha, Blend::InvSrcAlpha, true, 0xFFFFFFFFu, 0xBF37466Eu},
+        // additive: 120.39, 90.20, 85.10, 319 -> 255
+        {Blend::SrcAlpha, Blend::One, true, 0xFFFFFFFFu, 0xFF555A78u},
+        {Blend::One, Blend::Zero, true, 0xFFFFFFFFu, 0x803264C8u},
+        {Blend::Zero, Blend::One, true, 0xFFFFFFFFu, 0xFF3C2814u},
+        {Blend::One, Blend::One, true, 0xFFFFFFFFu, 0xFF6E8CDCu},
+        // s + d (255 - a) / 255: 209.96, 119.92, 79.88, 255
+        {Blend::One, Blend::InvSrcAlpha, true, 0xFFFFFFFFu, 0xFF5078D2u},
+        // diffuse alpha 0x80: source alpha 64.25, factor 0.252: 65.35, 55.12, 57.48, 206.94
+        {Blend::SrcAlpha, Blend::InvSrcAlpha, true, 0x80FFFFFFu, 0xCF393741u},
+    };
+    for (const Case& c : cases) {
+        Make(4, 4, Format::A8R8G8B8);
+        WriteSurfacePixels(*back, std::vector<u32>(16, 0xFF3C2814u));
+        device->SetRenderState(RenderState::AlphaBlendEnable, c.enabled ? 1u : 0u);
+        device->SetRenderState(RenderState::SrcBlend, c.src);
+        device->SetRenderState(RenderState::DestBlend, c.dst);
+        TexturePtr t = Texture(1, 1, {0x803264C8u});
+        DrawSprite(t, Rect{0, 0, 1, 1}, SpriteMatrix(1, 1, 1, 1, 1, 1, 0), c.colour);
+        std::vector<u32> px = Pixels();
+        EXPECT_EQ(c.expected, px[5]) << std::hex << "src " << u32(c.src) << " dst " << u32(c.dst) << " colour " << c.colour;
+        EXPECT_EQ(0xFF3C2814u, px[0]);
+        EXPECT_EQ(0xFF3C2814u, px[6]);
+    }
+}
+
+TEST_F(RasterTest, TextureStageOperationsTable) {
+    struct Case {
+        const char* what;
+        TextureOp colourOp, alphaOp;
+        TextureArg arg1, arg2;
+        u32 expected;
+    };
+    // texel 0x80C06020 x diffuse 0x40FF8000, blending off.
+    const Case cases[] = {
+        {"modulate", TextureOp::Modulate, TextureOp::Modulate, TextureArg::Texture, TextureArg::Diffuse, 0x20C03000u},
+        {"texture only", TextureOp::SelectArg1, TextureOp::SelectArg1, TextureArg::Texture, TextureArg::Diffuse,
+         0x80C06020u},
+        {"diffuse only", TextureOp::SelectArg2, TextureOp::SelectArg2, TextureArg::Texture, TextureArg::Diffuse,
+         0x40FF8000u},
+        {"texture colour, diffuse alpha", TextureOp::SelectArg1, TextureOp::SelectArg2, TextureArg::Texture,
+         TextureArg::Diffuse, 0x40C06020u},
+        {"stage disabled", TextureOp::Disable, TextureOp::Modulate, TextureArg::Texture, TextureArg::Diffuse,
+         0x40FF8000u},
+        {"current is the diffuse", TextureOp::Modulate, TextureOp::SelectArg1, TextureArg::Texture,
+         TextureArg::Current, 0x80C03000u},
+    };
+    for (const Case& c : cases) {
+        Make(4, 4, Format::A8R8G8B8);
+        device->SetRenderState(RenderState::AlphaBlendEnable, 0u);
+        device->SetTextureStageState(0, TextureStageState::ColorOp, c.colourOp);
+        device->SetTextureStageState(0, TextureStageState::AlphaOp, c.alphaOp);
+        device->SetTextureStageState(0, TextureStageState::ColorArg1, c.arg1);
+        device->SetTextureStageState(0, TextureStageState::ColorArg2, c.arg2);
+        device->SetTextureStageState(0, TextureStageState::AlphaArg1, c.arg1);
+        device->SetTextureStageState(0, TextureStageState::AlphaArg2, c.arg2);
+        TexturePtr t = Texture(2, 2, std::vector<u32>(4, 0x80C06020u));
+        DrawSprite(t, Rect{0, 0, 2, 2}, SpriteMatrix(1, 1, 2, 2, 1, 1, 0), 0x40FF8000u);
+        EXPECT_EQ(c.expected, Pixels()[5]) << c.what;
+    }
+    // Texture x texture is not something the device draws.
+    device->SetTextureStageState(0, TextureStageState::ColorOp, TextureOp::Modulate);
+    device->SetTextureStageState(0, TextureStageState::ColorArg1, TextureArg::Texture);
+    device->SetTextureStageState(0, TextureStageState::ColorArg2, TextureArg::Texture);
+    TexturePtr t = Texture(1, 1, {0});
+    Rect r{0, 0, 1, 1};
+    device->BeginScene();
+    EXPECT_EQ(ERR_INVALIDCALL, sprite->DrawTransform(t, &r, SpriteMatrix(0, 0, 1, 1, 1, 1, 0), 0xFFFFFFFFu));
+    device->EndScene();
+}
+
+struct StripVertex {
+    float x, y, z;
+    u32 diffuse;
+    float u, v;
+};
+
+TEST_F(RasterTest, CullingFollowsTheWindingOnScreen) {
+    // Identity transforms: positions are clip space. In this order the strip is
+    // clockwise on screen (the front); reversed pairs make it counter-clockwise.
+    const StripVertex clockwise[4] = {{-1, 1, 0.5f, 0x80FFFFFFu, 0, 0},
+                                      {1, 1, 0.5f, 0x80FFFFFFu, 1, 0},
+                                      {-1, -1, 0.5f, 0x80FFFFFFu, 0, 1},
+                                      {1, -1, 0.5f, 0x80FFFFFFu, 1, 1}};
+    const StripVertex counter[4] = {clockwise[1], clockwise[0], clockwise[3], clockwise[2]};
+    struct Case {
+        Cull cull;
+        bool clockwiseDrawn, counterDrawn;
+    };
+    const Case cases[] = {{Cull::None, true, true}, {Cull::CCW, true, false}, {Cull::CW, false, true}};
+    for (const Case& c : cases)
+        for (int order = 0; order < 2; ++order) {
+            Make(16, 12, Format::A8R8G8B8);
+            WriteSurfacePixels(*back, std::vector<u32>(16 * 12, 0xFF000000u));
+            TexturePtr white = Texture(2, 2, std::vector<u32>(4, 0xFFFFFFFFu));
+            device->SetRenderState(RenderState::CullMode, c.cull);
+            device->SetTexture(0, white);
+            device->SetFVF(FVF_XYZ | FVF_DIFFUSE | FVF_TEX1);
+            device->BeginScene();
+            ASSERT_EQ(RESULT_OK, device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, order ? counter : clockwise,
+                                                         sizeof(StripVertex)));
+            device->EndScene();
+            bool expected = order ? c.counterDrawn : c.clockwiseDrawn;
+            // Both triangles cover every pixel exactly once: half-transparent
+            // white over black is 0x80 everywhere, the diagonal included.
+            for (u32 p : Pixels()) {
+                ASSERT_EQ(expected ? 0xFF808080u : 0xFF000000u, p | 0xFF000000u)
+                    << "cull " << u32(c.cull) << " order " << order;
+            }
+        }
+}
+
+TEST_F(RasterTest, ClippingAtTargetAndViewportEdgesKeepsThePixelsInside) {
+    std::vector<u32> soft = testsupport::SoftPicture(30, 20, 4, 8);
+    struct Case {
+        const char* what;
+        float x, y, sx, sy, rot;
+    };
+    const Case cases[] = {{"past the top left, unscaled", -7, -5, 1, 1, 0},
+                          {"past the bottom right, unscaled", 28, 20, 1, 1, 0},
+                          {"past every edge, scaled", -12, -9, 2.5f, 2.2f, 0},
+                          {"rotated across a corner", 25, -6, 1.2f, 1.2f, 37},
+                          {"huge", -20000, -20000, 3000, 2000, 5}};
+    const std::vector<u32> bigBackground = testsupport::NoisePicture(200, 200, 3);
+    for (const Case& c : cases) {
+        // Drawn on a large target the whole sprite fits; then into a viewport
+        // of a smaller target placed over the same spot. Inside the viewport
+        // the pictures agree (within a rounding step, since the positions
+        // differ); outside it nothing changes.
+        Make(200, 200, Format::A8R8G8B8);
+        WriteSurfacePixels(*back, bigBackground);
+        TexturePtr t = Texture(30, 20, soft);
+        DrawSprite(t, Rect{0, 0, 30, 20}, SpriteMatrix(c.x + 80, c.y + 90, 30, 20, c.sx, c.sy, c.rot), 0xFFFFFFFFu);
+        std::vector<u32> big = Pixels();
+
+        Make(48, 40, Format::A8R8G8B8);
+        std::vector<u32> before = testsupport::NoisePicture(48, 40, 9);
+        for (u32 y = 0; y < 28; ++y)
+            for (u32 x = 0; x < 36; ++x) before[(y + 6) * 48 + x + 4] = bigBackground[(y + 90) * 200 + x + 80];
+        WriteSurfacePixels(*back, before);
+        ASSERT_EQ(RESULT_OK, device->SetViewport(Viewport{4, 6, 36, 28, 0.0f, 1.0f}));
+        t = Texture(30, 20, soft);
+        DrawSprite(t, Rect{0, 0, 30, 20}, SpriteMatrix(c.x, c.y, 30, 20, c.sx, c.sy, c.rot), 0xFFFFFFFFu);
+        std::vector<u32> small = Pixels();
+        std::vector<u32> want(before), got(small);
+        bool changed = false;
+        for (u32 y = 0; y < 40; ++y)
+            for (u32 x = 0; x < 48; ++x) {
+                size_t i = size_t(y) * 48 + x;
+                bool inside = x >= 4 && x < 40 && y >= 6 && y < 34;
+                if (!inside) {
+                    ASSERT_EQ(before[i], small[i]) << c.what << " wrote outside the viewport at " << x << "," << y;
+                    continue;
+                }
+                want[i] = big[(y - 6 + 90) * 200 + (x - 4 + 80)];
+                changed |= small[i] != before[i];
+            }
+        EXPECT_LE(MaxChannelDiff(want, got), 1) << c.what;
+        EXPECT_TRUE(changed) << c.what;
+    }
+}
+
+TEST_F(RasterTest, TexelsLandWhereTheClassicDevicePutThem) {
+    // One row of texels 0, 100, 200 (blue channel), opaque, blending off, linear filter.
+    std::vector<u32> row = {0xFF000000u, 0xFF000064u, 0xFF0000C8u};
+    Make(8, 4, Format::A8R8G8B8);
+    device->SetRenderState(RenderState::AlphaBlendEnable, 0u);
+    TexturePtr t = Texture(3, 1, row);
+    for (bool fast : {true, false}) {
+        raster::SetOptions(raster::Options{fast, raster::SimdLevel::Avx2});
+        // A whole-pixel position copies the texels.
+        WriteSurfacePixels(*back, std::vector<u32>(32, 0));
+        DrawSprite(t, Rect{0, 0, 3, 1}, SpriteMatrix(2, 1, 3, 1, 1, 1, 0), 0xFFFFFFFFu);
+        std::vector<u32> px = Pixels();
+        EXPECT_EQ(0xFF000000u, px[8 + 2]) << fast;
+        EXPECT_EQ(0xFF000064u, px[8 + 3]) << fast;
+        EXPECT_EQ(0xFF0000C8u, px[8 + 4]) << fast;
+        EXPECT_EQ(0u, px[8 + 5]) << fast;
+        // Half a pixel to the right: each pixel centre sits between two texels.
+        WriteSurfacePixels(*back, std::vector<u32>(32, 0));
+        DrawSprite(t, Rect{0, 0, 3, 1}, SpriteMatrix(2.5f, 1, 3, 1, 1, 1, 0), 0xFFFFFFFFu);
+        px = Pixels();
+        // Pixel 2's centre lies on the left edge (drawn), pixel 5's on the right one (not).
+        EXPECT_EQ(0xFF000000u, px[8 + 2]) << fast;  // between texel 0 and its clamped left neighbour
+        EXPECT_EQ(0xFF000032u, px[8 + 3]) << fast;
+        EXPECT_EQ(0xFF000096u, px[8 + 4]) << fast;
+        EXPECT_EQ(0u, px[8 + 5]) << fast;
+    }
+
+    // A quad over the whole viewport with coordinates 0..1 samples half a texel
+    // up and left of each texel centre, as the original device did.
+    raster::SetOptions(raster::Options{});
+    Make(3, 1, Format::A8R8G8B8);
+    device->SetRenderState(RenderState::AlphaBlendEnable, 0u);
+    t = Texture(3, 1, row);
+    const StripVertex quad[4] = {{-1, 1, 0.5f, 0xFFFFFFFFu, 0, 0},
+                                 {1, 1, 0.5f, 0xFFFFFFFFu, 1, 0},
+                                 {-1, -1, 0.5f, 0xFFFFFFFFu, 0, 1},
+                                 {1, -1, 0.5f, 0xFFFFFFFFu, 1, 1}};
+    device->SetTexture(0, t);
+    device->SetFVF(FVF_XYZ | FVF_DIFFUSE | FVF_TEX1);
+    device->BeginScene();
+    device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, sizeof(StripVertex));
+    device->EndScene();
+    std::vector<u32> px = Pixels();
+    EXPECT_EQ(0xFF000000u, px[0]);
+    EXPECT_EQ(0xFF000032u, px[1]);
+    EXPECT_EQ(0xFF000096u, px[2]);
+}
+
+TEST_F(RasterTest, SixteenBitTargetsAndTexturesAreConverted) {
+    Make(16, 16, Format::R5G6B5);
+    device->SetRenderState(RenderState::AlphaBlendEnable, 0u);
+    TexturePtr t = Texture(4, 4, std::vector<u32>(16, 0xFFFF8040u), Format::X1R5G5B5);
+    DrawSprite(t, Rect{0, 0, 4, 4}, SpriteMatrix(2, 2, 4, 4, 1, 1, 0), 0xFFFFFFFFu);
+    std::vector<u32> px = Pixels();
+    // Green keeps 5 bits through the texture (0x84), then 6 in the target (0x86).
+    EXPECT_EQ(0xFFFF8642u, px[3 * 16 + 3]);
+    EXPECT_EQ(0xFF000000u, px[0]);
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+#include "host/gpu/surface.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "host/gpu/device.h"
+#include "host/gpu/headless.h"
+#include "host/gpu/pixel_format.h"
+#include "host/sys/backend.h"
+#include "tests/support/gpu_setup.h"
+
+using namespace host::gpu;
+using testsupport::ReadSurfacePixels;
+using testsupport::WriteSurfacePixels;
+
+namespace {
+
+class GpuSurfaceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host::UseHeadless();
+        device = testsupport::MakeGpuDevice(64, 64);
+        ASSERT_TRUE(device);
+    }
+    SurfacePtr RenderTarget(u32 w, u32 h, Format f = Format::A8R8G8B8) {
+        TexturePtr t;
+        EXPECT_EQ(RESULT_OK, device->CreateTexture(w, h, USAGE_RENDERTARGET, f, Pool::Default, &t));
+        return t ? t->Level0() : nullptr;
+    }
+    SurfacePtr SystemSurface(u32 w, u32 h, Format f = Format::A8R8G8B8) {
+        SurfacePtr s;
+        EXPECT_EQ(RESULT_OK, device->CreateOffscreenPlainSurface(w, h, f, Pool::SystemMem, &s));
+        return s;
+    }
+    DevicePtr device;
+};
+
+TEST_F(GpuSurfaceTest, LockPitchIsWidthTimesBytesPerPixel) {
+    struct Case {
+        u32 w, h;
+        Format f;
+        Pool pool;
+    };
+    const Case cases[] = {{300, 200, Format::A8R8G8B8, Pool::Managed},  {1, 1, Format::X8R8G8B8, Pool::Managed},
+                          {77, 3, Format::R5G6B5, Pool::SystemMem},     {33, 9, Format::X1R5G5B5, Pool::Managed},
+                          {1024, 1024, Format::A8R8G8B8, Pool::SystemMem}};
+    for (const Case& c : cases) {
+        TexturePtr t;
+        ASSERT_EQ(RESULT_OK, device->CreateTexture(c.w, c.h, 0, c.f, c.pool, &t));
+        SurfaceDesc d;
+        t->GetDesc(&d);
+        EXPECT_EQ(c.w, d.width);  // exactly the size asked for
+        EXPECT_EQ(c.h, d.height);
+        LockedRect lr;
+        ASSERT_EQ(RESULT_OK, t->Lock(&lr, nullptr, 0));
+        EXPECT_EQ(i32(c.w * BytesPerPixel(c.f)), lr.pitch);
+        u8* whole = static_cast<u8*>(lr.bits);
+        // Writing every byte of every row stays inside the allocation (checked by ASan).
+        for (u32 y = 0; y < c.h; ++y) std::fill(whole + size_t(y) * lr.pitch, whole + size_t(y + 1) * lr.pitch, u8(y));
+        ASSERT_EQ(RESULT_OK, t->Unlock());
+        // A rectangle starts at its own top-left with the same pitch.
+        Rect r{i32(c.w) - 1, i32(c.h) - 1, i32(c.w), i32(c.h)};
+        ASSERT_EQ(RESULT_OK, t->Lock(&lr, &r, 0));
+        EXPECT_EQ(whole + size_t(c.h - 1) * (c.w * BytesPerPixel(c.f)) + size_t(c.w - 1) * BytesPerPixel(c.f), lr.bits);
+        EXPECT_EQ(u8(c.h - 1), *static_cast<u8*>(lr.bits));
+        t->Unlock();
+    }
+}
+
+TEST_F(GpuSurfaceTest, LocksThatCannotBeHadAreRefused) {
+    TexturePtr managed, def;
+    ASSERT_EQ(RESULT_OK, device->CreateTexture(8, 8, 0, Format::A8R8G8B8, Pool::Managed, &managed));
+    ASSERT_EQ(RESULT_OK, device->CreateTexture(8, 8, 0, Format::A8R8G8B8, Pool::Default, &def));
+    SurfacePtr rt = RenderTarget(8, 8), depth;
+    ASSERT_EQ(RESULT_OK, device->CreateDepthStencilSurface(8, 8, Format::D16, &depth));
+    LockedRect lr;
+    EXPECT_EQ(ERR_INVALIDCALL, def->Lock(&lr, nullptr, 0));
+    EXPECT_EQ(ERR_INVALIDCALL, rt->Lock(&lr, nullptr, 0));
+    EXPECT_EQ(ERR_INVALIDCALL, depth->Lock(&lr, nullptr, 0));
+    const Rect outside[] = {{0, 0, 9, 8}, {-1, 0, 4, 4}, {4, 4, 4, 6}, {2, 5, 6, 3}};
+    for (const Rect& r : outside) EXPECT_EQ(ERR_INVALIDCALL, managed->Lock(&lr, &r, 0));
+    ASSERT_EQ(RESULT_OK, managed->Lock(&lr, nullptr, 0));
+    EXPECT_EQ(ERR_INVALIDCALL, managed->Lock(&lr, nullptr, 0));  // already locked
+    EXPECT_EQ(RESULT_OK, managed->Unlock());
+    EXPECT_EQ(ERR_INVALIDCALL, managed->Unlock());
+    headless::FailLocks(1);
+    EXPECT_EQ(ERR_INVALIDCALL, managed->Lock(&lr, nullptr, 0));
+    EXPECT_EQ(RESULT_OK, managed->Lock(&lr, nullptr, 0));
+    managed->Unlock();
+
+    // The back buffer locks only when it was made lockable.
+    SurfacePtr back;
+    device->GetBackBuffer(0, &back);
+    EXPECT_EQ(RESULT_OK, back->Lock(&lr, nullptr, 0));
+    back->Unlock();
+    DriverPtr driver = CreateDriver();
+    PresentParams p;
+    p.backBufferWidth = p.backBufferHeight = 8;
+    DevicePtr plain;
+    ASSERT_EQ(RESULT_OK, driver->CreateDevice(0, DeviceType::Hal, nullptr, CREATE_HARDWARE_VERTEXPROCESSING, &p, &plain));
+    plain->GetBackBuffer(0, &back);
+    EXPECT_EQ(ERR_INVALIDCALL, back->Lock(&lr, nullptr, 0));
+}
+
+TEST_F(GpuSurfaceTest, StretchRectTakesThePixelUnderEachCentre) {
+    SurfacePtr src = RenderTarget(4, 4), dst = RenderTarget(8, 8);
+    std::vector<u32> pixels(16);
+    for (u32 i = 0; i < 16; ++i) pixels[i] = 0xFF000000u | i;
+    WriteSurfacePixels(*src, pixels);
+
+    // Up: every source pixel becomes a 2 x 2 block.
+    ASSERT_EQ(RESULT_OK, device->StretchRect(src, nullptr, dst, nullptr, TextureFilter::Point));
+    std::vector<u32> up = ReadSurfacePixels(*dst);
+    for (u32 y = 0; y < 8; ++y)
+        for (u32 x = 0; x < 8; ++x) EXPECT_EQ(0xFF000000u | ((y / 2) * 4 + x / 2), up[y * 8 + x]) << x << "," << y;
+
+    // Down: pixels 1 and 3 of each row and column of the 8 x 8 picture.
+    WriteSurfacePixels(*dst, [] {
+        std::vector<u32> v(64);
+        for (u32 i = 0; i < 64; ++i) v[i] = 0xFF000000u | i;
+        return v;
+    }());
+    ASSERT_EQ(RESULT_OK, device->StretchRect(dst, nullptr, src, nullptr, TextureFilter::None));
+    std::vector<u32> down = ReadSurfacePixels(*src);
+    for (u32 y = 0; y < 4; ++y)
+        for (u32 x = 0; x < 4; ++x) EXPECT_EQ(0xFF000000u | ((2 * y + 1) * 8 + 2 * x + 1), down[y * 4 + x]);
+
+    // A rectangle into a rectangle leaves the rest alone.
+    WriteSurfacePixels(*dst, std::vector<u32>(64, 0xFF00FF00u));
+    Rect sr{1, 1, 3, 2}, dr{5, 6, 7, 7};
+    ASSERT_EQ(RESULT_OK, device->StretchRect(src, &sr, dst, &dr, TextureFilter::Point));
+    std::vector<u32> part = ReadSurfacePixels(*dst);
+    EXPECT_EQ(down[1 * 4 + 1], part[6 * 8 + 5]);
+    EXPECT_EQ(down[1 * 4 + 2], part[6 * 8 + 6]);
+    EXPECT_EQ(0xFF00FF00u, part[6 * 8 + 4]);
+    EXPECT_EQ(0xFF00FF00u, part[7 * 8 + 5]);
+}
+
+TEST_F(GpuSurfaceTest, StretchRectConvertsFormatsAndRefusesWhatItCannotCopy) {
+    SurfacePtr back, rt = RenderTarget(64, 64), rt16 = RenderTarget(64, 64, Format::R5G6B5);
+    device->GetBackBuffer(0, &back);
+    ASSERT_EQ(RESULT_OK, device->Clear(0, nullptr, CLEAR_TARGET, 0x80FF8040u, 1.0f, 0));
+    ASSERT_EQ(RESULT_OK, device->StretchRect(back, nullptr, rt16, nullptr, TextureFilter::Point));
+    ASSERT_EQ(RESULT_OK, device->StretchRect(rt16, nullptr, rt, nullptr, TextureFilter::Point));
+    EXPECT_EQ(0xFFFF8242u, ReadSurfacePixels(*rt)[100]);
+
+    SurfacePtr sys = SystemSurface(64, 64);
+    const Rect bad[] = {{0, 0, 65, 64}, {10, 10, 10, 20}, {-1, 0, 5, 5}};
+    for (const Rect& r : bad) {
+        EXPECT_EQ(ERR_INVALIDCALL, device->StretchRect(back, &r, rt, nullptr, TextureFilter::Point));
+        EXPECT_EQ(ERR_INVALIDCALL, device->StretchRect(back, nullptr, rt, &r, TextureFilter::Point));
+    }
+    EXPECT_EQ(ERR_INVALIDCALL, device->StretchRect(rt, nullptr, rt, nullptr, TextureFilter::Point));
+    EXPECT_EQ(ERR_INVALIDCALL, device->StretchRect(sys, nullptr, rt, nullptr, TextureFilter::Point));
+    EXPECT_EQ(ERR_INVALIDCALL, device->StretchRect(back, nullptr, sys, nullptr, TextureFilter::Point));
+    EXPECT_EQ(ERR_INVALIDCALL, device->StretchRect(back, nullptr, rt, nullptr, TextureFilter::Linear));
+}
+
+TEST_F(GpuSurfaceTest, ReadBackAndUploadRoundTrip) {
+    SurfacePtr rt = RenderTarget(16, 8);
+    std::vector<u32> picture = testsupport::NoisePicture(16, 8, 3);
+    WriteSurfacePixels(*rt, picture);
+
+    SurfacePtr sys = SystemSurface(16, 8);
+    ASSERT_EQ(RESULT_OK, device->GetRenderTargetData(rt, sys));
+    EXPECT_EQ(picture, ReadSurfacePixels(*sys));
+    EXPECT_EQ(ERR_INVALIDCALL, device->GetRenderTargetData(rt, SystemSurface(16, 4)));
+    EXPECT_EQ(ERR_INVALIDCALL, device->GetRenderTargetData(rt, SystemSurface(16, 8, Format::X8R8G8B8)));
+    EXPECT_EQ(ERR_INVALIDCALL, device->GetRenderTargetData(sys, rt));
+
+    // Whole surface back, then one rectangle to another place.
+    WriteSurfacePixels(*sys, std::vector<u32>(128, 0xFF123456u));
+    ASSERT_EQ(RESULT_OK, device->UpdateSurface(sys, nullptr, rt, nullptr));
+    EXPECT_EQ(std::vector<u32>(128, 0xFF123456u), ReadSurfacePixels(*rt));
+    WriteSurfacePixels(*sys, picture);
+    Rect r{0, 0, 2, 1};
+    Point at{14, 7};
+    ASSERT_EQ(RESULT_OK, device->UpdateSurface(sys, &r, rt, &at));
+    std::vector<u32> now = ReadSurfacePixels(*rt);
+    EXPECT_EQ(picture[0], now[7 * 16 + 14]);
+    EXPECT_EQ(picture[1], now[7 * 16 + 15]);
+    EXPECT_EQ(0xFF123456u, now[7 * 16 + 13]);
+    Point tooFar{15, 7};
+    EXPECT_EQ(ERR_INVALIDCALL, device->UpdateSurface(sys, &r, rt, &tooFar));
+
+    // A texture upload, as a movie frame goes from system memory to the drawn texture.
+    TexturePtr from, to, wrong;
+    ASSERT_EQ(RESULT_OK, device->CreateTexture(16, 8, 0, Format::A8R8G8B8, Pool::SystemMem, &from));
+    ASSERT_EQ(RESULT_OK, device->CreateTexture(16, 8, 0, Format::A8R8G8B8, Pool::Default, &to));
+    ASSERT_EQ(RESULT_OK, device->CreateTexture(8, 8, 0, Format::A8R8G8B8, Pool::Default, &wrong));
+    WriteSurfacePixels(*from->Level0(), picture);
+    ASSERT_EQ(RESULT_OK, device->UpdateTexture(from, to));
+    EXPECT_EQ(picture, ReadSurfacePixels(*to->Level0()));
+    EXPECT_EQ(ERR_INVALIDCALL, device->UpdateTexture(from, wrong));
+    EXPECT_EQ(ERR_INVALIDCALL, device->UpdateTexture(to, from));
+}
+
+TEST_F(GpuSurfaceTest, ClearWritesEachFormatAndKeepsToItsRectangles) {
+    struct Case {
+        Format f;
+        u32 colour;
+        u32 readBack;
+    };
+    const Case cases[] = {{Format::A8R8G8B8, 0x12345678u, 0x12345678u},
+                          {Format::X8R8G8B8, 0x12345678u, 0xFF345678u},
+                          {Format::R5G6B5, 0xFFFFFFFFu, 0xFFFFFFFFu},
+                          {Format::X1R5G5B5, 0xFF808080u, 0xFF848484u}};
+    for (const Case& c : cases) {
+        SurfacePtr rt = RenderTarget(8, 8, c.f);
+        ASSERT_EQ(RESULT_OK, device->SetRenderTarget(0, rt));
+        Rect rects[2] = {{0, 0, 2, 2}, {6, 6, 20, 20}};  // the second is cut to the target
+        ASSERT_EQ(RESULT_OK, device->Clear(2, rects, CLEAR_TARGET, c.colour, 1.0f, 0));
+        std::vector<u32> px = ReadSurfacePixels(*rt);
+        EXPECT_EQ(c.readBack, px[0]);
+        EXPECT_EQ(c.readBack, px[63]);
+        EXPECT_EQ(ReadSurfacePixels(*RenderTarget(1, 1, c.f))[0], px[3 * 8 + 3]);  // untouched: as created
+    }
+}
+
+}  // namespace
