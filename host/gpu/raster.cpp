@@ -103,8 +103,13 @@ ShadeConsts MakeConsts(const DrawState& st, const float diffuse[4], Format targe
     BlendConstants(st.srcBlend, &c.srcK0, &c.srcK1);
     BlendConstants(st.dstBlend, &c.dstK0, &c.dstK1);
     c.dstAlphaOr = targetFormat == Format::X8R8G8B8 ? 0xFF000000u : 0u;
-    c.clearKeepsTarget = st.blend && st.srcBlend == Blend::SrcAlpha && st.dstBlend == Blend::InvSrcAlpha &&
-                         st.alpha != Operand::Diffuse;
+    bool normal = st.srcBlend == Blend::SrcAlpha && st.dstBlend == Blend::InvSrcAlpha;
+    c.clearKeepsTarget = st.blend && normal && st.alpha != Operand::Diffuse;
+    c.whiteColour = c.texIdentity && c.diffuse[0] == 1.0f && c.diffuse[1] == 1.0f && c.diffuse[2] == 1.0f;
+    c.normalBlend = normal;
+    // Texel x diffuse stays within 0..255 (diffuse at most 1.0), and so does a
+    // convex mix of it with the target.
+    c.bounded = !st.blend || normal;
     return c;
 }
 

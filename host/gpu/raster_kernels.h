@@ -33,6 +33,13 @@ struct ShadeConsts {
     // Source-alpha blending with the alpha taken from the texture: texels of
     // alpha 0 leave the target exactly as it was, so kernels may skip them.
     bool clearKeepsTarget = false;
+    // Shortcuts that leave every result bit unchanged: the texel colour passes
+    // as it is (texIdentity and a diffuse colour of exactly 1.0); the blend is
+    // source alpha / inverse source alpha (k0 + k1 a is then a or 1 - a
+    // exactly); results stay inside 0..255 before rounding, so clamping can go.
+    bool whiteColour = false;
+    bool normalBlend = false;
+    bool bounded = false;
 };
 
 // Coordinates along a span: pixel k samples (u0 + k du, v0 + k dv), divided by

@@ -19,30 +19,35 @@ struct Ch {
 };
 
 ORVANTO_AVX2 inline Ch Unpack(__m256i v) {
-    const __m256i m = _mm256_set1_epi32(0xFF);
+    // Green and red moved to the low byte of each pixel by byte shuffles.
+    const __m256i green = _mm256_setr_epi8(1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1,
+                                           1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1);
+    const __m256i red = _mm256_setr_epi8(2, -1, -1, -1, 6, -1, -1, -1, 10, -1, -1, -1, 14, -1, -1, -1,
+                                         2, -1, -1, -1, 6, -1, -1, -1, 10, -1, -1, -1, 14, -1, -1, -1);
     Ch r;
-    r.c[0] = _mm256_cvtepi32_ps(_mm256_and_si256(v, m));
-    r.c[1] = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(v, 8), m));
-    r.c[2] = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(v, 16), m));
+    r.c[0] = _mm256_cvtepi32_ps(_mm256_and_si256(v, _mm256_set1_epi32(0xFF)));
+    r.c[1] = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(v, green));
+    r.c[2] = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(v, red));
     r.c[3] = _mm256_cvtepi32_ps(_mm256_srli_epi32(v, 24));
     return r;
 }
 
-ORVANTO_AVX2 inline __m256i Pack(const Ch& o) {
+template <bool Clamp>
+ORVANTO_AVX2 inline __m256i PackAs(const Ch& o) {
     const __m256 zero = _mm256_setzero_ps(), top = _mm256_set1_ps(255.0f);
     __m256i r = _mm256_setzero_si256();
     for (int ch = 0; ch < 4; ++ch) {
-        __m256i v = _mm256_cvtps_epi32(_mm256_min_ps(_mm256_max_ps(o.c[ch], zero), top));
-        r = _mm256_or_si256(r, _mm256_slli_epi32(v, 8 * ch));
+        __m256 v = Clamp ? _mm256_min_ps(_mm256_max_ps(o.c[ch], zero), top) : o.c[ch];
+        r = _mm256_or_si256(r, _mm256_slli_epi32(_mm256_cvtps_epi32(v), 8 * ch));
     }
     return r;
 }
 
 struct VecConsts {
     __m256 diffuse[4], texMul[4], texAdd[4];
-    __m256 srcK0, srcK1, dstK0, dstK1, inv255;
+    __m256 srcK0, srcK1, dstK0, dstK1, inv255, one;
     __m256i dstAlphaOr;
-    bool texIdentity, clearKeepsTarget;
+    bool texIdentity, clearKeepsTarget, whiteColour, normalBlend, bounded;
 };
 
 ORVANTO_AVX2 inline void MakeConsts(const ShadeConsts& c, VecConsts* k) {
@@ -57,24 +62,43 @@ ORVANTO_AVX2 inline void MakeConsts(const ShadeConsts& c, VecConsts* k) {
     k->dstK1 = _mm256_set1_ps(c.dstK1);
     k->inv255 = _mm256_set1_ps(kInv255);
     k->dstAlphaOr = _mm256_set1_epi32(static_cast<int>(c.dstAlphaOr));
+    k->one = _mm256_set1_ps(1.0f);
     k->texIdentity = c.texIdentity;
     k->clearKeepsTarget = c.clearKeepsTarget;
+    k->whiteColour = c.whiteColour;
+    k->normalBlend = c.normalBlend;
+    k->bounded = c.bounded;
 }
 
 template <bool Blend>
 ORVANTO_AVX2 inline __m256i Finish(const Ch& t, const VecConsts& k, __m256i dst) {
     Ch s;
-    for (int ch = 0; ch < 4; ++ch)
-        s.c[ch] = k.texIdentity
-                      ? _mm256_mul_ps(t.c[ch], k.diffuse[ch])
-                      : _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(t.c[ch], k.texMul[ch]), k.texAdd[ch]), k.diffuse[ch]);
-    if (!Blend) return _mm256_or_si256(Pack(s), k.dstAlphaOr);
-    __m256 sa = _mm256_mul_ps(s.c[3], k.inv255);
-    __m256 fs = _mm256_add_ps(k.srcK0, _mm256_mul_ps(k.srcK1, sa));
-    __m256 fd = _mm256_add_ps(k.dstK0, _mm256_mul_ps(k.dstK1, sa));
-    Ch d = Unpack(dst), o;
-    for (int ch = 0; ch < 4; ++ch) o.c[ch] = _mm256_add_ps(_mm256_mul_ps(s.c[ch], fs), _mm256_mul_ps(d.c[ch], fd));
-    return _mm256_or_si256(Pack(o), k.dstAlphaOr);
+    if (k.whiteColour) {
+        for (int ch = 0; ch < 3; ++ch) s.c[ch] = t.c[ch];
+        s.c[3] = _mm256_mul_ps(t.c[3], k.diffuse[3]);
+    } else {
+        for (int ch = 0; ch < 4; ++ch)
+            s.c[ch] = k.texIdentity ? _mm256_mul_ps(t.c[ch], k.diffuse[ch])
+                                    : _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(t.c[ch], k.texMul[ch]), k.texAdd[ch]),
+                                                    k.diffuse[ch]);
+    }
+    Ch o;
+    if (Blend) {
+        __m256 sa = _mm256_mul_ps(s.c[3], k.inv255);
+        __m256 fs, fd;
+        if (k.normalBlend) {
+            fs = sa;
+            fd = _mm256_sub_ps(k.one, sa);
+        } else {
+            fs = _mm256_add_ps(k.srcK0, _mm256_mul_ps(k.srcK1, sa));
+            fd = _mm256_add_ps(k.dstK0, _mm256_mul_ps(k.dstK1, sa));
+        }
+        Ch d = Unpack(dst);
+        for (int ch = 0; ch < 4; ++ch) o.c[ch] = _mm256_add_ps(_mm256_mul_ps(s.c[ch], fs), _mm256_mul_ps(d.c[ch], fd));
+    } else {
+        o = s;
+    }
+    return _mm256_or_si256(k.bounded ? PackAs<false>(o) : PackAs<true>(o), k.dstAlphaOr);
 }
 
 ORVANTO_AVX2 inline Ch Lerp(__m256i p00, __m256i p01, __m256i p10, __m256i p11, __m256 fx, __m256 fy) {
@@ -101,6 +125,18 @@ ORVANTO_AVX2 inline __m256i Clamp8(__m256i i, __m256i last) {
 
 ORVANTO_AVX2 inline __m256i Gather(const u32* base, __m256i index, __m256i aor) {
     return _mm256_or_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(base), index, 4), aor);
+}
+
+// Texel pairs (x, x + 1) of eight pixels on one row: two gathers of four
+// 64-bit pairs, split into the left and the right texels.
+ORVANTO_AVX2 inline void GatherPairs(const u32* base, __m256i index, __m256i aor, __m256i* left, __m256i* right) {
+    const long long* b = reinterpret_cast<const long long*>(base);
+    __m256 g0 = _mm256_castsi256_ps(_mm256_i32gather_epi64(b, _mm256_castsi256_si128(index), 4));
+    __m256 g1 = _mm256_castsi256_ps(_mm256_i32gather_epi64(b, _mm256_extracti128_si256(index, 1), 4));
+    __m256i l = _mm256_castps_si256(_mm256_shuffle_ps(g0, g1, _MM_SHUFFLE(2, 0, 2, 0)));
+    __m256i r = _mm256_castps_si256(_mm256_shuffle_ps(g0, g1, _MM_SHUFFLE(3, 1, 3, 1)));
+    *left = _mm256_or_si256(_mm256_permute4x64_epi64(l, _MM_SHUFFLE(3, 1, 2, 0)), aor);
+    *right = _mm256_or_si256(_mm256_permute4x64_epi64(r, _MM_SHUFFLE(3, 1, 2, 0)), aor);
 }
 
 ORVANTO_AVX2 inline __m256i Load(const u32* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
@@ -144,6 +180,8 @@ ORVANTO_AVX2 void SpanAvx2(const TexelSource& tex, const ShadeConsts& c, const S
     const __m256i lastX = _mm256_set1_epi32(tex.width - 1), lastY = _mm256_set1_epi32(tex.height - 1);
     const __m256i one = _mm256_set1_epi32(1), pitch = _mm256_set1_epi32(tex.pitch);
     const __m256i aor = _mm256_set1_epi32(static_cast<int>(tex.alphaOr));
+    const bool pairs = tex.width >= 2;
+    const __m256i lastPair = _mm256_set1_epi32(tex.width - 2);
     ForGroups(dst, count, [&](int base, u32* d) ORVANTO_AVX2 {
         __m256 kf = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(base), lanes));
         __m256 u = _mm256_add_ps(u0, _mm256_mul_ps(kf, du));
@@ -165,13 +203,27 @@ ORVANTO_AVX2 void SpanAvx2(const TexelSource& tex, const ShadeConsts& c, const S
         Floor8(v, &iv, &fv);
         Ch t;
         if (Linear) {
-            __m256i x0 = Clamp8(iu, lastX), x1 = Clamp8(_mm256_add_epi32(iu, one), lastX);
             __m256i r0 = _mm256_mullo_epi32(Clamp8(iv, lastY), pitch);
             __m256i r1 = _mm256_mullo_epi32(Clamp8(_mm256_add_epi32(iv, one), lastY), pitch);
-            __m256i p00 = Gather(tex.texels, _mm256_add_epi32(r0, x0), aor);
-            __m256i p01 = Gather(tex.texels, _mm256_add_epi32(r0, x1), aor);
-            __m256i p10 = Gather(tex.texels, _mm256_add_epi32(r1, x0), aor);
-            __m256i p11 = Gather(tex.texels, _mm256_add_epi32(r1, x1), aor);
+            __m256i p00, p01, p10, p11;
+            if (pairs) {
+                // Left of the texture: the pair at 0 with weight 0 gives texel 0;
+                // at or past the last texel: the last pair with weight 1 gives it.
+                // Both equal the clamped pair of the other builds exactly.
+                __m256i below = _mm256_cmpgt_epi32(_mm256_setzero_si256(), iu);
+                __m256i above = _mm256_cmpgt_epi32(iu, lastPair);
+                __m256i x = _mm256_min_epi32(_mm256_max_epi32(iu, _mm256_setzero_si256()), lastPair);
+                fu = _mm256_andnot_ps(_mm256_castsi256_ps(below), fu);
+                fu = _mm256_blendv_ps(fu, _mm256_set1_ps(1.0f), _mm256_castsi256_ps(above));
+                GatherPairs(tex.texels, _mm256_add_epi32(r0, x), aor, &p00, &p01);
+                GatherPairs(tex.texels, _mm256_add_epi32(r1, x), aor, &p10, &p11);
+            } else {
+                __m256i x0 = Clamp8(iu, lastX), x1 = Clamp8(_mm256_add_epi32(iu, one), lastX);
+                p00 = Gather(tex.texels, _mm256_add_epi32(r0, x0), aor);
+                p01 = Gather(tex.texels, _mm256_add_epi32(r0, x1), aor);
+                p10 = Gather(tex.texels, _mm256_add_epi32(r1, x0), aor);
+                p11 = Gather(tex.texels, _mm256_add_epi32(r1, x1), aor);
+            }
             if (Blend && k.clearKeepsTarget && AllClear(_mm256_or_si256(_mm256_or_si256(p00, p01), _mm256_or_si256(p10, p11)))) {
                 Keep(d, k);
                 return;

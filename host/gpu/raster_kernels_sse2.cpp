@@ -23,21 +23,22 @@ inline Ch Unpack(__m128i v) {
     return r;
 }
 
-inline __m128i Pack(const Ch& o) {
+template <bool Clamp>
+inline __m128i PackAs(const Ch& o) {
     const __m128 zero = _mm_setzero_ps(), top = _mm_set1_ps(255.0f);
     __m128i r = _mm_setzero_si128();
     for (int ch = 0; ch < 4; ++ch) {
-        __m128i v = _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(o.c[ch], zero), top));
-        r = _mm_or_si128(r, _mm_slli_epi32(v, 8 * ch));
+        __m128 v = Clamp ? _mm_min_ps(_mm_max_ps(o.c[ch], zero), top) : o.c[ch];
+        r = _mm_or_si128(r, _mm_slli_epi32(_mm_cvtps_epi32(v), 8 * ch));
     }
     return r;
 }
 
 struct VecConsts {
     __m128 diffuse[4], texMul[4], texAdd[4];
-    __m128 srcK0, srcK1, dstK0, dstK1, inv255;
+    __m128 srcK0, srcK1, dstK0, dstK1, inv255, one;
     __m128i dstAlphaOr;
-    bool texIdentity, clearKeepsTarget;
+    bool texIdentity, clearKeepsTarget, whiteColour, normalBlend, bounded;
 
     explicit VecConsts(const ShadeConsts& c) {
         for (int ch = 0; ch < 4; ++ch) {
@@ -51,24 +52,44 @@ struct VecConsts {
         dstK1 = _mm_set1_ps(c.dstK1);
         inv255 = _mm_set1_ps(kInv255);
         dstAlphaOr = _mm_set1_epi32(static_cast<int>(c.dstAlphaOr));
+        one = _mm_set1_ps(1.0f);
         texIdentity = c.texIdentity;
         clearKeepsTarget = c.clearKeepsTarget;
+        whiteColour = c.whiteColour;
+        normalBlend = c.normalBlend;
+        bounded = c.bounded;
     }
 };
 
 template <bool Blend>
 inline __m128i Finish(const Ch& t, const VecConsts& k, __m128i dst) {
     Ch s;
-    for (int ch = 0; ch < 4; ++ch)
-        s.c[ch] = k.texIdentity ? _mm_mul_ps(t.c[ch], k.diffuse[ch])
-                                : _mm_mul_ps(_mm_add_ps(_mm_mul_ps(t.c[ch], k.texMul[ch]), k.texAdd[ch]), k.diffuse[ch]);
-    if (!Blend) return _mm_or_si128(Pack(s), k.dstAlphaOr);
-    __m128 sa = _mm_mul_ps(s.c[3], k.inv255);
-    __m128 fs = _mm_add_ps(k.srcK0, _mm_mul_ps(k.srcK1, sa));
-    __m128 fd = _mm_add_ps(k.dstK0, _mm_mul_ps(k.dstK1, sa));
-    Ch d = Unpack(dst), o;
-    for (int ch = 0; ch < 4; ++ch) o.c[ch] = _mm_add_ps(_mm_mul_ps(s.c[ch], fs), _mm_mul_ps(d.c[ch], fd));
-    return _mm_or_si128(Pack(o), k.dstAlphaOr);
+    if (k.whiteColour) {
+        for (int ch = 0; ch < 3; ++ch) s.c[ch] = t.c[ch];
+        s.c[3] = _mm_mul_ps(t.c[3], k.diffuse[3]);
+    } else {
+        for (int ch = 0; ch < 4; ++ch)
+            s.c[ch] = k.texIdentity
+                          ? _mm_mul_ps(t.c[ch], k.diffuse[ch])
+                          : _mm_mul_ps(_mm_add_ps(_mm_mul_ps(t.c[ch], k.texMul[ch]), k.texAdd[ch]), k.diffuse[ch]);
+    }
+    Ch o;
+    if (Blend) {
+        __m128 sa = _mm_mul_ps(s.c[3], k.inv255);
+        __m128 fs, fd;
+        if (k.normalBlend) {
+            fs = sa;
+            fd = _mm_sub_ps(k.one, sa);
+        } else {
+            fs = _mm_add_ps(k.srcK0, _mm_mul_ps(k.srcK1, sa));
+            fd = _mm_add_ps(k.dstK0, _mm_mul_ps(k.dstK1, sa));
+        }
+        Ch d = Unpack(dst);
+        for (int ch = 0; ch < 4; ++ch) o.c[ch] = _mm_add_ps(_mm_mul_ps(s.c[ch], fs), _mm_mul_ps(d.c[ch], fd));
+    } else {
+        o = s;
+    }
+    return _mm_or_si128(k.bounded ? PackAs<false>(o) : PackAs<true>(o), k.dstAlphaOr);
 }
 
 inline Ch Lerp(__m128i p00, __m128i p01, __m128i p10, __m128i p11, __m128 fx, __m128 fy) {

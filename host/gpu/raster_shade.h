@@ -10,6 +10,12 @@
 #include <emmintrin.h>
 #endif
 
+// No fused multiply-add, whatever the compiler's default: it would round
+// differently from the vector kernels.
+#if defined(__clang__)
+#pragma clang fp contract(off)
+#endif
+
 namespace host::gpu::raster {
 
 constexpr float kInv255 = 1.0f / 255.0f;

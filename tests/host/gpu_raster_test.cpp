@@ -72,6 +72,12 @@ protected:
     SurfacePtr back;
 };
 
+struct StripVertex {
+    float x, y, z;
+    u32 diffuse;
+    float u, v;
+};
+
 struct FastCase {
     const char* what;
     raster::PathTaken path;
@@ -145,6 +151,27 @@ TEST_F(RasterTest, EverySimdLevelDrawsTheSamePixels) {
         device->SetSamplerState(0, SamplerState::MagFilter, TextureFilter::Point);
         device->SetSamplerState(0, SamplerState::MinFilter, TextureFilter::Point);
         sprite->DrawTransform(b, &r, SpriteMatrix(10, 40, 40, 30, 0.8f, 1.2f, -41), 0xC0FFFFFFu);  // general, point
+        device->SetSamplerState(0, SamplerState::MagFilter, TextureFilter::Linear);
+        device->SetSamplerState(0, SamplerState::MinFilter, TextureFilter::Linear);
+        device->SetRenderState(RenderState::DestBlend, Blend::One);
+        sprite->DrawTransform(a, &r, SpriteMatrix(45, 35, 40, 30, 1.1f, 1.1f, 67), 0xFF90A0FFu);  // additive
+        // A quad in perspective: the divided coordinates of the general path.
+        Matrix world, view, proj;
+        MatrixRotationY(&world, 50.0f * kDeg);
+        MatrixLookAtLH(&view, {0, 0, -1.5f}, {0, 0, 0}, {0, 1, 0});
+        MatrixPerspectiveFovLH(&proj, 50.0f * kDeg, 96.0f / 80.0f, 0.1f, 10.0f);
+        device->SetTransform(TransformType::World, world);
+        device->SetTransform(TransformType::View, view);
+        device->SetTransform(TransformType::Projection, proj);
+        device->SetRenderState(RenderState::DestBlend, Blend::InvSrcAlpha);
+        device->SetRenderState(RenderState::CullMode, Cull::None);
+        device->SetTexture(0, b);
+        device->SetFVF(FVF_XYZ | FVF_DIFFUSE | FVF_TEX1);
+        const StripVertex quad[4] = {{-0.5f, 0.4f, 0, 0xD0FFFFFFu, 0, 0},
+                                     {0.5f, 0.4f, 0, 0xD0FFFFFFu, 1, 0},
+                                     {-0.5f, -0.4f, 0, 0xD0FFFFFFu, 0, 1},
+                                     {0.5f, -0.4f, 0, 0xD0FFFFFFu, 1, 1}};
+        device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, sizeof(StripVertex));
         device->EndScene();
         return Pixels();
     };
@@ -237,12 +264,6 @@ TEST_F(RasterTest, TextureStageOperationsTable) {
     device->EndScene();
 }
 
-struct StripVertex {
-    float x, y, z;
-    u32 diffuse;
-    float u, v;
-};
-
 TEST_F(RasterTest, CullingFollowsTheWindingOnScreen) {
     // Identity transforms: positions are clip space. In this order the strip is
     // clockwise on screen (the front); reversed pairs make it counter-clockwise.
@@ -276,6 +297,48 @@ TEST_F(RasterTest, CullingFollowsTheWindingOnScreen) {
                     << "cull " << u32(c.cull) << " order " << order;
             }
         }
+}
+
+// The engine's screen flash: a screen-sized world quad (one pixel 0.001 units,
+// an always-applied half turn about z) in front of its default camera with
+// counter-clockwise culling. Its second vertex order faces the camera and
+// covers the screen; the first is culled.
+TEST_F(RasterTest, EngineWorldQuadFacesItsCameraInTheSecondVertexOrder) {
+    const float W = 800, H = 600;
+    Make(800, 600, Format::A8R8G8B8);
+    device->SetRenderState(RenderState::DestBlend, Blend::One);
+    device->SetRenderState(RenderState::CullMode, Cull::CCW);
+    Matrix view, proj, world, t;
+    MatrixLookAtLH(&view, {0, 0, W * 0.00090514123f}, {0, 0, 0}, {0, 1, 0});
+    MatrixPerspectiveFovLH(&proj, 45.0f * 0.017453292f, W / H, 0.1f, 1000.0f);
+    MatrixScaling(&world, 0.9998f * 0.001f, 0.9998f * 0.001f, 0.001f);
+    MatrixMultiply(&world, world, *MatrixRotationZ(&t, (360.0f - 180.0f) * 0.017453292f));
+    MatrixMultiply(&world, world, *MatrixRotationY(&t, 360.0f * 0.017453292f));
+    MatrixMultiply(&world, world, *MatrixRotationX(&t, 360.0f * 0.017453292f));
+    MatrixMultiply(&world, world, *MatrixTranslation(&t, 0, 0, 0));
+    device->SetTransform(TransformType::View, view);
+    device->SetTransform(TransformType::Projection, proj);
+    device->SetTransform(TransformType::World, world);
+    TexturePtr flash = Texture(1024, 1024, std::vector<u32>(1024 * 1024, 0xFF4080C0u));
+    device->SetTexture(0, flash);
+    device->SetFVF(FVF_XYZ | FVF_DIFFUSE | FVF_TEX1);
+    const float r = 800.0f / 1024, b = 600.0f / 1024;
+    const u32 c = 0xCCFFFFFFu;  // alpha 0.8
+    StripVertex v[4] = {{400, 300, 0, c, r, b}, {400, -300, 0, c, r, 0}, {-400, 300, 0, c, 0, b}, {-400, -300, 0, c, 0, 0}};
+    for (int winding = 1; winding <= 2; ++winding) {
+        WriteSurfacePixels(*back, std::vector<u32>(800 * 600, 0xFF000000u));
+        StripVertex q[4] = {v[0], v[1], v[2], v[3]};
+        if (winding == 2) std::swap(q[1], q[2]);
+        device->BeginScene();
+        ASSERT_EQ(RESULT_OK, device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, q, sizeof(StripVertex)));
+        device->EndScene();
+        std::vector<u32> px = Pixels();
+        int flashed = 0, interior = 0;
+        for (int y = 2; y < 598; ++y)
+            for (int x = 2; x < 798; ++x, ++interior)
+                if ((px[size_t(y) * 800 + x] & 0xFFFFFF) == 0x33669Au) ++flashed;  // 0.8 of 40 80 C0
+        EXPECT_EQ(winding == 2 ? interior : 0, flashed) << "winding " << winding;
+    }
 }
 
 TEST_F(RasterTest, ClippingAtTargetAndViewportEdgesKeepsThePixelsInside) {
