@@ -127,18 +127,6 @@ ORVANTO_AVX2 inline __m256i Gather(const u32* base, __m256i index, __m256i aor) 
     return _mm256_or_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(base), index, 4), aor);
 }
 
-// Texel pairs (x, x + 1) of eight pixels on one row: two gathers of four
-// 64-bit pairs, split into the left and the right texels.
-ORVANTO_AVX2 inline void GatherPairs(const u32* base, __m256i index, __m256i aor, __m256i* left, __m256i* right) {
-    const long long* b = reinterpret_cast<const long long*>(base);
-    __m256 g0 = _mm256_castsi256_ps(_mm256_i32gather_epi64(b, _mm256_castsi256_si128(index), 4));
-    __m256 g1 = _mm256_castsi256_ps(_mm256_i32gather_epi64(b, _mm256_extracti128_si256(index, 1), 4));
-    __m256i l = _mm256_castps_si256(_mm256_shuffle_ps(g0, g1, _MM_SHUFFLE(2, 0, 2, 0)));
-    __m256i r = _mm256_castps_si256(_mm256_shuffle_ps(g0, g1, _MM_SHUFFLE(3, 1, 3, 1)));
-    *left = _mm256_or_si256(_mm256_permute4x64_epi64(l, _MM_SHUFFLE(3, 1, 2, 0)), aor);
-    *right = _mm256_or_si256(_mm256_permute4x64_epi64(r, _MM_SHUFFLE(3, 1, 2, 0)), aor);
-}
-
 ORVANTO_AVX2 inline __m256i Load(const u32* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 ORVANTO_AVX2 inline void Store(u32* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
 
@@ -180,8 +168,6 @@ ORVANTO_AVX2 void SpanAvx2(const TexelSource& tex, const ShadeConsts& c, const S
     const __m256i lastX = _mm256_set1_epi32(tex.width - 1), lastY = _mm256_set1_epi32(tex.height - 1);
     const __m256i one = _mm256_set1_epi32(1), pitch = _mm256_set1_epi32(tex.pitch);
     const __m256i aor = _mm256_set1_epi32(static_cast<int>(tex.alphaOr));
-    const bool pairs = tex.width >= 2;
-    const __m256i lastPair = _mm256_set1_epi32(tex.width - 2);
     ForGroups(dst, count, [&](int base, u32* d) ORVANTO_AVX2 {
         __m256 kf = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(base), lanes));
         __m256 u = _mm256_add_ps(u0, _mm256_mul_ps(kf, du));
@@ -205,25 +191,11 @@ ORVANTO_AVX2 void SpanAvx2(const TexelSource& tex, const ShadeConsts& c, const S
         if (Linear) {
             __m256i r0 = _mm256_mullo_epi32(Clamp8(iv, lastY), pitch);
             __m256i r1 = _mm256_mullo_epi32(Clamp8(_mm256_add_epi32(iv, one), lastY), pitch);
-            __m256i p00, p01, p10, p11;
-            if (pairs) {
-                // Left of the texture: the pair at 0 with weight 0 gives texel 0;
-                // at or past the last texel: the last pair with weight 1 gives it.
-                // Both equal the clamped pair of the other builds exactly.
-                __m256i below = _mm256_cmpgt_epi32(_mm256_setzero_si256(), iu);
-                __m256i above = _mm256_cmpgt_epi32(iu, lastPair);
-                __m256i x = _mm256_min_epi32(_mm256_max_epi32(iu, _mm256_setzero_si256()), lastPair);
-                fu = _mm256_andnot_ps(_mm256_castsi256_ps(below), fu);
-                fu = _mm256_blendv_ps(fu, _mm256_set1_ps(1.0f), _mm256_castsi256_ps(above));
-                GatherPairs(tex.texels, _mm256_add_epi32(r0, x), aor, &p00, &p01);
-                GatherPairs(tex.texels, _mm256_add_epi32(r1, x), aor, &p10, &p11);
-            } else {
-                __m256i x0 = Clamp8(iu, lastX), x1 = Clamp8(_mm256_add_epi32(iu, one), lastX);
-                p00 = Gather(tex.texels, _mm256_add_epi32(r0, x0), aor);
-                p01 = Gather(tex.texels, _mm256_add_epi32(r0, x1), aor);
-                p10 = Gather(tex.texels, _mm256_add_epi32(r1, x0), aor);
-                p11 = Gather(tex.texels, _mm256_add_epi32(r1, x1), aor);
-            }
+            __m256i x0 = Clamp8(iu, lastX), x1 = Clamp8(_mm256_add_epi32(iu, one), lastX);
+            __m256i p00 = Gather(tex.texels, _mm256_add_epi32(r0, x0), aor);
+            __m256i p01 = Gather(tex.texels, _mm256_add_epi32(r0, x1), aor);
+            __m256i p10 = Gather(tex.texels, _mm256_add_epi32(r1, x0), aor);
+            __m256i p11 = Gather(tex.texels, _mm256_add_epi32(r1, x1), aor);
             if (Blend && k.clearKeepsTarget && AllClear(_mm256_or_si256(_mm256_or_si256(p00, p01), _mm256_or_si256(p10, p11)))) {
                 Keep(d, k);
                 return;
