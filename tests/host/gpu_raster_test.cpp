@@ -439,6 +439,36 @@ TEST_F(RasterTest, TexelsLandWhereTheClassicDevicePutThem) {
     EXPECT_EQ(0xFF000096u, px[2]);
 }
 
+TEST_F(RasterTest, SpriteDrawPlacesTheRegionByCentrePositionAndTransform) {
+    Make(16, 16, Format::A8R8G8B8);
+    device->SetRenderState(RenderState::AlphaBlendEnable, 0u);
+    std::vector<u32> px4(16);
+    for (u32 i = 0; i < 16; ++i) px4[i] = 0xFF000000u | (i + 1);
+    TexturePtr t = Texture(4, 4, px4);
+    Rect src{1, 1, 3, 3};  // texels of values 6, 7 over 10, 11
+    Vector3 centre{1, 1, 0}, position{5, 6, 0};
+    Matrix shift;
+    MatrixTranslation(&shift, 2, 0, 0);
+    ASSERT_EQ(RESULT_OK, sprite->SetTransform(shift));
+    // Outside a scene nothing is drawn.
+    EXPECT_EQ(ERR_INVALIDCALL, sprite->Draw(t, &src, &centre, &position, 0xFFFFFFFFu));
+    ASSERT_EQ(RESULT_OK, device->BeginScene());
+    EXPECT_EQ(RESULT_OK, sprite->Begin());
+    EXPECT_EQ(ERR_INVALIDCALL, sprite->Begin());
+    // Top-left = position - centre, then the transform moves it 2 to the right.
+    EXPECT_EQ(RESULT_OK, sprite->Draw(t, &src, &centre, &position, 0xFFFFFFFFu));
+    EXPECT_EQ(RESULT_OK, sprite->End());
+    EXPECT_EQ(ERR_INVALIDCALL, sprite->End());
+    ASSERT_EQ(RESULT_OK, device->EndScene());
+    std::vector<u32> p = Pixels();
+    EXPECT_EQ(0xFF000006u, p[5 * 16 + 6]);
+    EXPECT_EQ(0xFF000007u, p[5 * 16 + 7]);
+    EXPECT_EQ(0xFF00000Au, p[6 * 16 + 6]);
+    EXPECT_EQ(0xFF00000Bu, p[6 * 16 + 7]);
+    EXPECT_EQ(0u, p[5 * 16 + 5]);
+    EXPECT_EQ(0u, p[7 * 16 + 8]);
+}
+
 TEST_F(RasterTest, SixteenBitTargetsAndTexturesAreConverted) {
     Make(16, 16, Format::R5G6B5);
     device->SetRenderState(RenderState::AlphaBlendEnable, 0u);
