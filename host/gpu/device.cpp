@@ -576,13 +576,9 @@ Result Device::DrawPrimitiveUP(PrimitiveType type, u32 primitiveCount, const voi
     if (!(fvf_ & FVF_XYZ)) return ERR_INVALIDCALL;
     u32 layout = 12 + ((fvf_ & FVF_DIFFUSE) ? 4 : 0) + ((fvf_ & FVF_TEX1) ? 8 : 0);
     if (stride < layout) return ERR_INVALIDCALL;
-    u32 vertexCount;
-    switch (type) {
-    case PrimitiveType::TriangleList: vertexCount = primitiveCount * 3; break;
-    case PrimitiveType::TriangleStrip:
-    case PrimitiveType::TriangleFan: vertexCount = primitiveCount + 2; break;
-    default: return ERR_INVALIDCALL;
-    }
+    if (type != PrimitiveType::TriangleList && type != PrimitiveType::TriangleStrip &&
+        type != PrimitiveType::TriangleFan)
+        return ERR_INVALIDCALL;
     if (coop_ != Coop::Ok) return RESULT_OK;
 
     Matrix wv, wvp;
@@ -619,7 +615,6 @@ Result Device::DrawPrimitiveUP(PrimitiveType type, u32 primitiveCount, const voi
         }
         return v;
     };
-    (void)vertexCount;
     for (u32 i = 0; i < primitiveCount; ++i) {
         u32 a, b, c;
         switch (type) {
