@@ -49,9 +49,9 @@ iptr_t OnKeyDown(WindowHandle, uptr_t key, iptr_t) {
 iptr_t OnClose(WindowHandle, uptr_t, iptr_t) {
     GameSystem* game = gCurrentGame;
     if (!game) return 0;
-    // The game frame answers the request with its own question; display setup
-    // has no frame of that kind and asks here.
-    if (game->systemMode != SYSTEM_DISPLAY_SETUP) {
+    // The game frame answers the request with its own question; display setup,
+    // the mini-game and a full-window movie have no frame of that kind and ask here.
+    if (game->systemMode != SYSTEM_DISPLAY_SETUP && !game->miniGame && !game->windowedMovie.IsPlaying()) {
         game->exitRequest = 1;
     } else {
         game->AskQuit();
@@ -61,11 +61,17 @@ iptr_t OnClose(WindowHandle, uptr_t, iptr_t) {
 
 iptr_t OnPaint(WindowHandle window, uptr_t, iptr_t) {
     GameSystem* game = gCurrentGame;
-    if (game && (game->systemMode == SYSTEM_GAME || game->systemMode == SYSTEM_DISPLAY_SETUP)) {
-        if (game->frameBusy) {
-            PresentLastFrame(window);
-        } else {
-            game->Draw();
+    // A playing full-window movie paints the window itself.
+    if (game && !game->windowedMovie.IsPlaying()) {
+        const u16 mode = game->systemMode;
+        if (mode == SYSTEM_GAME || mode == SYSTEM_DISPLAY_SETUP || mode == SYSTEM_MINIGAME) {
+            if (game->frameBusy) {
+                PresentLastFrame(window);
+            } else if (mode == SYSTEM_MINIGAME) {
+                game->MiniGameFrame(0);
+            } else {
+                game->Draw();
+            }
         }
     }
     ValidateWindow(window);

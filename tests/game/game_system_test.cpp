@@ -247,7 +247,8 @@ TEST_F(GameSystemTest, CloseRequestIsAnsweredByTheQuitQuestion) {
     system.Frame();
     EXPECT_EQ(system.running, 0u);
 
-    // In the display setup there is no game frame to answer: it asks at once.
+    // In the display setup and during the mini-game there is no game frame to
+    // answer: it asks at once.
     system.running = 1;
     system.systemMode = SYSTEM_DISPLAY_SETUP;
     headless::QueueAnswer(IDYES);
@@ -255,6 +256,18 @@ TEST_F(GameSystemTest, CloseRequestIsAnsweredByTheQuitQuestion) {
     EXPECT_EQ(headless::BoxCount(), 3);
     EXPECT_EQ(system.exitRequest, 0u);
     EXPECT_EQ(system.running, 0u);
+
+    system.running = 1;
+    system.systemMode = SYSTEM_GAME;
+    int standIn = 0;  // only its presence is looked at
+    system.miniGame = reinterpret_cast<MiniGame*>(&standIn);
+    headless::QueueAnswer(IDNO);
+    SendMessage(window, WM_CLOSE, 0, 0);
+    system.miniGame = nullptr;
+    ASSERT_EQ(headless::BoxCount(), 4);
+    EXPECT_STREQ(headless::Box(3).text, kQuitTitle);
+    EXPECT_EQ(system.exitRequest, 0u);
+    EXPECT_EQ(system.running, 1u);
     system.Shutdown();
 }
 
