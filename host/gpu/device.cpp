@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "host/gpu/fault_state.h"
 #include "host/gpu/pixel_format.h"
@@ -68,6 +71,21 @@ raster::TargetView TargetOf(const Surface& s) {
     return t;
 }
 
+// The per-frame clear of the whole back buffer: wide stores, four at a time.
+void Fill32(u32* p, size_t n, u32 v) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i x = _mm_set1_epi32(static_cast<int>(v));
+    for (; i + 16 <= n; i += 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), x);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 4), x);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 8), x);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 12), x);
+    }
+#endif
+    for (; i < n; ++i) p[i] = v;
+}
+
 void FillRect(const Surface& s, const Rect& r, const u8* pattern, u32 bpp) {
     u32 v32 = 0;
     u16 v16 = 0;
@@ -75,7 +93,7 @@ void FillRect(const Surface& s, const Rect& r, const u8* pattern, u32 bpp) {
     for (i32 y = r.top; y < r.bottom; ++y) {
         u8* row = s.Bits() + size_t(y) * size_t(s.Pitch()) + size_t(r.left) * bpp;
         if (bpp == 4)
-            std::fill_n(reinterpret_cast<u32*>(row), r.right - r.left, v32);
+            Fill32(reinterpret_cast<u32*>(row), size_t(r.right - r.left), v32);
         else
             std::fill_n(reinterpret_cast<u16*>(row), r.right - r.left, v16);
     }

@@ -1,5 +1,7 @@
 #include "host/gpu/surface.h"
 
+#include <sys/mman.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -11,6 +13,9 @@ namespace host::gpu {
 namespace {
 
 constexpr size_t kAlignment = 64;
+// Large pictures are read row by row across many pages; on huge pages their
+// rows cost far fewer address translations.
+constexpr size_t kHugePage = size_t(2) << 20;
 
 }  // namespace
 
@@ -24,9 +29,13 @@ SurfacePtr Surface::Make(const SurfaceDesc& desc, u64 deviceId, bool lockable) {
     if (bpp == 0 || desc.width == 0 || desc.height == 0) return nullptr;
     size_t pitch = size_t(desc.width) * bpp;
     size_t bytes = pitch * desc.height;
-    size_t padded = (bytes + kAlignment - 1) / kAlignment * kAlignment;
-    u8* bits = static_cast<u8*>(std::aligned_alloc(kAlignment, padded));
+    size_t align = bytes >= kHugePage ? kHugePage : kAlignment;
+    size_t padded = (bytes + align - 1) / align * align;
+    u8* bits = static_cast<u8*>(std::aligned_alloc(align, padded));
     if (!bits) return nullptr;
+#if defined(MADV_HUGEPAGE)
+    if (align == kHugePage) madvise(bits, padded, MADV_HUGEPAGE);
+#endif
     std::memset(bits, 0, padded);
     Surface* s = new (std::nothrow) Surface;
     if (!s) {
