@@ -28,12 +28,14 @@ const char kAlreadyRunning[] =
 constexpr u32 WM_TEST_PAINT = WM_USER + 1;
 constexpr u32 WM_TEST_AFTER_NO = WM_USER + 2;
 constexpr u32 WM_TEST_QUIT = WM_USER + 3;
+constexpr u32 WM_TEST_HIDE_CURSOR = WM_USER + 4;
 
 // What the scripted messages saw while the loop ran.
 struct Seen {
     int presents = 0;
     u32 pixel = 0xFFFFFFFFu;
     u32 runningAfterNo = 0;
+    int cursorHidden = 0, cursorAfterNo = -1;
     u64 sleptAtQuit = 0;
 };
 Seen gSeen;
@@ -62,6 +64,13 @@ iptr_t TestPaint(WindowHandle window, uptr_t, iptr_t) {
 
 iptr_t AfterNo(WindowHandle, uptr_t, iptr_t) {
     gSeen.runningAfterNo = CurrentGame() ? CurrentGame()->running : 0;
+    gSeen.cursorAfterNo = headless::CursorCount();
+    return 0;
+}
+
+iptr_t HideCursor(WindowHandle, uptr_t, iptr_t) {
+    if (CurrentGame()) CurrentGame()->gameWindow.SetCursorVisible(0);
+    gSeen.cursorHidden = headless::CursorCount();
     return 0;
 }
 
@@ -87,6 +96,7 @@ protected:
         SetMessageHandler(WM_TEST_PAINT, TestPaint);
         SetMessageHandler(WM_TEST_AFTER_NO, AfterNo);
         SetMessageHandler(WM_TEST_QUIT, TestQuit);
+        SetMessageHandler(WM_TEST_HIDE_CURSOR, HideCursor);
     }
     void TearDown() override { FreeMessageHandlers(); }
 
@@ -100,7 +110,7 @@ protected:
 };
 
 TEST_F(ProgramEntryTest, EscapeAnsweredNoThenYes) {
-    static const u32 script[] = {WM_TEST_PAINT, WM_KEYDOWN, WM_TEST_AFTER_NO, WM_KEYDOWN};
+    static const u32 script[] = {WM_TEST_PAINT, WM_TEST_HIDE_CURSOR, WM_KEYDOWN, WM_TEST_AFTER_NO, WM_KEYDOWN};
     Script(script);
     headless::QueueAnswer(IDNO);
     headless::QueueAnswer(IDYES);
@@ -110,7 +120,10 @@ TEST_F(ProgramEntryTest, EscapeAnsweredNoThenYes) {
     // The window painted a black frame of the design size.
     EXPECT_GE(gSeen.presents, 1);
     EXPECT_EQ(gSeen.pixel & 0x00FFFFFFu, 0u);
-    // No kept it running; Yes ended the loop and the shutdown ran.
+    // No kept it running with the hidden cursor shown again; Yes ended the
+    // loop and the shutdown ran.
+    EXPECT_LT(gSeen.cursorHidden, 0);
+    EXPECT_GE(gSeen.cursorAfterNo, 0);
     EXPECT_EQ(gSeen.runningAfterNo, 1u);
     ASSERT_EQ(headless::BoxCount(), 2);
     for (int i = 0; i < 2; ++i) {
@@ -122,7 +135,6 @@ TEST_F(ProgramEntryTest, EscapeAnsweredNoThenYes) {
     EXPECT_EQ(game.running, 0u);
     EXPECT_EQ(game.gameWindow.Handle(), nullptr);
     EXPECT_EQ(MessageHandlerCount(), 0);
-    EXPECT_GE(headless::CursorCount(), 0);
     EXPECT_EQ(CurrentGame(), nullptr);
 }
 
