@@ -130,11 +130,11 @@ TEST_F(GpuSurfaceTest, StretchRectTakesThePixelUnderEachCentre) {
     WriteSurfacePixels(*dst, std::vector<u32>(64, 0xFF00FF00u));
     Rect sr{1, 1, 3, 2}, dr{5, 6, 7, 7};
     ASSERT_EQ(RESULT_OK, device->StretchRect(src, &sr, dst, &dr, TextureFilter::Point));
-    std::vector<u32> part = ReadSurfacePixels(*dst);
-    EXPECT_EQ(down[1 * 4 + 1], part[6 * 8 + 5]);
-    EXPECT_EQ(down[1 * 4 + 2], part[6 * 8 + 6]);
-    EXPECT_EQ(0xFF00FF00u, part[6 * 8 + 4]);
-    EXPECT_EQ(0xFF00FF00u, part[7 * 8 + 5]);
+    std::vector<u32> patched = ReadSurfacePixels(*dst);
+    EXPECT_EQ(down[1 * 4 + 1], patched[6 * 8 + 5]);
+    EXPECT_EQ(down[1 * 4 + 2], patched[6 * 8 + 6]);
+    EXPECT_EQ(0xFF00FF00u, patched[6 * 8 + 4]);
+    EXPECT_EQ(0xFF00FF00u, patched[7 * 8 + 5]);
 }
 
 TEST_F(GpuSurfaceTest, StretchRectConvertsFormatsAndRefusesWhatItCannotCopy) {
