@@ -137,7 +137,9 @@ int GameSystem::StepScript() {
         host::window::MessageBox(gameWindow.Handle(), kEndOfScript, kScriptErrorCaption, host::window::MB_OK);
         script.frame.position = 0;
         script.frame.resumePosition = 0;
-        return 1;
+        // A script with no record at all has no first record to go on from: the
+        // batch ends rather than ask again and again.
+        return script.RecordCount() > 0 ? 1 : 0;
     }
 
     switch (command.group) {

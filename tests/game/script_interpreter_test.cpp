@@ -91,6 +91,18 @@ TEST_F(ScriptInterpreterTest, TheEndOfTheRecordsIsReportedAndTheScriptStartsAgai
     EXPECT_EQ(Position(), 1u);
 }
 
+TEST_F(ScriptInterpreterTest, AScriptWithoutRecordsIsReportedOncePerBatch) {
+    Start("# nothing but a comment\n");
+    ASSERT_EQ(game->script.RecordCount(), 0);
+    for (int batch = 1; batch <= 2; ++batch) {
+        headless::QueueAnswer(IDOK);
+        Batch();
+        ASSERT_EQ(headless::BoxCount(), batch);
+        EXPECT_STREQ(headless::Box(batch - 1).text, kEndOfScript);
+        EXPECT_EQ(Position(), 0u);
+    }
+}
+
 TEST_F(ScriptInterpreterTest, ABatchWithoutAStoppingCommandIsCutOff) {
     Start("label a\nflow 1 u8:1 u8:1 \"a\"\ntext 0 \"never\"\n");
     host::sys::headless::ClearDebugLog();
