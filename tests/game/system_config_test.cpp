@@ -9,6 +9,7 @@
 #include "game/game_system.h"
 #include "host/sys/backend.h"
 #include "host/sys/file.h"
+#include "host/window/display.h"
 #include "tests/support/game_folder.h"
 
 namespace {
@@ -87,6 +88,40 @@ TEST_F(SystemConfigTest, WindowSizesAndTheListLength) {
     // Only 4:3 keys count, wherever they stand in the list.
     EXPECT_EQ(w.listLength, 2);
     EXPECT_EQ(w.resetDisplay, 1u);
+}
+
+TEST_F(SystemConfigTest, FullScreenModesAreTheFirstLargeEnoughOfEachAspect) {
+    using host::window::DisplayMode;
+    const DisplayMode desktop{1920, 1080};
+    const DisplayMode withWide[] = {{640, 480}, {1280, 720}, {1024, 768}, {1920, 1080}};
+    const DisplayMode only43[] = {{800, 600}, {1280, 1024}};
+    struct Case {
+        const char* name;
+        const DisplayMode* modes;
+        int count;
+        const char* lines;
+        FullscreenMode normal, wide;
+    } cases[] = {
+        {"built-in sizes", withWide, 4, "", {1, 1024, 768}, {1, 1280, 720}},
+        {"larger wide size", withWide, 4, "DEF_WINDOW_W_DEF_STAT=1366,768\n", {1, 1024, 768}, {1, 1920, 1080}},
+        {"no 16:9 mode", only43, 2, "", {1, 800, 600}, {0, 0, 0}},
+        {"nothing large enough", only43, 2, "DEF_WINDOW_N_DEF_STAT=1600,1200\n", {0, 0, 0}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host::UseHeadless();
+        host::window::headless::SetDisplayModes(desktop, c.modes, c.count);
+        folder = std::make_unique<testsupport::GameFolder>();
+        auto game = Build(c.lines);
+        const FullscreenMode& n = game->windowSizes.fullscreenNormal;
+        const FullscreenMode& w = game->windowSizes.fullscreenWide;
+        EXPECT_EQ(n.found, c.normal.found);
+        EXPECT_EQ(n.width, c.normal.width);
+        EXPECT_EQ(n.height, c.normal.height);
+        EXPECT_EQ(w.found, c.wide.found);
+        EXPECT_EQ(w.width, c.wide.width);
+        EXPECT_EQ(w.height, c.wide.height);
+    }
 }
 
 TEST_F(SystemConfigTest, WindowModeIsReadOnlyForWideGamesAndKeptInsideTheLists) {
