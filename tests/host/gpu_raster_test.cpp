@@ -469,6 +469,29 @@ TEST_F(RasterTest, SpriteDrawPlacesTheRegionByCentrePositionAndTransform) {
     EXPECT_EQ(0u, p[7 * 16 + 8]);
 }
 
+TEST_F(RasterTest, VertexColoursThatDifferAreInterpolated) {
+    Make(8, 2, Format::A8R8G8B8);
+    device->SetRenderState(RenderState::AlphaBlendEnable, 0u);
+    TexturePtr white = Texture(2, 2, std::vector<u32>(4, 0xFFFFFFFFu));
+    device->SetTexture(0, white);
+    device->SetFVF(FVF_XYZ | FVF_DIFFUSE | FVF_TEX1);
+    // Blue from 0 at the left edge to 255 at the right one.
+    const StripVertex quad[4] = {{-1, 1, 0.5f, 0xFF000000u, 0, 0},
+                                 {1, 1, 0.5f, 0xFF0000FFu, 1, 0},
+                                 {-1, -1, 0.5f, 0xFF000000u, 0, 1},
+                                 {1, -1, 0.5f, 0xFF0000FFu, 1, 1}};
+    device->BeginScene();
+    ASSERT_EQ(RESULT_OK, device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, sizeof(StripVertex)));
+    device->EndScene();
+    EXPECT_EQ(raster::PathTaken::Gouraud, raster::LastPath());
+    std::vector<u32> px = Pixels();
+    // Pixel i's centre is i / 8 of the way across (pixel centres at whole screen coordinates).
+    EXPECT_EQ(0xFF000000u, px[0]);
+    EXPECT_EQ(0xFF000040u, px[2]);   // 63.75
+    EXPECT_EQ(0xFF0000BFu, px[6]);   // 191.25
+    EXPECT_EQ(0xFF0000BFu, px[8 + 6]);
+}
+
 TEST_F(RasterTest, SixteenBitTargetsAndTexturesAreConverted) {
     Make(16, 16, Format::R5G6B5);
     device->SetRenderState(RenderState::AlphaBlendEnable, 0u);
