@@ -155,10 +155,10 @@ int TextTexture::RenderGlyphs(const GlyphCanvas& canvas, i32 x, i32 y, const cha
                 const i64 top = baseline - m.originY;
                 const i64 i0 = std::max<i64>(0, -top), i1 = std::min<i64>(rows, height - top);
                 const i64 j0 = std::max<i64>(0, -left), j1 = std::min<i64>(m.blackBoxX, width - left);
-                for (i64 i = i0; i < i1; i++) {
-                    const u8* src = glyphBuffer_ + i * pitch;
-                    u32* dst = canvas.pixels + (top + i) * static_cast<i64>(canvas.stride) + left;
-                    for (i64 j = j0; j < j1; j++)
+                for (i64 i = i0; i < i1 && j0 < j1; i++) {
+                    const u8* src = glyphBuffer_ + i * pitch + j0;
+                    u32* dst = canvas.pixels + (top + i) * static_cast<i64>(canvas.stride) + left + j0;
+                    for (i64 j = 0; j < j1 - j0; j++)
                         if (src[j]) dst[j] = level[src[j]];
                 }
             }
