@@ -3,4 +3,8 @@
 WindowedMoviePlayer::WindowedMoviePlayer() = default;
 WindowedMoviePlayer::~WindowedMoviePlayer() = default;
 
+void WindowedMoviePlayer::ClearFields() {}
+
+int WindowedMoviePlayer::Stop() { return 0; }
+
 void WindowedMoviePlayer::Release() {}

@@ -10,6 +10,8 @@ public:
     WindowedMoviePlayer(const WindowedMoviePlayer&) = delete;
     WindowedMoviePlayer& operator=(const WindowedMoviePlayer&) = delete;
 
+    void ClearFields();
+    int Stop();
     void Release();
     u32 IsPlaying() const { return 0; }
 };
