@@ -177,6 +177,9 @@ bool ChooseLinear(const DrawState& st, double det) {
     return f == TextureFilter::Linear;
 }
 
+bool MakeGradient(const RasterVertex* v, int n, int attrs, Gradient* g);
+double At(const Gradient& g, int k, double x, double y);
+
 // ---------------------------------------------------------------- fast paths
 
 // An axis-aligned rectangle whose texel coordinates depend on x alone (u) and
@@ -265,16 +268,22 @@ bool TryAxisAligned(const TargetView& t, const DrawState& st, const TexelSource&
     }
 
     // Scaled, mirrored or reaching past the texture: per-column and per-row
-    // samples computed once.
-    bool linear = ChooseLinear(st, dudx * dvdy);
+    // samples computed once. The texel coordinates are those of the general
+    // path, from the same planes and with the same float steps along a row, so
+    // that a pixel whose centre maps onto a texel boundary takes the same texel
+    // in both.
+    Gradient g;
+    if (!MakeGradient(v, n, 3, &g) || g.dy[0] != 0.0 || g.dx[1] != 0.0) return false;
+    bool linear = ChooseLinear(st, g.dx[0] * g.dy[1]);
+    const float u0 = static_cast<float>(At(g, 0, x0 + 0.5, y0 + 0.5)), du = static_cast<float>(g.dx[0]);
     thread_local std::vector<i32> col0, col1;
     thread_local std::vector<float> colF;
     col0.resize(size_t(x1 - x0));
     col1.resize(size_t(x1 - x0));
     colF.resize(size_t(x1 - x0));
     for (i32 i = x0; i < x1; ++i) {
-        float u = static_cast<float>(r.ua + (i + 0.5 - r.xa) * dudx);
         size_t j = size_t(i - x0);
+        float u = u0 + static_cast<float>(j) * du;
         if (linear) {
             AxisIndex a = LinearAxis(u, tex.width);
             col0[j] = a.i0;
@@ -288,7 +297,7 @@ bool TryAxisAligned(const TargetView& t, const DrawState& st, const TexelSource&
     ColumnTable cols{col0.data(), col1.data(), colF.data()};
     t_lastPath = PathTaken::Separable;
     for (i32 y = y0; y < y1; ++y) {
-        float vv = static_cast<float>(r.va + (y + 0.5 - r.ya) * dvdy);
+        float vv = static_cast<float>(At(g, 1, x0 + 0.5, y + 0.5));
         AxisSample row;
         if (linear) {
             AxisIndex a = LinearAxis(vv, tex.height);

@@ -107,13 +107,20 @@ TEST_F(RasterTest, FastPathsMatchTheGeneralPath) {
          whole},
         {"tinted", raster::PathTaken::Unscaled, 0, 0xC080FF40u, Format::A8R8G8B8, none, 5, 7, 1, 1, whole},
         {"additive", raster::PathTaken::Unscaled, 0, 0xFFFFFFFFu, Format::A8R8G8B8, additive, 5, 7, 1, 1, whole},
-        {"scaled up", raster::PathTaken::Separable, 1, 0xFFFFFFFFu, Format::A8R8G8B8, none, 3.25f, 2, 1.5f, 1.25f, whole},
-        {"scaled down, point", raster::PathTaken::Separable, 1, 0xE0FFFFFFu, Format::A8R8G8B8, point, 1, 1, 0.37f,
+        // The separable path samples where the general path does, to the bit.
+        {"scaled up", raster::PathTaken::Separable, 0, 0xFFFFFFFFu, Format::A8R8G8B8, none, 3.25f, 2, 1.5f, 1.25f, whole},
+        {"scaled down, point", raster::PathTaken::Separable, 0, 0xE0FFFFFFu, Format::A8R8G8B8, point, 1, 1, 0.37f,
          0.6f, whole},
-        {"mirrored", raster::PathTaken::Separable, 1, 0xFFFFFFFFu, Format::A8R8G8B8, none, 10, 4, -1, 1, whole},
-        {"source past the texture", raster::PathTaken::Separable, 1, 0xFFFFFFFFu, Format::A8R8G8B8, none, 0, 0, 1, 1,
+        // Pixel centres that map exactly onto texel boundaries: point sampling
+        // must take the same texel on both paths.
+        {"a third, point", raster::PathTaken::Separable, 0, 0xFFFFFFFFu, Format::A8R8G8B8, point, -10.5f, 3.25f,
+         1.0f / 3, 1.0f / 3, whole},
+        {"one and a half, point", raster::PathTaken::Separable, 0, 0xFFFFFFFFu, Format::A8R8G8B8, point, 0.5f, 1.25f,
+         1.5f, 1.5f, whole},
+        {"mirrored", raster::PathTaken::Separable, 0, 0xFFFFFFFFu, Format::A8R8G8B8, none, 10, 4, -1, 1, whole},
+        {"source past the texture", raster::PathTaken::Separable, 0, 0xFFFFFFFFu, Format::A8R8G8B8, none, 0, 0, 1, 1,
          Rect{-4, 20, 40, 44}},
-        {"half-pixel position", raster::PathTaken::Separable, 1, 0xFFFFFFFFu, Format::A8R8G8B8, none, 5.5f, 7.5f, 1, 1,
+        {"half-pixel position", raster::PathTaken::Separable, 0, 0xFFFFFFFFu, Format::A8R8G8B8, none, 5.5f, 7.5f, 1, 1,
          whole},
     };
     std::vector<u32> picture = testsupport::NoisePicture(32, 32, 11);
