@@ -712,8 +712,11 @@ Result Device::UpdateSurface(const SurfacePtr& src, const Rect* srcRect, const S
     Rect sr = srcRect ? *srcRect : WholeRect(sd);
     if (!ValidRect(sr, sd.width, sd.height)) return ERR_INVALIDCALL;
     Point p = dstPoint ? *dstPoint : Point{sr.left, sr.top};
+    // A point far out must not wrap round into the surface.
+    if (p.x < 0 || p.y < 0 || i64(p.x) + (sr.right - sr.left) > i64(dd.width) ||
+        i64(p.y) + (sr.bottom - sr.top) > i64(dd.height))
+        return ERR_INVALIDCALL;
     Rect dr{p.x, p.y, p.x + (sr.right - sr.left), p.y + (sr.bottom - sr.top)};
-    if (!ValidRect(dr, dd.width, dd.height)) return ERR_INVALIDCALL;
     u32 bpp = BytesPerPixel(sd.format);
     size_t rowBytes = size_t(sr.right - sr.left) * bpp;
     for (i32 j = 0; j < sr.bottom - sr.top; ++j)

@@ -181,8 +181,8 @@ TEST_F(GpuSurfaceTest, ReadBackAndUploadRoundTrip) {
     EXPECT_EQ(picture[0], now[7 * 16 + 14]);
     EXPECT_EQ(picture[1], now[7 * 16 + 15]);
     EXPECT_EQ(0xFF123456u, now[7 * 16 + 13]);
-    Point tooFar{15, 7};
-    EXPECT_EQ(ERR_INVALIDCALL, device->UpdateSurface(sys, &r, rt, &tooFar));
+    const Point outside[] = {{15, 7}, {-1, 0}, {0x7FFFFFFF, 0}, {0, 0x7FFFFFFF}};
+    for (const Point& p : outside) EXPECT_EQ(ERR_INVALIDCALL, device->UpdateSurface(sys, &r, rt, &p)) << p.x << "," << p.y;
 
     // A texture upload, as a movie frame goes from system memory to the drawn texture.
     TexturePtr from, to, wrong;
