@@ -63,7 +63,8 @@ Result Sprite::DrawWith(const TexturePtr& texture, const Rect* source, const Vec
     const SurfaceDesc& d = texture->Level0()->Desc();
     Rect r = source ? *source : Rect{0, 0, i32(d.width), i32(d.height)};
     // No clipping to the texture: texels beyond its edge repeat the edge (clamped).
-    float w = float(r.right - r.left), h = float(r.bottom - r.top);
+    // In 64 bits: a rectangle spanning most of the integer range must not wrap.
+    float w = float(i64(r.right) - r.left), h = float(i64(r.bottom) - r.top);
     if (w == 0.0f || h == 0.0f) return RESULT_OK;
     Vector3 c = centre ? *centre : Vector3{};
     Vector3 p = position ? *position : Vector3{};

@@ -476,6 +476,22 @@ TEST_F(RasterTest, SpriteDrawPlacesTheRegionByCentrePositionAndTransform) {
     EXPECT_EQ(0u, p[7 * 16 + 8]);
 }
 
+// A source rectangle as wide as the integer range: its size is taken without
+// wrapping, and every texel beyond the texture repeats the edge.
+TEST_F(RasterTest, SourceRectangleSpanningTheIntegerRangeRepeatsTheEdge) {
+    Make(16, 4, Format::A8R8G8B8);
+    device->SetRenderState(RenderState::AlphaBlendEnable, 0u);
+    TexturePtr t = Texture(2, 2, {0xFF000001u, 0xFF000002u, 0xFF000003u, 0xFF000004u});
+    Matrix identity;
+    MatrixIdentity(&identity);
+    DrawSprite(t, Rect{-2147483647, 0, 2147483647, 1}, identity, 0xFFFFFFFFu);
+    std::vector<u32> p = Pixels();
+    for (int x = 0; x < 16; ++x) {
+        EXPECT_EQ(0xFF000001u, p[size_t(x)]) << x;
+        EXPECT_EQ(0u, p[16 + size_t(x)]) << x;
+    }
+}
+
 TEST_F(RasterTest, VertexColoursThatDifferAreInterpolated) {
     Make(8, 2, Format::A8R8G8B8);
     device->SetRenderState(RenderState::AlphaBlendEnable, 0u);
