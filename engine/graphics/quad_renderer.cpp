@@ -97,18 +97,9 @@ int QuadRenderer::Draw(const TexturePtr& texture, float x, float y, float z, int
     return 1;
 }
 
-int QuadRenderer::DrawWorldQuad(const TexturePtr& texture, float x, float y, float z, int textureWidth,
-                                int textureHeight, float sourceX, float sourceY, float sourceWidth,
-                                float sourceHeight, float scaleX, float scaleY, float rotationX, float rotationY,
-                                float rotationZ, float centreX, float centreY) {
-    if (!device) return 0;
-    // Texture coordinates are fractions of the texture: it must have a size.
-    if (textureWidth <= 0 || textureHeight <= 0) return 0;
-    device->SetRenderState(RenderState::Lighting, 0u);
-    device->SetTexture(0, texture);
-    scaleX *= kWorldQuadShrink;
-    scaleY *= kWorldQuadShrink;
-
+void QuadRenderer::BuildWorldQuad(WorldQuadVertex v[4], u32 winding, u32 colour, int textureWidth,
+                                  int textureHeight, float sourceX, float sourceY, float sourceWidth,
+                                  float sourceHeight, float centreX, float centreY) {
     const float tw = float(textureWidth), th = float(textureHeight);
     float right = sourceX + sourceWidth, bottom = sourceY + sourceHeight;
     if (tw < right) {
@@ -122,17 +113,32 @@ int QuadRenderer::DrawWorldQuad(const TexturePtr& texture, float x, float y, flo
     const float cx = centreX < kDrawCentreMiddle ? centreX : sourceWidth * 0.5f;
     const float cy = centreY < kDrawCentreMiddle ? centreY : sourceHeight * 0.5f;
     const float w = sourceWidth, h = sourceHeight;
-    WorldQuadVertex v[4] = {
-        {cx, h - cy, 0.0f, drawColour, right / tw, bottom / th},
-        {cx, -cy, 0.0f, drawColour, right / tw, sourceY / th},
-        {cx - w, h - cy, 0.0f, drawColour, sourceX / tw, bottom / th},
-        {cx - w, -cy, 0.0f, drawColour, sourceX / tw, sourceY / th},
-    };
+    v[0] = {cx, h - cy, 0.0f, colour, right / tw, bottom / th};
+    v[1] = {cx, -cy, 0.0f, colour, right / tw, sourceY / th};
+    v[2] = {cx - w, h - cy, 0.0f, colour, sourceX / tw, bottom / th};
+    v[3] = {cx - w, -cy, 0.0f, colour, sourceX / tw, sourceY / th};
     if (winding == 2) {
         const WorldQuadVertex t = v[1];
         v[1] = v[2];
         v[2] = t;
     }
+}
+
+int QuadRenderer::DrawWorldQuad(const TexturePtr& texture, float x, float y, float z, int textureWidth,
+                                int textureHeight, float sourceX, float sourceY, float sourceWidth,
+                                float sourceHeight, float scaleX, float scaleY, float rotationX, float rotationY,
+                                float rotationZ, float centreX, float centreY) {
+    if (!device) return 0;
+    // Texture coordinates are fractions of the texture: it must have a size.
+    if (textureWidth <= 0 || textureHeight <= 0) return 0;
+    device->SetRenderState(RenderState::Lighting, 0u);
+    device->SetTexture(0, texture);
+    scaleX *= kWorldQuadShrink;
+    scaleY *= kWorldQuadShrink;
+
+    WorldQuadVertex v[4];
+    BuildWorldQuad(v, winding, drawColour, textureWidth, textureHeight, sourceX, sourceY, sourceWidth,
+                   sourceHeight, centreX, centreY);
 
     // All three rotations apply even at 0 degrees: the Z one is then a half
     // turn, which stands the picture upright against world y.
