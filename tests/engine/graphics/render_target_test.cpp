@@ -1,0 +1,174 @@
+#include "engine/graphics/render_target.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "host/gpu/headless.h"
+#include "host/sys/backend.h"
+#include "tests/support/gpu_setup.h"
+
+using namespace host::gpu;
+
+namespace {
+
+constexpr u32 kA8R8G8B8 = 21;
+
+class RenderTargetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host::UseHeadless();
+        device = testsupport::MakeGpuDevice(32, 16, Format::A8R8G8B8, true);
+        ASSERT_TRUE(device);
+    }
+    SurfacePtr CurrentTarget() {
+        SurfacePtr s;
+        device->GetRenderTarget(0, &s);
+        return s;
+    }
+    // Fills the back buffer with one colour.
+    void PaintBackBuffer(u32 colour) {
+        SurfacePtr back;
+        ASSERT_EQ(RESULT_OK, device->GetBackBuffer(0, &back));
+        testsupport::WriteSurfacePixels(*back, std::vector<u32>(32 * 16, colour));
+    }
+
+    DevicePtr device;
+};
+
+TEST_F(RenderTargetTest, CreateRoundsTheTextureAndKeepsTheViewportAtTheAskedSize) {
+    RenderTarget rt;
+    ASSERT_EQ(1, rt.Create(device.get(), 800, 600, kA8R8G8B8));
+    EXPECT_EQ(1024u, rt.textureWidth);
+    EXPECT_EQ(1024u, rt.textureHeight);
+    SurfaceDesc d;
+    rt.depthSurface->GetDesc(&d);
+    EXPECT_EQ(1024u, d.width);
+    EXPECT_EQ(1024u, d.height);
+    EXPECT_EQ(Format::D16, d.format);
+    rt.texture->GetDesc(&d);
+    EXPECT_EQ(Pool::Default, d.pool);
+    EXPECT_EQ(800u, rt.viewport.width);
+    EXPECT_EQ(600u, rt.viewport.height);
+
+    // Made again it lets go of what it held.
+    const int live = headless::LiveSurfaces();
+    ASSERT_EQ(1, rt.Create(device.get(), 30, 10, kA8R8G8B8));
+    EXPECT_EQ(live, headless::LiveSurfaces());
+    rt.Release();
+    EXPECT_EQ(live - 2, headless::LiveSurfaces());
+
+    headless::FailResourceCreation(1);
+    EXPECT_EQ(0, rt.Create(device.get(), 30, 10, kA8R8G8B8));
+    EXPECT_EQ(nullptr, rt.texture);
+    EXPECT_EQ(nullptr, rt.depthSurface);
+}
+
+TEST_F(RenderTargetTest, CaptureModeTakesOnlyZeroOrOne) {
+    RenderTarget rt;
+    EXPECT_EQ(1, rt.SetCaptureMode(1));
+    EXPECT_EQ(0, rt.SetCaptureMode(2));
+    EXPECT_EQ(1u, rt.captureMode);
+}
+
+TEST_F(RenderTargetTest, BeginRedirectsDrawingAndEndPutsTheDeviceTargetBack) {
+    RenderTarget rt;
+    EXPECT_EQ(0, rt.Begin(device.get(), 1));  // nothing to draw into yet
+    ASSERT_EQ(1, rt.Create(device.get(), 20, 10, kA8R8G8B8));
+    const SurfacePtr own = CurrentTarget();
+    SurfacePtr ownDepth;
+    device->GetDepthStencilSurface(&ownDepth);
+    EXPECT_EQ(0, rt.End(device.get()));
+
+    ASSERT_EQ(1, rt.Begin(device.get(), 1));
+    ASSERT_EQ(1, rt.Begin(device.get(), 1));  // closes the first: the device's own target is saved once
+    EXPECT_EQ(rt.surface, CurrentTarget());
+    Viewport vp;
+    device->GetViewport(&vp);
+    EXPECT_EQ(20u, vp.width);
+    EXPECT_EQ(10u, vp.height);
+    EXPECT_EQ(own, rt.savedRenderTarget);
+    EXPECT_EQ(1, rt.End(device.get()));
+    EXPECT_EQ(own, CurrentTarget());
+    SurfacePtr depth;
+    device->GetDepthStencilSurface(&depth);
+    EXPECT_EQ(ownDepth, depth);
+    device->GetViewport(&vp);
+    EXPECT_EQ(32u, vp.width);
+    EXPECT_EQ(0, rt.End(device.get()));
+}
+
+TEST_F(RenderTargetTest, WorksOnADeviceWithoutDepthBuffer) {
+    device = testsupport::MakeGpuDevice(32, 16, Format::A8R8G8B8, false);
+    RenderTarget rt;
+    ASSERT_EQ(1, rt.Create(device.get(), 20, 10, kA8R8G8B8));
+    const SurfacePtr own = CurrentTarget();
+    ASSERT_EQ(1, rt.Begin(device.get(), 1));
+    EXPECT_EQ(rt.surface, CurrentTarget());
+    ASSERT_EQ(1, rt.End(device.get()));
+    EXPECT_EQ(own, CurrentTarget());
+    SurfacePtr depth;
+    EXPECT_EQ(ERR_NOTFOUND, device->GetDepthStencilSurface(&depth));
+
+    // The capture clears the back buffer's colour only.
+    PaintBackBuffer(0xFF112233u);
+    ASSERT_EQ(1, rt.CaptureBackBuffer(device.get()));
+    u32* px = nullptr;
+    ASSERT_EQ(1, rt.ReadPixels(device.get(), &px, 1));
+    EXPECT_EQ(0xFF112233u, px[0]);
+    std::free(px);
+    SurfacePtr back;
+    device->GetBackBuffer(0, &back);
+    EXPECT_EQ(0xFF000000u, testsupport::ReadSurfacePixels(*back)[0]);
+}
+
+TEST_F(RenderTargetTest, CaptureModesCopyTheBackBufferAndReportSuccess) {
+    struct Case {
+        u32 mode;
+        u32 backAfter;
+    };
+    for (const Case& c : {Case{0, 0xFF000000u}, Case{1, 0xFF445566u}}) {
+        SCOPED_TRACE(c.mode);
+        RenderTarget rt;
+        ASSERT_EQ(1, rt.Create(device.get(), 32, 16, kA8R8G8B8));
+        rt.SetCaptureMode(c.mode);
+        PaintBackBuffer(0xFF445566u);
+        ASSERT_EQ(1, rt.CaptureBackBuffer(device.get()));
+        u32* px = nullptr;
+        ASSERT_EQ(1, rt.ReadPixels(device.get(), &px, 1));
+        EXPECT_EQ(std::vector<u32>(32 * 16, 0xFF445566u), std::vector<u32>(px, px + 32 * 16));
+        std::free(px);
+        SurfacePtr back;
+        device->GetBackBuffer(0, &back);
+        EXPECT_EQ(c.backAfter, testsupport::ReadSurfacePixels(*back)[5]);
+    }
+    RenderTarget empty;
+    EXPECT_EQ(0, empty.CaptureBackBuffer(device.get()));
+}
+
+TEST_F(RenderTargetTest, PixelsGoOutAndInAtTheAskedSize) {
+    RenderTarget rt;
+    ASSERT_EQ(1, rt.Create(device.get(), 3, 2, kA8R8G8B8));  // texture 4 x 2
+    const std::vector<u32> in = {0x01000001u, 0x02000002u, 0x03000003u, 0x04000004u, 0x05000005u, 0x06000006u};
+    ASSERT_EQ(1, rt.WritePixels(device.get(), in.data()));
+    std::vector<u32> mine(6, 0);
+    u32* out = mine.data();
+    ASSERT_EQ(1, rt.ReadPixels(device.get(), &out, 0));  // into the caller's buffer
+    EXPECT_EQ(mine.data(), out);
+    EXPECT_EQ(in, mine);
+
+    // Alpha bytes per pixel, row i x width + j; a larger array is cut to the target.
+    const u8 alpha[5 * 3] = {10, 11, 12, 13, 14, 20, 21, 22, 23, 24, 30, 31, 32, 33, 34};
+    ASSERT_EQ(1, rt.WriteAlpha(device.get(), alpha, 5, 3));
+    ASSERT_EQ(1, rt.ReadPixels(device.get(), &out, 0));
+    EXPECT_EQ((std::vector<u32>{0x0A000001u, 0x0B000002u, 0x0C000003u, 0x14000004u, 0x15000005u, 0x16000006u}),
+              mine);
+
+    headless::FailLocks(1);
+    EXPECT_EQ(0, rt.ReadPixels(device.get(), &out, 0));
+    u32* none = nullptr;
+    EXPECT_EQ(0, rt.ReadPixels(device.get(), &none, 0));
+}
+
+}  // namespace
