@@ -48,6 +48,15 @@ bool ReadJpeg(JpegReadState* s, const u8* data, size_t size, DecodedImage* out) 
         s->info.image_height > kMaxImageSide)
         return false;
     if (s->info.jpeg_color_space == JCS_CMYK || s->info.jpeg_color_space == JCS_YCCK) return false;
+    // Huffman-coded scans spend at least one bit on every 8 x 8 block of the
+    // first component (its first scan codes each block's DC value), so a file
+    // too short for its declared size is damaged: it is refused before the
+    // decoder allocates and works through a picture of that size.
+    if (!s->info.arith_code) {
+        const jpeg_component_info& first = s->info.comp_info[0];
+        u64 blocks = static_cast<u64>(first.width_in_blocks) * first.height_in_blocks;
+        if (blocks / 8 > size) return false;
+    }
     s->info.out_color_space = JCS_RGB;
     s->info.scale_num = 1;
     s->info.scale_denom = 1;

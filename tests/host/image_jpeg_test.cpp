@@ -74,6 +74,21 @@ TEST(ImageJpegTest, RefusesCutAndDamagedFiles) {
     ASSERT_NE(std::string::npos, sof);
     wide[sof + 7] = static_cast<char>(0x40);  // width 0x4040 = 16448
     wide[sof + 8] = static_cast<char>(0x40);
+    // Frame headers that claim the largest size the decoder takes, on a file
+    // holding the scans of 64 x 64 pixels: far too short for that size.
+    auto claimLargest = [](std::string file, const char* marker) {
+        size_t at = file.find(marker);
+        if (at == std::string::npos) return std::string();
+        for (size_t i : {at + 5, at + 7}) {
+            file[i] = static_cast<char>(kMaxImageSide >> 8);
+            file[i + 1] = static_cast<char>(kMaxImageSide & 0xFF);
+        }
+        return file;
+    };
+    const std::string largest = claimLargest(good, "\xFF\xC0");
+    const std::string largestProgressive = claimLargest(progressive, "\xFF\xC2");
+    ASSERT_FALSE(largest.empty());
+    ASSERT_FALSE(largestProgressive.empty());
     struct Case {
         const char* what;
         std::string file;
@@ -83,6 +98,8 @@ TEST(ImageJpegTest, RefusesCutAndDamagedFiles) {
         {"markers only", good.substr(0, 3)},
         {"garbage after the start marker", std::string("\xFF\xD8\xFF", 3) + std::string(200, '\x01')},
         {"wider than the limit", wide},
+        {"largest size, few bytes", largest},
+        {"largest size, few bytes, progressive", largestProgressive},
     };
     for (const Case& c : cases) {
         DecodedImage out;
