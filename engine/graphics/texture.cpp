@@ -109,6 +109,9 @@ int Texture::LoadGrp(host::gpu::Device* device, const char* path, u32 fileOffset
     GrpHeader header;
     if (!ReadGrpBytes(path, i64(fileOffset), i64(kGrpHeaderSize), &bytes)) return 0;
     if (!ReadGrpHeader(bytes.data(), bytes.size(), &header)) return 0;
+    // A header is outside input: a picture larger than any the decoder takes is
+    // refused before its texture is made.
+    if (u64(header.width) * header.height > kGrpMaxImagePixels) return 0;
     if (!ReadGrpBytes(path, i64(fileOffset), i64(GrpPictureBytes(header)), &bytes)) return 0;
 
     if (!Create(device, header.width, header.height, u32(host::gpu::Format::A8R8G8B8),
