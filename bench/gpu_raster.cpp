@@ -1,7 +1,9 @@
-// Frame composition through the software device's sprite interface on an
-// 800 x 600 back buffer, single-threaded, median of many runs; beside it (when
-// the benchmark was built with pixman) pixman composing the same frame, and the
-// ratio (ours / pixman: below 1.0 is faster).
+// Frame composition on an 800 x 600 back buffer, single-threaded, median of
+// many runs: straight through the software device's sprite interface, and
+// through the engine's graphics manager and quad renderer (numbered image
+// slots, as the game draws); beside them (when the benchmark was built with
+// pixman) pixman composing the same frame, and the ratios (ours / pixman:
+// below 1.0 is faster).
 //
 // The typical frame, back to front: an opaque background; three 400 x 600
 // characters with soft-edged alpha at x = 0, 200, 400; a message window
@@ -15,8 +17,10 @@
 #include <functional>
 #include <vector>
 
+#include "engine/graphics/graphics_manager.h"
 #include "host/gpu/matrix.h"
 #include "host/sys/backend.h"
+#include "host/window/window.h"
 #include "tests/support/gpu_setup.h"
 
 #if defined(ORVANTO_HAVE_PIXMAN)
@@ -110,18 +114,18 @@ double Time(const std::function<void()>& frame) {
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-// Medians of both, their runs interleaved so that both meet the same machine load.
-void TimeBoth(const std::function<void()>& ours, const std::function<void()>& theirs, double* oursMs,
-              double* theirsMs) {
-    ours();  // warm up
-    if (theirs) theirs();
-    std::vector<double> a, b;
-    for (int i = 0; i < kRuns; ++i) {
-        a.push_back(Time(ours));
-        if (theirs) b.push_back(Time(theirs));
-    }
-    *oursMs = Median(a);
-    *theirsMs = theirs ? Median(b) : 0.0;
+// Medians of each, their runs interleaved so that all meet the same machine
+// load; an empty function gives 0.
+std::vector<double> TimeAll(const std::vector<std::function<void()>>& frames) {
+    for (const auto& f : frames)
+        if (f) f();  // warm up
+    std::vector<std::vector<double>> times(frames.size());
+    for (int i = 0; i < kRuns; ++i)
+        for (size_t k = 0; k < frames.size(); ++k)
+            if (frames[k]) times[k].push_back(Time(frames[k]));
+    std::vector<double> medians;
+    for (size_t k = 0; k < frames.size(); ++k) medians.push_back(frames[k] ? Median(times[k]) : 0.0);
+    return medians;
 }
 
 struct Scene {
@@ -183,6 +187,50 @@ struct DeviceRun {
             sprite->DrawTransform(textures[size_t(d.picture)], &src, m, (a << 24) | 0xFFFFFFu);
         }
         device->EndScene();
+    }
+};
+
+// Draws through the engine: each picture in an image slot of the graphics
+// manager, each draw one GraphicsManager::DrawTexture with the centre in the
+// middle of the picture, inside the device's frame.
+struct EngineRun {
+    host::window::WindowHandle window = nullptr;
+    GraphicsManager manager;
+
+    explicit EngineRun(const Scene& s) {
+        host::window::WindowDesc d;
+        d.className = "bench";
+        d.title = "bench";
+        d.outerWidth = kScreenW;
+        d.outerHeight = kScreenH;
+        window = host::window::CreateWindow(d);
+        if (!window || !manager.Init(window, nullptr, kScreenW, kScreenH, 0)) {
+            window = nullptr;
+            return;
+        }
+        for (size_t i = 0; i < s.pictures.size(); ++i) {
+            const Picture& p = s.pictures[i];
+            const int slot = int(i);
+            manager.CreateTexture(slot, p.w, p.h, TEXTURE_FORMAT_A8R8G8B8, TEXTURE_POOL_MANAGED);
+            manager.GetTexture(slot)->Fill(255, 255, 255, 255);
+            manager.GetTexture(slot)->Blit(0, 0, int(p.w), int(p.h), p.pixels.data(), BLIT_ARGB32);
+        }
+    }
+    ~EngineRun() {
+        manager.Release(1);
+        if (window) host::window::DestroyWindow(window);
+    }
+
+    void Frame(const Scene& s, const std::vector<Draw>& draws) {
+        manager.device.BeginFrame(1);
+        for (const Draw& d : draws) {
+            const Picture& p = s.pictures[size_t(d.picture)];
+            const ::Texture* t = manager.GetTexture(d.picture);
+            manager.DrawTexture(d.picture, d.x, d.y, 0, int(t->textureWidth), int(t->textureHeight), 0, 0,
+                                float(p.w), float(p.h), d.alpha, d.scale, d.scale, 0, 0, d.rotation,
+                                kDrawCentreMiddle, kDrawCentreMiddle);
+        }
+        manager.device.EndFrame(0);
     }
 };
 
@@ -254,11 +302,11 @@ struct PixmanRun {
 };
 #endif
 
-void Report(const char* name, double ours, double theirs) {
+void Report(const char* name, double device, double engine, double theirs) {
+    std::printf("%-16s device %8.3f ms   engine %8.3f ms", name, device, engine);
     if (theirs > 0)
-        std::printf("%-16s device %8.3f ms   pixman %8.3f ms   ratio %.2f\n", name, ours, theirs, ours / theirs);
-    else
-        std::printf("%-16s device %8.3f ms\n", name, ours);
+        std::printf("   pixman %8.3f ms   ratio device %.2f engine %.2f", theirs, device / theirs, engine / theirs);
+    std::printf("\n");
 }
 
 }  // namespace
@@ -267,7 +315,8 @@ int main() {
     host::UseHeadless();
     Scene scene = MakeScene();
     DeviceRun dev(scene);
-    if (!dev.device || !dev.sprite) {
+    EngineRun engine(scene);
+    if (!dev.device || !dev.sprite || !engine.window) {
         std::printf("no device\n");
         return 1;
     }
@@ -282,9 +331,9 @@ int main() {
 #if defined(ORVANTO_HAVE_PIXMAN)
         theirs = [&] { pix.Frame(scene, *sets[i]); };
 #endif
-        double oursMs = 0, theirsMs = 0;
-        TimeBoth([&] { dev.Frame(scene, *sets[i]); }, theirs, &oursMs, &theirsMs);
-        Report(names[i], oursMs, theirsMs);
+        const std::vector<double> ms =
+            TimeAll({[&] { dev.Frame(scene, *sets[i]); }, [&] { engine.Frame(scene, *sets[i]); }, theirs});
+        Report(names[i], ms[0], ms[1], ms[2]);
     }
     return 0;
 }
