@@ -83,6 +83,7 @@ int GameSystem::Init(InstanceHandle instanceHandle) {
     SetButtonScreenSize(windowSizes.designWidth, windowSizes.designHeight);
     LoadMessageWindow(0, 1);
     LoadChoiceMenu();
+    LoadStagePicture();
 
     if (!StartScript()) {
         MessageBox(gameWindow.Handle(), kScriptInitFailed, kErrorCaption, MB_OK);
@@ -305,8 +306,8 @@ int GameSystem::RenderSceneCapture(int renderTarget) {
         DrawScreenEffects();
         // With effects on, the drawn stage is to be captured into the target and
         // the back buffer cleared (RenderTarget::CaptureBackBuffer, then
-        // GraphicsDevice::Clear); until render targets exist the stage stays
-        // drawn where it is.
+        // GraphicsDevice::Clear); until the transition draws the captured target
+        // back, the stage stays drawn where it is.
         result = 1;
     } else if (drawType == 1) {
         if (graphicsManager.BeginRenderTarget(renderTarget, 1)) {
@@ -338,7 +339,9 @@ int GameSystem::Shutdown() {
     return 1;
 }
 
-int GameSystem::CreateTextTexture(int index, const char*, int, int, u32 width, u32 height) {
-    // The font of the text texture is set here once text textures exist.
+int GameSystem::CreateTextTexture(int index, const char* face, int size, int spacing, u32 width, u32 height) {
+    TextTexture* text = graphicsManager.GetTextTexture(index);
+    if (!text) return 0;
+    text->SetFont(gameWindow.Handle(), face, size, spacing, 0);
     return graphicsManager.CreateTextTexture(index, width, height, TEXTURE_FORMAT_A8R8G8B8, TEXTURE_POOL_MANAGED);
 }

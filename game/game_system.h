@@ -210,6 +210,8 @@ public:
     int StartLayerSpriteAt(int layerSet, int layer, int index, u32 time);
     int DrawLayerSet(int layerSet);
     int DrawTargetSprite(int renderTarget, const SpriteState& state);
+    // Loads the picture the stage shows until the layers load their own.
+    int LoadStagePicture();
 
     // 1
     InstanceHandle instance = nullptr;

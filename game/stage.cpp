@@ -1,6 +1,21 @@
 // Pictures on the stage's layers. Placeholder until the layers are built: no
-// picture loads and no layer sprite exists.
+// layer sprite exists; layer set 0 shows one fixed picture instead.
 #include "game/game_system.h"
+
+namespace {
+
+// The picture shown until layer drawing replaces it, and the image slot it is
+// loaded into (that of layer set 0, layer 0, sprite 0).
+const char kStagePictureName[] = "demo_bg";
+constexpr int kStagePictureSlot = 0;
+
+}  // namespace
+
+int GameSystem::LoadStagePicture() {
+    if (!locator.Find(kStagePictureName, RES_GRP, 0)) return 0;
+    return graphicsManager.LoadTexture(kStagePictureSlot, locator.FoundPath(), locator.FoundOffset(),
+                                       TEXTURE_POOL_MANAGED);
+}
 
 int GameSystem::ShowLayerImage(const char*, int, int, int, u32, int, int, int, int) { return 0; }
 Sprite* GameSystem::GetLayerSprite(int, int, int, int, int, int) { return nullptr; }
@@ -19,5 +34,15 @@ int GameSystem::KeyLayerSpriteAlpha(int, int, int, float, int, int) { return 1; 
 int GameSystem::KeyLayerSpriteDuration(int, int, int, u32) { return 1; }
 int GameSystem::CommitLayerSpriteKey(int, int, int) { return 1; }
 int GameSystem::StartLayerSpriteAt(int, int, int, u32) { return 1; }
-int GameSystem::DrawLayerSet(int) { return 1; }
+int GameSystem::DrawLayerSet(int layerSet) {
+    // Layer drawing replaces this: the one stage picture, unscaled at the top left.
+    if (layerSet != 0) return 1;
+    const Texture* picture = graphicsManager.GetTexture(kStagePictureSlot);
+    if (!picture->texture) return 1;
+    graphicsManager.DrawTexture(kStagePictureSlot, float(windowSizes.screenOffsetX), float(windowSizes.screenOffsetY),
+                                0, int(picture->textureWidth), int(picture->textureHeight), 0, 0,
+                                float(picture->imageWidth), float(picture->imageHeight), 1.0f, 1, 1, 0, 0, 0,
+                                kDrawCentreMiddle, kDrawCentreMiddle);
+    return 1;
+}
 int GameSystem::DrawTargetSprite(int, const SpriteState&) { return 1; }
