@@ -278,8 +278,9 @@ TEST_F(GraphicsDeviceTest, CaptureCopiesBackBufferPixelsAsBlueGreenRed) {
 
         std::vector<u8> out(3 * 3 * 2, 0xAA);
         ASSERT_EQ(1, gd.CaptureBackBuffer(out.data(), 1, 0, 3, 2));
+        // Output pixel (1, 1) is back-buffer pixel (2, 1).
         std::vector<u8> expected(out.size(), 0);
-        std::memcpy(&expected[(1 * 3 + 1) * 3], c.expected.data(), 3);
+        for (size_t k = 0; k < 3; ++k) expected[(1 * 3 + 1) * 3 + k] = c.expected[k];
         EXPECT_EQ(expected, out);
     }
 }
