@@ -302,10 +302,13 @@ struct PixmanRun {
 };
 #endif
 
-void Report(const char* name, double device, double engine, double theirs) {
-    std::printf("%-16s device %8.3f ms   engine %8.3f ms", name, device, engine);
-    if (theirs > 0)
-        std::printf("   pixman %8.3f ms   ratio device %.2f engine %.2f", theirs, device / theirs, engine / theirs);
+void Report(const char* name, double device, double pixmanBesideDevice, double engine, double pixmanBesideEngine) {
+    std::printf("%-16s device %7.3f ms", name, device);
+    if (pixmanBesideDevice > 0)
+        std::printf(" (pixman %7.3f ms, ratio %.2f)", pixmanBesideDevice, device / pixmanBesideDevice);
+    std::printf("   engine %7.3f ms", engine);
+    if (pixmanBesideEngine > 0)
+        std::printf(" (pixman %7.3f ms, ratio %.2f)", pixmanBesideEngine, engine / pixmanBesideEngine);
     std::printf("\n");
 }
 
@@ -331,9 +334,11 @@ int main() {
 #if defined(ORVANTO_HAVE_PIXMAN)
         theirs = [&] { pix.Frame(scene, *sets[i]); };
 #endif
-        const std::vector<double> ms =
-            TimeAll({[&] { dev.Frame(scene, *sets[i]); }, [&] { engine.Frame(scene, *sets[i]); }, theirs});
-        Report(names[i], ms[0], ms[1], ms[2]);
+        // Each of ours is paired with pixman on its own: three frames interleaved
+        // would not fit the caches together and would measure the cache, not the drawing.
+        const std::vector<double> d = TimeAll({[&] { dev.Frame(scene, *sets[i]); }, theirs});
+        const std::vector<double> e = TimeAll({[&] { engine.Frame(scene, *sets[i]); }, theirs});
+        Report(names[i], d[0], d[1], e[0], e[1]);
     }
     return 0;
 }
