@@ -9,6 +9,8 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 
+#include <cstring>
+
 #define ORVANTO_AVX2 __attribute__((target("avx2")))
 
 namespace host::gpu::raster {
@@ -127,6 +129,19 @@ ORVANTO_AVX2 inline __m256i Gather(const u32* base, __m256i index, __m256i aor) 
     return _mm256_or_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(base), index, 4), aor);
 }
 
+// Texels index and index + 1 of each lane, as two registers in lane order.
+// Plain 64-bit loads: on the processors we meet they beat gathers.
+ORVANTO_AVX2 inline void GatherPairs(const u32* base, __m256i index, __m256i aor, __m256i* first, __m256i* second) {
+    const long long* b = reinterpret_cast<const long long*>(base);
+    __m256 lo = _mm256_castsi256_ps(_mm256_i32gather_epi64(b, _mm256_castsi256_si128(index), 4));
+    __m256 hi = _mm256_castsi256_ps(_mm256_i32gather_epi64(b, _mm256_extracti128_si256(index, 1), 4));
+    // Even words are the first texels, odd the second; lanes come out 0 1 4 5 2 3 6 7.
+    __m256i a = _mm256_castps_si256(_mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)));
+    __m256i c = _mm256_castps_si256(_mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1)));
+    *first = _mm256_or_si256(_mm256_permute4x64_epi64(a, _MM_SHUFFLE(3, 1, 2, 0)), aor);
+    *second = _mm256_or_si256(_mm256_permute4x64_epi64(c, _MM_SHUFFLE(3, 1, 2, 0)), aor);
+}
+
 ORVANTO_AVX2 inline __m256i Load(const u32* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 ORVANTO_AVX2 inline void Store(u32* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
 
@@ -168,6 +183,7 @@ ORVANTO_AVX2 void SpanAvx2(const TexelSource& tex, const ShadeConsts& c, const S
     const __m256i lastX = _mm256_set1_epi32(tex.width - 1), lastY = _mm256_set1_epi32(tex.height - 1);
     const __m256i one = _mm256_set1_epi32(1), pitch = _mm256_set1_epi32(tex.pitch);
     const __m256i aor = _mm256_set1_epi32(static_cast<int>(tex.alphaOr));
+    const __m256i zeroI = _mm256_setzero_si256(), lastPair = _mm256_set1_epi32(tex.width - 2);
     ForGroups(dst, count, [&](int base, u32* d) ORVANTO_AVX2 {
         __m256 kf = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(base), lanes));
         __m256 u = _mm256_add_ps(u0, _mm256_mul_ps(kf, du));
@@ -191,11 +207,20 @@ ORVANTO_AVX2 void SpanAvx2(const TexelSource& tex, const ShadeConsts& c, const S
         if (Linear) {
             __m256i r0 = _mm256_mullo_epi32(Clamp8(iv, lastY), pitch);
             __m256i r1 = _mm256_mullo_epi32(Clamp8(_mm256_add_epi32(iv, one), lastY), pitch);
-            __m256i x0 = Clamp8(iu, lastX), x1 = Clamp8(_mm256_add_epi32(iu, one), lastX);
-            __m256i p00 = Gather(tex.texels, _mm256_add_epi32(r0, x0), aor);
-            __m256i p01 = Gather(tex.texels, _mm256_add_epi32(r0, x1), aor);
-            __m256i p10 = Gather(tex.texels, _mm256_add_epi32(r1, x0), aor);
-            __m256i p11 = Gather(tex.texels, _mm256_add_epi32(r1, x1), aor);
+            __m256i p00, p01, p10, p11;
+            if (_mm256_testz_si256(_mm256_or_si256(_mm256_cmpgt_epi32(zeroI, iu), _mm256_cmpgt_epi32(iu, lastPair)),
+                                   _mm256_set1_epi32(-1))) {
+                // Both columns inside the texture in every lane: each pair of
+                // neighbours is one 64-bit load, half the gathers.
+                GatherPairs(tex.texels, _mm256_add_epi32(r0, iu), aor, &p00, &p01);
+                GatherPairs(tex.texels, _mm256_add_epi32(r1, iu), aor, &p10, &p11);
+            } else {
+                __m256i x0 = Clamp8(iu, lastX), x1 = Clamp8(_mm256_add_epi32(iu, one), lastX);
+                p00 = Gather(tex.texels, _mm256_add_epi32(r0, x0), aor);
+                p01 = Gather(tex.texels, _mm256_add_epi32(r0, x1), aor);
+                p10 = Gather(tex.texels, _mm256_add_epi32(r1, x0), aor);
+                p11 = Gather(tex.texels, _mm256_add_epi32(r1, x1), aor);
+            }
             if (Blend && k.clearKeepsTarget && AllClear(_mm256_or_si256(_mm256_or_si256(p00, p01), _mm256_or_si256(p10, p11)))) {
                 Keep(d, k);
                 return;
@@ -285,8 +310,7 @@ ORVANTO_AVX2 void BlendRowAvx2(const u32* src, u32 texAlphaOr, u32 alpha, u32* d
     // Moves each pixel's alpha word to all four of its words.
     const __m256i spread = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15,
                                             6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
-    const __m256i fade = _mm256_set1_epi16(static_cast<short>(alpha));
-    const __m256i alphaWords = _mm256_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1);
+    const __m256i fade = _mm256_set1_epi32(static_cast<int>(alpha));
     const bool faded = alpha != 255;
     int k = 0;
     for (; k + 8 <= count; k += 8) {
@@ -322,16 +346,16 @@ ORVANTO_AVX2 void BlendRowAvx2(const u32* src, u32 texAlphaOr, u32 alpha, u32* d
             if (dstAlphaOr) Store(dst + k, _mm256_or_si256(Load(dst + k), dor));
             continue;
         }
+        if (faded) {
+            // The faded alpha once per pixel, in the low word of its lane (the
+            // high word stays 0), put back in place of the texel's.
+            __m256i af = Div255x16(_mm256_mullo_epi16(_mm256_srli_epi32(s, 24), fade));
+            s = _mm256_or_si256(_mm256_andnot_si256(amask, s), _mm256_slli_epi32(af, 24));
+        }
         __m256i d = Load(dst + k);
         __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
         __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
         __m256i alo = _mm256_shuffle_epi8(slo, spread), ahi = _mm256_shuffle_epi8(shi, spread);
-        if (faded) {
-            alo = Div255x16(_mm256_mullo_epi16(alo, fade));
-            ahi = Div255x16(_mm256_mullo_epi16(ahi, fade));
-            slo = _mm256_or_si256(_mm256_andnot_si256(alphaWords, slo), _mm256_and_si256(alphaWords, alo));
-            shi = _mm256_or_si256(_mm256_andnot_si256(alphaWords, shi), _mm256_and_si256(alphaWords, ahi));
-        }
         __m256i xlo = _mm256_add_epi16(_mm256_mullo_epi16(slo, alo), _mm256_mullo_epi16(dlo, _mm256_sub_epi16(c255, alo)));
         __m256i xhi = _mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), _mm256_mullo_epi16(dhi, _mm256_sub_epi16(c255, ahi)));
         Store(dst + k, _mm256_or_si256(_mm256_packus_epi16(Div255x16(xlo), Div255x16(xhi)), dor));
