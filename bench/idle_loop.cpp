@@ -2,6 +2,7 @@
 // host, but with the real clock, so every pass truly sleeps and the 30-per-second
 // frame tick comes in real time. Nothing happens for five seconds, then a quit.
 // Goal: under 1 % of one core.
+#include <pthread.h>
 #include <sys/resource.h>
 #include <time.h>
 
@@ -14,6 +15,7 @@
 #include "host/sys/clock.h"
 #include "host/window/window.h"
 #include "tests/support/game_folder.h"
+#include "tests/support/script_files.h"
 
 namespace {
 
@@ -33,19 +35,30 @@ int main() {
     host::sys::headless::UseRealClock(true);
     testsupport::GameFolder folder;
     folder.AddFile("script/_system.txt", testsupport::SystemText("Idle", "Bench"));
+    if (!testsupport::AddIdleStartScript(folder)) {
+        std::fprintf(stderr, "could not write the start script\n");
+        return 1;
+    }
 
     GameSystem game;
-    std::thread stopper([] {
+    // The main thread's own CPU time, sampled by a second thread once start-up is
+    // over and again five seconds later, so only the idle loop counts.
+    const pthread_t mainThread = pthread_self();
+    clockid_t mainClock;
+    pthread_getcpuclockid(mainThread, &mainClock);
+    double wall = 0, cpu = 0;
+    int frames = 0;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const double wall0 = Seconds(CLOCK_MONOTONIC), cpu0 = Seconds(mainClock);
+        const int presents0 = host::window::headless::PresentCount();
         std::this_thread::sleep_for(std::chrono::seconds(kRunSeconds));
+        wall = Seconds(CLOCK_MONOTONIC) - wall0;
+        cpu = Seconds(mainClock) - cpu0;
+        frames = host::window::headless::PresentCount() - presents0;
         host::window::PostQuitMessage(0);
     });
-
-    // The main thread's own time, so the stopper's wait does not count.
-    const double wall0 = Seconds(CLOCK_MONOTONIC), cpu0 = Seconds(CLOCK_THREAD_CPUTIME_ID);
-    const int presents0 = host::window::headless::PresentCount();
     RunGame(game);
-    const double wall = Seconds(CLOCK_MONOTONIC) - wall0, cpu = Seconds(CLOCK_THREAD_CPUTIME_ID) - cpu0;
-    const int frames = host::window::headless::PresentCount() - presents0;
     stopper.join();
 
     const double percent = wall > 0 ? 100.0 * cpu / wall : 0.0;

@@ -74,7 +74,9 @@ struct State {
     WindowHandle capture = nullptr;
     int cursorCount = 0;
     int mouseX = 0, mouseY = 0;
-    // Headless record of presents.
+    // Headless record of presents: the frame of the window that presented last,
+    // kept in that window and copied here only when it goes.
+    WindowHandle lastFrameWindow = nullptr;
     std::vector<u32> lastFrame;
     int lastFrameWidth = 0, lastFrameHeight = 0;
     int presentCount = 0;
@@ -542,7 +544,7 @@ void DrawFrame(WindowData* w) {
 
 void RecordPresent(const WindowData& w) {
     State& s = S();
-    s.lastFrame = w.frame;
+    s.lastFrameWindow = HandleOf(&w);
     s.lastFrameWidth = w.frameWidth;
     s.lastFrameHeight = w.frameHeight;
     ++s.presentCount;
@@ -562,6 +564,7 @@ void ResetHeadlessState() {
     s.capture = nullptr;
     s.cursorCount = 0;
     s.mouseX = s.mouseY = 0;
+    s.lastFrameWindow = nullptr;
     s.lastFrame.clear();
     s.lastFrameWidth = s.lastFrameHeight = 0;
     s.presentCount = 0;
@@ -637,6 +640,10 @@ void DestroyWindow(WindowHandle h) {
     WindowData* w = Find(h);
     if (!w) return;  // the procedure destroyed it itself
     if (S().capture == h) ReleaseCapture();
+    if (S().lastFrameWindow == h) {
+        S().lastFrame = std::move(w->frame);
+        S().lastFrameWindow = nullptr;
+    }
     DropKey(w);
     FreeNative(w);
     std::lock_guard<std::recursive_mutex> lock(S().mutex);
@@ -938,6 +945,7 @@ const u32* LastFrame(int* width, int* height) {
     State& s = S();
     if (width) *width = s.lastFrameWidth;
     if (height) *height = s.lastFrameHeight;
+    if (const WindowData* w = Find(s.lastFrameWindow)) return w->frame.empty() ? nullptr : w->frame.data();
     return s.lastFrame.empty() ? nullptr : s.lastFrame.data();
 }
 
