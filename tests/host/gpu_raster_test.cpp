@@ -189,6 +189,48 @@ TEST_F(RasterTest, EverySimdLevelDrawsTheSamePixels) {
     }
 }
 
+// Bilinear spans near the texture's edges, where one of the two neighbouring
+// columns is clamped, on narrow textures (one and two texels wide) and with a
+// region smaller than the texture: every SIMD build takes the same texels.
+TEST_F(RasterTest, BilinearEdgesAreTheSameInEverySimdLevel) {
+    struct Case {
+        const char* what;
+        u32 w, h;
+        Rect region;
+        float scale, rotation;
+    };
+    const Case cases[] = {
+        {"one texel wide", 1, 9, Rect{0, 0, 1, 9}, 5.0f, 17},
+        {"two texels wide", 2, 7, Rect{0, 0, 2, 7}, 6.0f, -29},
+        {"odd width, whole", 33, 21, Rect{0, 0, 33, 21}, 1.7f, 11},
+        {"inner region", 33, 21, Rect{3, 2, 29, 19}, 2.3f, 37},
+        {"shrunk", 33, 21, Rect{0, 0, 33, 21}, 0.6f, -8},
+    };
+    for (const Case& c : cases) {
+        // Too narrow for a soft edge: noise, alpha included.
+        std::vector<u32> soft =
+            c.w < 4 ? testsupport::NoisePicture(c.w, c.h, 3) : testsupport::SoftPicture(c.w, c.h, 1, 3);
+        auto draw = [&](raster::SimdLevel level) {
+            raster::SetOptions(raster::Options{true, level});
+            Make(72, 64, Format::A8R8G8B8);
+            Background(2);
+            TexturePtr t = Texture(c.w, c.h, soft);
+            float rw = float(c.region.right - c.region.left), rh = float(c.region.bottom - c.region.top);
+            DrawSprite(t, c.region, SpriteMatrix(36 - rw * 0.5f, 32 - rh * 0.5f, rw, rh, c.scale, c.scale, c.rotation),
+                       0xFFFFFFFFu);
+            DrawSprite(t, c.region, SpriteMatrix(30 - rw * 0.5f, 28 - rh * 0.5f, rw, rh, c.scale, c.scale, -c.rotation),
+                       0xB0FFFFFFu);
+            return Pixels();
+        };
+        std::vector<u32> reference = draw(raster::SimdLevel::Scalar);
+        EXPECT_EQ(reference, draw(raster::SimdLevel::Sse2)) << c.what;
+        if (raster::BestSimdLevel() == raster::SimdLevel::Avx2) {
+            EXPECT_EQ(reference, draw(raster::SimdLevel::Avx2)) << c.what;
+        }
+        EXPECT_NE(testsupport::NoisePicture(72, 64, 2), reference) << c.what << " drew nothing";
+    }
+}
+
 // One texel (B 200, G 100, R 50, A 128) over one pixel (B 20, G 40, R 60, A 255).
 TEST_F(RasterTest, BlendFactorsTable) {
     struct Case {
