@@ -151,7 +151,13 @@ ORVANTO_AVX2 inline bool AllClear(__m256i texels) {
 }
 
 // What shading clear texels gives: the target unchanged (alpha forced where it has none).
-ORVANTO_AVX2 inline void Keep(u32* d, const VecConsts& k) { Store(d, _mm256_or_si256(Load(d), k.dstAlphaOr)); }
+// Target pixels with the alpha bits `dor` forced; pixels that have them
+// already are not written again, which spares the cache line a write-back.
+ORVANTO_AVX2 inline void KeepWithAlpha(u32* d, __m256i dor) {
+    __m256i v = Load(d);
+    if (!_mm256_testc_si256(v, dor)) Store(d, _mm256_or_si256(v, dor));
+}
+ORVANTO_AVX2 inline void Keep(u32* d, const VecConsts& k) { KeepWithAlpha(d, k.dstAlphaOr); }
 
 // Runs body over count pixels eight at a time; the last partial group goes
 // through a small buffer so that nothing past the row is read or written.
@@ -331,7 +337,7 @@ ORVANTO_AVX2 void BlendRowAvx2(const u32* src, u32 texAlphaOr, u32 alpha, u32* d
             }
             if (_mm256_testz_si256(any, amask)) {
                 if (dstAlphaOr)
-                    for (int j = 0; j < 32; j += 8) Store(dst + k + j, _mm256_or_si256(Load(dst + k + j), dor));
+                    for (int j = 0; j < 32; j += 8) KeepWithAlpha(dst + k + j, dor);
                 k += 24;
                 continue;
             }
@@ -343,7 +349,7 @@ ORVANTO_AVX2 void BlendRowAvx2(const u32* src, u32 texAlphaOr, u32 alpha, u32* d
             continue;
         }
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, zero)) == -1) {
-            if (dstAlphaOr) Store(dst + k, _mm256_or_si256(Load(dst + k), dor));
+            if (dstAlphaOr) KeepWithAlpha(dst + k, dor);
             continue;
         }
         if (faded) {
