@@ -143,6 +143,33 @@ ORVANTO_AVX2 inline void GatherPairs(const u32* base, __m256i index, __m256i aor
 }
 
 ORVANTO_AVX2 inline __m256i Load(const u32* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+
+// The four bilinear texels of eight pixels whose columns and rows are
+// unclamped and fall inside eight columns and three rows of the texture: those
+// texels loaded once and picked per lane. Without perspective the texel
+// coordinates grow or shrink steadily along the lanes, so the first and last
+// lanes bound them.
+ORVANTO_AVX2 inline bool Window(const TexelSource& tex, __m256i iu, __m256i iv, __m256i aor, __m256i* p00,
+                                __m256i* p01, __m256i* p10, __m256i* p11) {
+    const int u0 = _mm256_cvtsi256_si32(iu), u7 = _mm256_extract_epi32(iu, 7);
+    const int v0 = _mm256_cvtsi256_si32(iv), v7 = _mm256_extract_epi32(iv, 7);
+    const int ulo = u0 < u7 ? u0 : u7, uhi = u0 < u7 ? u7 : u0;
+    const int vlo = v0 < v7 ? v0 : v7, vhi = v0 < v7 ? v7 : v0;
+    if (ulo < 0 || uhi - ulo > 6 || ulo + 7 > tex.width - 1) return false;
+    if (vlo < 0 || vhi - vlo > 1 || vlo + 2 > tex.height - 1) return false;
+    const u32* row = tex.texels + static_cast<iptr_t>(vlo) * tex.pitch + ulo;
+    const __m256i w0 = Load(row), w1 = Load(row + tex.pitch), w2 = Load(row + 2 * static_cast<iptr_t>(tex.pitch));
+    const __m256i c0 = _mm256_sub_epi32(iu, _mm256_set1_epi32(ulo));
+    const __m256i c1 = _mm256_add_epi32(c0, _mm256_set1_epi32(1));
+    const __m256i next = _mm256_cmpgt_epi32(iv, _mm256_set1_epi32(vlo));  // lanes a row further down
+    const __m256i w1c0 = _mm256_permutevar8x32_epi32(w1, c0), w1c1 = _mm256_permutevar8x32_epi32(w1, c1);
+    *p00 = _mm256_or_si256(_mm256_blendv_epi8(_mm256_permutevar8x32_epi32(w0, c0), w1c0, next), aor);
+    *p01 = _mm256_or_si256(_mm256_blendv_epi8(_mm256_permutevar8x32_epi32(w0, c1), w1c1, next), aor);
+    *p10 = _mm256_or_si256(_mm256_blendv_epi8(w1c0, _mm256_permutevar8x32_epi32(w2, c0), next), aor);
+    *p11 = _mm256_or_si256(_mm256_blendv_epi8(w1c1, _mm256_permutevar8x32_epi32(w2, c1), next), aor);
+    return true;
+}
+
 ORVANTO_AVX2 inline void Store(u32* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
 
 // All eight (combined) texels have alpha 0.
@@ -214,8 +241,10 @@ ORVANTO_AVX2 void SpanAvx2(const TexelSource& tex, const ShadeConsts& c, const S
             __m256i r0 = _mm256_mullo_epi32(Clamp8(iv, lastY), pitch);
             __m256i r1 = _mm256_mullo_epi32(Clamp8(_mm256_add_epi32(iv, one), lastY), pitch);
             __m256i p00, p01, p10, p11;
-            if (_mm256_testz_si256(_mm256_or_si256(_mm256_cmpgt_epi32(zeroI, iu), _mm256_cmpgt_epi32(iu, lastPair)),
-                                   _mm256_set1_epi32(-1))) {
+            const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(zeroI, iu), _mm256_cmpgt_epi32(iu, lastPair));
+            if (!Persp && Window(tex, iu, iv, aor, &p00, &p01, &p10, &p11)) {
+                // All four from three rows of eight texels.
+            } else if (_mm256_testz_si256(outside, outside)) {
                 // Both columns inside the texture in every lane: each pair of
                 // neighbours is one 64-bit load, half the gathers.
                 GatherPairs(tex.texels, _mm256_add_epi32(r0, iu), aor, &p00, &p01);
