@@ -19,6 +19,7 @@
 
 #include "engine/graphics/graphics_manager.h"
 #include "host/gpu/matrix.h"
+#include "host/gpu/raster_workers.h"
 #include "host/sys/backend.h"
 #include "host/window/window.h"
 #include "tests/support/gpu_setup.h"
@@ -329,6 +330,7 @@ int main() {
 #if defined(ORVANTO_HAVE_PIXMAN)
     PixmanRun pix(scene);
 #endif
+    host::gpu::raster::SetRasterThreads(1);
     for (int i = 0; i < 3; ++i) {
         std::function<void()> theirs;
 #if defined(ORVANTO_HAVE_PIXMAN)
@@ -339,6 +341,21 @@ int main() {
         const std::vector<double> d = TimeAll({[&] { dev.Frame(scene, *sets[i]); }, theirs});
         const std::vector<double> e = TimeAll({[&] { engine.Frame(scene, *sets[i]); }, theirs});
         Report(names[i], d[0], d[1], e[0], e[1]);
+    }
+    // Large draws split across the raster workers; pixman stays on one thread.
+    host::gpu::raster::SetRasterThreads(0);
+    const int threads = host::gpu::raster::RasterThreads();
+    if (threads > 1) {
+        std::printf("raster workers: %d threads for large draws (pin to %d cores to see them)\n", threads, threads);
+        for (int i = 0; i < 3; ++i) {
+            std::function<void()> theirs;
+#if defined(ORVANTO_HAVE_PIXMAN)
+            theirs = [&] { pix.Frame(scene, *sets[i]); };
+#endif
+            const std::vector<double> d = TimeAll({[&] { dev.Frame(scene, *sets[i]); }, theirs});
+            const std::vector<double> e = TimeAll({[&] { engine.Frame(scene, *sets[i]); }, theirs});
+            Report(names[i], d[0], d[1], e[0], e[1]);
+        }
     }
     return 0;
 }

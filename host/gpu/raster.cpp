@@ -1,4 +1,5 @@
 #include "host/gpu/raster.h"
+#include "host/gpu/raster_workers.h"
 
 #include <cmath>
 #include <cstring>
@@ -233,6 +234,7 @@ bool TryAxisAligned(const TargetView& t, const DrawState& st, const TexelSource&
         t_lastPath = PathTaken::None;
         return true;
     }
+    const i64 area = i64(x1 - x0) * (y1 - y0);
     double dudx = (r.ub - r.ua) / (r.xb - r.xa);
     double dvdy = (r.vb - r.va) / (r.yb - r.ya);
     bool blend = st.blend;
@@ -247,23 +249,30 @@ bool TryAxisAligned(const TargetView& t, const DrawState& st, const TexelSource&
         bool normal = st.srcBlend == Blend::SrcAlpha && st.dstBlend == Blend::InvSrcAlpha;
         if (white && alpha == 255 && (!blend || (normal && tex.alphaOr))) {
             t_lastPath = PathTaken::Copy;
-            FillCopy(t, tex, x0, x1, y0, y1, ix, iy, tex.alphaOr | c.dstAlphaOr);
+            ForRows(y0, y1, area, [&](i32 ya, i32 yb) {
+                FillCopy(t, tex, x0, x1, ya, yb, ix, iy, tex.alphaOr | c.dstAlphaOr);
+            });
             return true;
         }
         if (white && blend && normal) {
             t_lastPath = PathTaken::BlendRow;
-            for (i32 y = y0; y < y1; ++y) {
-                u32* d = reinterpret_cast<u32*>(t.bits + size_t(y) * size_t(t.pitch)) + x0;
-                k.blendRow(tex.texels + iptr_t(y + iy) * tex.pitch + (x0 + ix), tex.alphaOr, alpha, d, x1 - x0,
-                           c.dstAlphaOr);
-            }
+            ForRows(y0, y1, area, [&](i32 ya, i32 yb) {
+                for (i32 y = ya; y < yb; ++y) {
+                    u32* d = reinterpret_cast<u32*>(t.bits + size_t(y) * size_t(t.pitch)) + x0;
+                    k.blendRow(tex.texels + iptr_t(y + iy) * tex.pitch + (x0 + ix), tex.alphaOr, alpha, d,
+                               x1 - x0, c.dstAlphaOr);
+                }
+            });
             return true;
         }
         t_lastPath = PathTaken::Unscaled;
-        for (i32 y = y0; y < y1; ++y) {
-            u32* d = reinterpret_cast<u32*>(t.bits + size_t(y) * size_t(t.pitch)) + x0;
-            k.unscaled[blend](tex.texels + iptr_t(y + iy) * tex.pitch + (x0 + ix), tex.alphaOr, c, d, x1 - x0);
-        }
+        ForRows(y0, y1, area, [&](i32 ya, i32 yb) {
+            for (i32 y = ya; y < yb; ++y) {
+                u32* d = reinterpret_cast<u32*>(t.bits + size_t(y) * size_t(t.pitch)) + x0;
+                k.unscaled[blend](tex.texels + iptr_t(y + iy) * tex.pitch + (x0 + ix), tex.alphaOr, c, d,
+                                  x1 - x0);
+            }
+        });
         return true;
     }
 
@@ -296,19 +305,21 @@ bool TryAxisAligned(const TargetView& t, const DrawState& st, const TexelSource&
     }
     ColumnTable cols{col0.data(), col1.data(), colF.data()};
     t_lastPath = PathTaken::Separable;
-    for (i32 y = y0; y < y1; ++y) {
-        float vv = static_cast<float>(At(g, 1, x0 + 0.5, y + 0.5));
-        AxisSample row;
-        if (linear) {
-            AxisIndex a = LinearAxis(vv, tex.height);
-            row = {a.i0, a.i1, a.f};
-        } else {
-            i32 p = PointAxis(vv, tex.height);
-            row = {p, p, 0.0f};
+    ForRows(y0, y1, area, [&](i32 ya, i32 yb) {
+        for (i32 y = ya; y < yb; ++y) {
+            float vv = static_cast<float>(At(g, 1, x0 + 0.5, y + 0.5));
+            AxisSample row;
+            if (linear) {
+                AxisIndex a = LinearAxis(vv, tex.height);
+                row = {a.i0, a.i1, a.f};
+            } else {
+                i32 p = PointAxis(vv, tex.height);
+                row = {p, p, 0.0f};
+            }
+            u32* d = reinterpret_cast<u32*>(t.bits + size_t(y) * size_t(t.pitch)) + x0;
+            k.separable[blend](tex, c, cols, row, d, x1 - x0);
         }
-        u32* d = reinterpret_cast<u32*>(t.bits + size_t(y) * size_t(t.pitch)) + x0;
-        k.separable[blend](tex, c, cols, row, d, x1 - x0);
-    }
+    });
     return true;
 }
 

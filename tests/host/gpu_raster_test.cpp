@@ -11,6 +11,7 @@
 
 #include "host/gpu/device.h"
 #include "host/gpu/matrix.h"
+#include "host/gpu/raster_workers.h"
 #include "host/gpu/sprite.h"
 #include "host/sys/backend.h"
 #include "tests/support/gpu_setup.h"
@@ -569,3 +570,33 @@ TEST_F(RasterTest, SixteenBitTargetsAndTexturesAreConverted) {
 }
 
 }  // namespace
+
+// Large draws split into row bands on worker threads; every band must give the
+// pixels one thread gives, on each path a big draw can take.
+TEST_F(RasterTest, LargeDrawsOnWorkerThreadsMatchOneThread) {
+    auto additive = [](Device& d) { d.SetRenderState(RenderState::DestBlend, Blend::One); };
+    std::vector<u32> picture = testsupport::NoisePicture(400, 600, 3);
+    std::vector<u32> result[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        raster::SetRasterThreads(pass == 0 ? 1 : raster::kMaxRasterThreads);
+        Make(800, 600, Format::A8R8G8B8);
+        Background(9);
+        TexturePtr t = Texture(400, 600, picture);
+        const Rect whole{0, 0, 400, 600};
+        DrawSprite(t, whole, SpriteMatrix(10, 0, 400, 600, 1, 1, 0), 0xFFFFFFFFu);
+        EXPECT_EQ(raster::PathTaken::BlendRow, raster::LastPath());
+        DrawSprite(t, whole, SpriteMatrix(300, 0, 400, 600, 1, 1, 0), 0xCCFFFFFFu);
+        EXPECT_EQ(raster::PathTaken::BlendRow, raster::LastPath());
+        DrawSprite(t, whole, SpriteMatrix(200, 3, 400, 597, 1, 1, 0), 0xC080FF40u);
+        EXPECT_EQ(raster::PathTaken::Unscaled, raster::LastPath());
+        DrawSprite(t, Rect{0, 0, 200, 150}, SpriteMatrix(1.5f, 2.25f, 200, 150, 3.7f, 3.3f, 0), 0xE0FFFFFFu);
+        EXPECT_EQ(raster::PathTaken::Separable, raster::LastPath());
+        additive(*device);
+        DrawSprite(t, whole, SpriteMatrix(390, 0, 400, 600, 1, 1, 0), 0x60FFFFFFu);
+        EXPECT_EQ(raster::PathTaken::Unscaled, raster::LastPath());
+        result[pass] = Pixels();
+    }
+    raster::SetRasterThreads(0);
+    EXPECT_TRUE(result[0] == result[1]);
+    EXPECT_NE(testsupport::NoisePicture(800, 600, 9), result[1]);
+}
