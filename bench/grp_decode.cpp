@@ -7,8 +7,6 @@
 
 #include <png.h>
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,24 +18,6 @@ namespace {
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 constexpr int kRuns = 41;
-
-// libpng is loaded at run time: the build links no image libraries into tools.
-struct PngLib {
-    decltype(&png_image_begin_read_from_memory) beginRead = nullptr;
-    decltype(&png_image_finish_read) finishRead = nullptr;
-    decltype(&png_image_write_to_memory) writeToMemory = nullptr;
-    decltype(&png_image_free) free = nullptr;
-
-    bool Load() {
-        void* lib = dlopen("libpng16.so.16", RTLD_NOW);
-        if (!lib) return false;
-        beginRead = reinterpret_cast<decltype(beginRead)>(dlsym(lib, "png_image_begin_read_from_memory"));
-        finishRead = reinterpret_cast<decltype(finishRead)>(dlsym(lib, "png_image_finish_read"));
-        writeToMemory = reinterpret_cast<decltype(writeToMemory)>(dlsym(lib, "png_image_write_to_memory"));
-        free = reinterpret_cast<decltype(free)>(dlsym(lib, "png_image_free"));
-        return beginRead && finishRead && writeToMemory && free;
-    }
-};
 
 double MedianMs(const std::function<bool()>& run) {
     std::vector<double> times;
@@ -67,29 +47,28 @@ int main() {
     std::vector<u32> area(size_t(kWidth) * kHeight);
     const GrpPixels target{area.data(), kWidth, kHeight, kWidth * 4};
 
-    PngLib png;
     double pngMs = -1;
     size_t pngSize = 0;
-    if (png.Load()) {
+    {
         png_image w = PngImage();
         png_alloc_size_t size = 0;
-        png.writeToMemory(&w, nullptr, &size, 0, picture.pixels.data(), 0, nullptr);
+        png_image_write_to_memory(&w, nullptr, &size, 0, picture.pixels.data(), 0, nullptr);
         std::vector<u8> file(size);
-        if (size && png.writeToMemory(&w, file.data(), &size, 0, picture.pixels.data(), 0, nullptr)) {
+        if (size && png_image_write_to_memory(&w, file.data(), &size, 0, picture.pixels.data(), 0, nullptr)) {
             file.resize(size);
             pngSize = size;
             pngMs = MedianMs([&] {
                 png_image r{};
                 r.version = PNG_IMAGE_VERSION;
-                if (!png.beginRead(&r, file.data(), file.size())) return false;
+                if (!png_image_begin_read_from_memory(&r, file.data(), file.size())) return false;
                 r.format = PNG_FORMAT_BGRA;
-                const bool ok = png.finishRead(&r, nullptr, area.data(), 0, nullptr);
-                png.free(&r);
+                const bool ok = png_image_finish_read(&r, nullptr, area.data(), 0, nullptr);
+                png_image_free(&r);
                 return ok;
             });
         }
     }
-    if (pngMs < 0) std::printf("libpng not available: no ratios\n");
+    if (pngMs < 0) std::printf("libpng could not encode or decode the picture: no ratios\n");
     else std::printf("%-26s %9zu bytes  %8.3f ms\n", "PNG (libpng)", pngSize, pngMs);
 
     struct Packing {
