@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/graphics/graphics_manager.h"
@@ -315,7 +316,7 @@ void Report(const char* name, double device, double pixmanBesideDevice, double e
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     host::UseHeadless();
     Scene scene = MakeScene();
     DeviceRun dev(scene);
@@ -324,9 +325,23 @@ int main() {
         std::printf("no device\n");
         return 1;
     }
-    std::printf("median of %d runs, %d x %d, single thread\n", kRuns, kScreenW, kScreenH);
     const std::vector<Draw>* sets[3] = {&scene.typical, &scene.rotated, &scene.crossfade};
     const char* names[3] = {"typical frame", "rotated sprite", "crossfade"};
+    const char* keys[3] = {"typical", "rotated", "crossfade"};
+    // "bench_gpu_raster typical" draws only that frame, through the device, for
+    // a profiler to look at.
+    if (argc > 1) {
+        host::gpu::raster::SetRasterThreads(1);
+        for (int i = 0; i < 3; ++i)
+            if (std::string(argv[1]) == keys[i]) {
+                const double t = TimeAll({[&] { dev.Frame(scene, *sets[i]); }})[0];
+                std::printf("%-16s device %7.3f ms\n", names[i], t);
+                return 0;
+            }
+        std::printf("scenes: typical, rotated, crossfade\n");
+        return 1;
+    }
+    std::printf("median of %d runs, %d x %d, single thread\n", kRuns, kScreenW, kScreenH);
 #if defined(ORVANTO_HAVE_PIXMAN)
     PixmanRun pix(scene);
 #endif

@@ -63,27 +63,13 @@ bool ResolveOp(u32 op, u32 arg1, u32 arg2, raster::Operand* out) {
 
 raster::TargetView TargetOf(const Surface& s) {
     raster::TargetView t;
-    t.bits = s.Bits();
+    t.bits = s.DrawBits();
+    t.pending = s.Pending();
     t.pitch = s.Pitch();
     t.width = i32(s.Desc().width);
     t.height = i32(s.Desc().height);
     t.format = s.Desc().format;
     return t;
-}
-
-// The per-frame clear of the whole back buffer: wide stores, four at a time.
-void Fill32(u32* p, size_t n, u32 v) {
-    size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i x = _mm_set1_epi32(static_cast<int>(v));
-    for (; i + 16 <= n; i += 16) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), x);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 4), x);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 8), x);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 12), x);
-    }
-#endif
-    for (; i < n; ++i) p[i] = v;
 }
 
 void FillRect(const Surface& s, const Rect& r, const u8* pattern, u32 bpp) {
@@ -276,7 +262,11 @@ Result Device::Present() {
     window::Window* w = params_.deviceWindow ? params_.deviceWindow : creation_.focusWindow;
     if (w && backBuffer_) {
         const SurfaceDesc& d = backBuffer_->Desc();
-        if (BytesPerPixel(d.format) == 4) {
+        if (BytesPerPixel(d.format) == 4 && backBuffer_->Pending()->active) {
+            // Cleared and not drawn on: the window is told the colour, and the
+            // fill stays held back.
+            window::PresentSolidFrame(w, backBuffer_->Pending()->value, int(d.width), int(d.height));
+        } else if (BytesPerPixel(d.format) == 4) {
             window::PresentFrame(w, reinterpret_cast<const u32*>(backBuffer_->Bits()), int(d.width), int(d.height),
                                  backBuffer_->Pitch());
         } else {
@@ -396,7 +386,15 @@ Result Device::Clear(u32 count, const Rect* rects, u32 flags, u32 colour, float 
                 Format f = renderTarget_->Desc().format;
                 u8 pattern[4];
                 WritePixels(f, &colour, pattern, 1);
-                FillRect(*renderTarget_, t, pattern, BytesPerPixel(f));
+                const Rect whole = WholeRect(renderTarget_->Desc());
+                if (BytesPerPixel(f) == 4 && t.left == whole.left && t.top == whole.top && t.right == whole.right &&
+                    t.bottom == whole.bottom) {
+                    u32 v;
+                    std::memcpy(&v, pattern, 4);
+                    renderTarget_->DeferFill(v);
+                } else {
+                    FillRect(*renderTarget_, t, pattern, BytesPerPixel(f));
+                }
             }
         }
         if (flags & CLEAR_ZBUFFER) {

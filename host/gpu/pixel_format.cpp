@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace host::gpu {
 namespace {
 
@@ -81,6 +85,20 @@ void WritePixels(Format format, const u32* src, u8* out, int count) {
     case Format::D16:
     case Format::Unknown: break;
     }
+}
+
+void Fill32(u32* p, size_t n, u32 v) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i x = _mm_set1_epi32(static_cast<int>(v));
+    for (; i + 16 <= n; i += 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), x);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 4), x);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 8), x);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 12), x);
+    }
+#endif
+    for (; i < n; ++i) p[i] = v;
 }
 
 }  // namespace host::gpu

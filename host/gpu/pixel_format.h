@@ -17,4 +17,7 @@ void ReadPixels(Format format, const u8* src, u32* out, int count);
 // X8R8G8B8 stores alpha 255, X1R5G5B5 a clear top bit).
 void WritePixels(Format format, const u32* src, u8* out, int count);
 
+// n copies of v, with wide stores.
+void Fill32(u32* p, size_t n, u32 v);
+
 }  // namespace host::gpu

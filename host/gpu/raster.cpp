@@ -206,6 +206,32 @@ bool FindAxisRect(const RasterVertex* v, int n, AxisRect* r) {
 
 bool IsWhole(double v) { return v == std::floor(v); }
 
+u32* Row(const TargetView& t, i32 y, i32 x) { return reinterpret_cast<u32*>(t.bits + size_t(y) * size_t(t.pitch)) + x; }
+
+// Writes a held-back fill of the target outside [x0, x1) x [y0, y1) and
+// hands it over for the rows inside: true (and its value) when the draw must
+// fill each row it draws just before drawing it.
+bool FillOutside(const TargetView& t, i32 x0, i32 x1, i32 y0, i32 y1, u32* value) {
+    if (!t.pending || !t.pending->active) return false;
+    t.pending->active = false;
+    const u32 v = t.pending->value;
+    for (i32 y = 0; y < t.height; ++y) {
+        if (y < y0 || y >= y1) {
+            Fill32(Row(t, y, 0), size_t(t.width), v);
+        } else {
+            Fill32(Row(t, y, 0), size_t(x0), v);
+            Fill32(Row(t, y, x1), size_t(t.width - x1), v);
+        }
+    }
+    *value = v;
+    return true;
+}
+
+void FillAll(const TargetView& t) {
+    u32 v;
+    FillOutside(t, 0, 0, 0, 0, &v);
+}
+
 void FillCopy(const TargetView& t, const TexelSource& tex, i32 x0, i32 x1, i32 y0, i32 y1, i32 ox, i32 oy,
               u32 orMask) {
     for (i32 y = y0; y < y1; ++y) {
@@ -241,13 +267,16 @@ bool TryAxisAligned(const TargetView& t, const DrawState& st, const TexelSource&
     double ox = r.ua - r.xa, oy = r.va - r.ya;
     bool unscaled = dudx == 1.0 && dvdy == 1.0 && IsWhole(ox) && IsWhole(oy) && x0 + ox >= 0 &&
                     x1 + ox <= tex.width && y0 + oy >= 0 && y1 + oy <= tex.height;
+    u32 fillValue = 0;
     if (unscaled) {
+        const bool fill = FillOutside(t, x0, x1, y0, y1, &fillValue);
         i32 ix = i32(ox), iy = i32(oy);
         bool product = st.colour == Operand::Product && st.alpha == Operand::Product;
         bool white = (diffuse & 0xFFFFFFu) == 0xFFFFFFu && product;
         u32 alpha = diffuse >> 24;
         bool normal = st.srcBlend == Blend::SrcAlpha && st.dstBlend == Blend::InvSrcAlpha;
         if (white && alpha == 255 && (!blend || (normal && tex.alphaOr))) {
+            // Every pixel inside is overwritten: the fill there is not needed.
             t_lastPath = PathTaken::Copy;
             ForRows(y0, y1, area, [&](i32 ya, i32 yb) {
                 FillCopy(t, tex, x0, x1, ya, yb, ix, iy, tex.alphaOr | c.dstAlphaOr);
@@ -257,10 +286,15 @@ bool TryAxisAligned(const TargetView& t, const DrawState& st, const TexelSource&
         if (white && blend && normal) {
             t_lastPath = PathTaken::BlendRow;
             ForRows(y0, y1, area, [&](i32 ya, i32 yb) {
-                for (i32 y = ya; y < yb; ++y) {
-                    u32* d = reinterpret_cast<u32*>(t.bits + size_t(y) * size_t(t.pitch)) + x0;
-                    k.blendRow(tex.texels + iptr_t(y + iy) * tex.pitch + (x0 + ix), tex.alphaOr, alpha, d,
-                               x1 - x0, c.dstAlphaOr);
+                const u32* s = tex.texels + iptr_t(ya + iy) * tex.pitch + (x0 + ix);
+                if (!fill) {
+                    k.blendRow(s, tex.pitch, tex.alphaOr, alpha, Row(t, ya, x0), iptr_t(t.pitch / 4), x1 - x0,
+                               yb - ya, c.dstAlphaOr);
+                    return;
+                }
+                for (i32 y = ya; y < yb; ++y, s += tex.pitch) {
+                    Fill32(Row(t, y, x0), size_t(x1 - x0), fillValue);
+                    k.blendRow(s, 0, tex.alphaOr, alpha, Row(t, y, x0), 0, x1 - x0, 1, c.dstAlphaOr);
                 }
             });
             return true;
@@ -268,7 +302,8 @@ bool TryAxisAligned(const TargetView& t, const DrawState& st, const TexelSource&
         t_lastPath = PathTaken::Unscaled;
         ForRows(y0, y1, area, [&](i32 ya, i32 yb) {
             for (i32 y = ya; y < yb; ++y) {
-                u32* d = reinterpret_cast<u32*>(t.bits + size_t(y) * size_t(t.pitch)) + x0;
+                u32* d = Row(t, y, x0);
+                if (fill) Fill32(d, size_t(x1 - x0), fillValue);
                 k.unscaled[blend](tex.texels + iptr_t(y + iy) * tex.pitch + (x0 + ix), tex.alphaOr, c, d,
                                   x1 - x0);
             }
@@ -304,6 +339,7 @@ bool TryAxisAligned(const TargetView& t, const DrawState& st, const TexelSource&
         }
     }
     ColumnTable cols{col0.data(), col1.data(), colF.data()};
+    const bool fill = FillOutside(t, x0, x1, y0, y1, &fillValue);
     t_lastPath = PathTaken::Separable;
     ForRows(y0, y1, area, [&](i32 ya, i32 yb) {
         for (i32 y = ya; y < yb; ++y) {
@@ -316,7 +352,8 @@ bool TryAxisAligned(const TargetView& t, const DrawState& st, const TexelSource&
                 i32 p = PointAxis(vv, tex.height);
                 row = {p, p, 0.0f};
             }
-            u32* d = reinterpret_cast<u32*>(t.bits + size_t(y) * size_t(t.pitch)) + x0;
+            u32* d = Row(t, y, x0);
+            if (fill) Fill32(d, size_t(x1 - x0), fillValue);
             k.separable[blend](tex, c, cols, row, d, x1 - x0);
         }
     });
@@ -421,6 +458,7 @@ void FillGeneral(const TargetView& t, const DrawState& st, const TexelSource& te
     if (y1 > st.clip.bottom) y1 = st.clip.bottom;
 
     SpanFn span = k.span[perspective][linear][st.blend];
+    FillAll(t);
     RowWriter rows(t);
     t_lastPath = gouraud ? PathTaken::Gouraud : PathTaken::General;
     for (i32 y = y0; y < y1; ++y) {

@@ -26,11 +26,21 @@
 
 namespace host::gpu::raster {
 
+// A fill of the whole target not yet written (a held-back clear, 32-bit
+// targets only). A draw writes it first: outside what it covers at once, and
+// under it row by row just before drawing each row (or not at all where every
+// pixel is overwritten), so that both touch memory once.
+struct PendingFill {
+    bool active = false;
+    u32 value = 0;  // a pixel in the target's format
+};
+
 struct TargetView {
     u8* bits = nullptr;
     i32 pitch = 0;
     i32 width = 0, height = 0;
     Format format = Format::A8R8G8B8;  // A8R8G8B8, X8R8G8B8, R5G6B5 or X1R5G5B5
+    PendingFill* pending = nullptr;
 };
 
 struct TextureInput {

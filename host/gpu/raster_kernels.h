@@ -74,8 +74,11 @@ using UnscaledFn = void (*)(const u32* src, u32 texAlphaOr, const ShadeConsts& c
 // channel (alpha with a as its source) becomes round((s a + d (255 - a)) / 255).
 // With alpha 255 that is the very rational the float path rounds, so both give
 // the same pixels; below 255 (a fade) the rounded a keeps them within one step.
-// Transparent texels are skipped, opaque ones copied.
-using BlendRowFn = void (*)(const u32* src, u32 texAlphaOr, u32 alpha, u32* dst, int count, u32 dstAlphaOr);
+// Transparent texels are skipped, opaque ones copied. A whole rectangle per
+// call (pitches in pixels): glyphs are many small draws of short rows, and
+// a call per row cost as much as the blending.
+using BlendRowFn = void (*)(const u32* src, iptr_t srcPitch, u32 texAlphaOr, u32 alpha, u32* dst, iptr_t dstPitch,
+                            int count, int rows, u32 dstAlphaOr);
 
 struct Kernels {
     // [perspective][linear][blend]

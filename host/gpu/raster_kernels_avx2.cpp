@@ -336,7 +336,8 @@ ORVANTO_AVX2 inline __m256i Div255x16(__m256i x) {
     return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
 }
 
-ORVANTO_AVX2 void BlendRowAvx2(const u32* src, u32 texAlphaOr, u32 alpha, u32* dst, int count, u32 dstAlphaOr) {
+ORVANTO_AVX2 void BlendRowAvx2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr, u32 alpha, u32* dst0,
+                               iptr_t dstPitch, int count, int rows, u32 dstAlphaOr) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i aor = _mm256_set1_epi32(static_cast<int>(texAlphaOr));
     const __m256i dor = _mm256_set1_epi32(static_cast<int>(dstAlphaOr));
@@ -347,6 +348,9 @@ ORVANTO_AVX2 void BlendRowAvx2(const u32* src, u32 texAlphaOr, u32 alpha, u32* d
                                             6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
     const __m256i fade = _mm256_set1_epi32(static_cast<int>(alpha));
     const bool faded = alpha != 255;
+    for (int y = 0; y < rows; ++y) {
+    const u32* src = src0 + y * srcPitch;
+    u32* dst = dst0 + y * dstPitch;
     int k = 0;
     for (; k + 8 <= count; k += 8) {
         // Long runs of opaque or clear texels are decided 32 at a time.
@@ -395,7 +399,8 @@ ORVANTO_AVX2 void BlendRowAvx2(const u32* src, u32 texAlphaOr, u32 alpha, u32* d
         __m256i xhi = _mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), _mm256_mullo_epi16(dhi, _mm256_sub_epi16(c255, ahi)));
         Store(dst + k, _mm256_or_si256(_mm256_packus_epi16(Div255x16(xlo), Div255x16(xhi)), dor));
     }
-    if (k < count) ScalarKernels().blendRow(src + k, texAlphaOr, alpha, dst + k, count - k, dstAlphaOr);
+    if (k < count) ScalarKernels().blendRow(src + k, 0, texAlphaOr, alpha, dst + k, 0, count - k, 1, dstAlphaOr);
+    }
 }
 
 Kernels MakeAvx2() {

@@ -57,7 +57,7 @@ void UnscaledScalar(const u32* src, u32 texAlphaOr, const ShadeConsts& c, u32* d
     }
 }
 
-void BlendRowScalar(const u32* src, u32 texAlphaOr, u32 alpha, u32* dst, int count, u32 dstAlphaOr) {
+inline void BlendOneRow(const u32* src, u32 texAlphaOr, u32 alpha, u32* dst, int count, u32 dstAlphaOr) {
     for (int k = 0; k < count; ++k) {
         u32 s = src[k] | texAlphaOr;
         u32 a = alpha == 255 ? s >> 24 : Div255((s >> 24) * alpha);
@@ -78,6 +78,11 @@ void BlendRowScalar(const u32* src, u32 texAlphaOr, u32 alpha, u32* dst, int cou
         }
         dst[k] = r | dstAlphaOr;
     }
+}
+
+void BlendRowScalar(const u32* src, iptr_t srcPitch, u32 texAlphaOr, u32 alpha, u32* dst, iptr_t dstPitch,
+                    int count, int rows, u32 dstAlphaOr) {
+    for (int y = 0; y < rows; ++y) BlendOneRow(src + y * srcPitch, texAlphaOr, alpha, dst + y * dstPitch, count, dstAlphaOr);
 }
 
 Kernels MakeScalar() {

@@ -51,6 +51,19 @@ SurfacePtr Surface::Make(const SurfaceDesc& desc, u64 deviceId, bool lockable) {
     return SurfacePtr(s);
 }
 
+u8* Surface::Bits() const {
+    if (pending_.active) {
+        pending_.active = false;
+        Fill32(reinterpret_cast<u32*>(bits_), size_t(pitch_ / 4) * desc_.height, pending_.value);
+    }
+    return bits_;
+}
+
+void Surface::DeferFill(u32 value) {
+    pending_.active = true;
+    pending_.value = value;
+}
+
 Result Surface::GetDesc(SurfaceDesc* out) const {
     if (!out) return ERR_INVALIDCALL;
     *out = desc_;
@@ -70,7 +83,7 @@ Result Surface::Lock(LockedRect* out, const Rect* rect, u32 /*flags*/) {
     bool expected = false;
     if (!locked_.compare_exchange_strong(expected, true)) return ERR_INVALIDCALL;
     out->pitch = pitch_;
-    out->bits = bits_ + size_t(r.top) * size_t(pitch_) + size_t(r.left) * BytesPerPixel(desc_.format);
+    out->bits = Bits() + size_t(r.top) * size_t(pitch_) + size_t(r.left) * BytesPerPixel(desc_.format);
     return RESULT_OK;
 }
 

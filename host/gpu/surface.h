@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 
+#include "host/gpu/raster.h"
 #include "host/gpu/types.h"
 
 namespace host::gpu {
@@ -31,9 +32,18 @@ public:
     // Made by the device. Null when the pixels cannot be allocated.
     static SurfacePtr Make(const SurfaceDesc& desc, u64 deviceId, bool lockable);
 
-    // Device-side access (drawing, copies); callers go through Lock.
+    // Device-side access (drawing, copies); callers go through Lock. Bits()
+    // first writes a fill still held back.
     const SurfaceDesc& Desc() const { return desc_; }
-    u8* Bits() const { return bits_; }
+    u8* Bits() const;
+    // A clear of the whole (32-bit) surface, held back until its pixels are
+    // next used: the first draw then writes it row by row just before drawing
+    // over it, or not at all where it covers it, so that the per-frame clear
+    // and the background under it cost one pass over memory instead of two.
+    void DeferFill(u32 value);
+    // For the rasterizer, which takes over the held-back fill.
+    u8* DrawBits() const { return bits_; }
+    raster::PendingFill* Pending() const { return &pending_; }
     i32 Pitch() const { return pitch_; }
     u64 DeviceId() const { return deviceId_; }
     bool IsLocked() const { return locked_.load(); }
@@ -45,6 +55,7 @@ private:
     bool lockable_ = false;
     u8* bits_ = nullptr;
     i32 pitch_ = 0;
+    mutable raster::PendingFill pending_;
     std::atomic<bool> locked_{false};
 };
 

@@ -46,6 +46,9 @@ struct WindowData {
     bool visible = false, minimized = false, needsPaint = false;
     std::vector<u32> frame;  // the last finished frame, tightly packed
     int frameWidth = 0, frameHeight = 0;
+    bool frameSolid = false;  // every pixel of the frame is solidColour
+    u32 solidColour = 0;
+    bool textureCurrent = false;  // the SDL texture holds the frame
 
     SDL_Window* sdl = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -534,8 +537,10 @@ void DrawFrame(WindowData* w) {
         if (!w->texture) return;
         w->textureWidth = w->frameWidth;
         w->textureHeight = w->frameHeight;
+        w->textureCurrent = false;
     }
-    SDL_UpdateTexture(w->texture, nullptr, w->frame.data(), w->frameWidth * 4);
+    if (!w->textureCurrent) SDL_UpdateTexture(w->texture, nullptr, w->frame.data(), w->frameWidth * 4);
+    w->textureCurrent = true;
     SDL_SetRenderDrawColor(w->renderer, 0, 0, 0, 255);
     SDL_RenderClear(w->renderer);
     SDL_RenderCopy(w->renderer, w->texture, nullptr, nullptr);
@@ -873,6 +878,25 @@ void PresentFrame(WindowHandle h, const u32* pixels, int width, int height, int 
         std::memcpy(&w->frame[size_t(y) * size_t(width)], row, size_t(width) * 4);
     w->frameWidth = width;
     w->frameHeight = height;
+    w->frameSolid = false;
+    w->textureCurrent = false;
+    if (w->sdl)
+        DrawFrame(w);
+    else
+        RecordPresent(*w);
+}
+
+void PresentSolidFrame(WindowHandle h, u32 colour, int width, int height) {
+    WindowData* w = Find(h);
+    if (!w || width <= 0 || height <= 0 || width > kMaxFrameSide || height > kMaxFrameSide) return;
+    if (!w->frameSolid || w->solidColour != colour || w->frameWidth != width || w->frameHeight != height) {
+        w->frame.assign(size_t(width) * size_t(height), colour);
+        w->frameWidth = width;
+        w->frameHeight = height;
+        w->frameSolid = true;
+        w->solidColour = colour;
+        w->textureCurrent = false;
+    }
     if (w->sdl)
         DrawFrame(w);
     else

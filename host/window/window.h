@@ -104,6 +104,9 @@ int ShowCursor(bool show);
 // frame is kept. A borderless window that covers the emulated display mode is
 // shown desktop-sized, and mouse positions are scaled back to its client size.
 void PresentFrame(WindowHandle w, const u32* pixels, int width, int height, int pitchBytes);
+// PresentFrame of a frame whose every pixel is `colour`; one equal to the
+// frame shown last is neither copied nor uploaded again (an idle screen).
+void PresentSolidFrame(WindowHandle w, u32 colour, int width, int height);
 // Presents the kept frame again (a paint in the middle of a frame); nothing
 // before the first frame.
 void PresentLastFrame(WindowHandle w);

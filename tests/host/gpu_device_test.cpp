@@ -274,6 +274,44 @@ TEST_F(GpuDeviceTest, InjectedResetFailuresComeBeforeTheGoodOne) {
     EXPECT_EQ(12u, back->Desc().height);
 }
 
+// A cleared back buffer nothing was drawn on is shown by its colour alone;
+// its pixels are still there for whoever reads them.
+TEST_F(GpuDeviceTest, PresentOfAClearedBackBufferShowsItsColour) {
+    host::window::WindowDesc wd;
+    wd.className = "gpu";
+    wd.title = "solid";
+    wd.outerWidth = 40;
+    wd.outerHeight = 40;
+    wd.style = host::window::WS_POPUP;
+    host::window::WindowHandle w = host::window::CreateWindow(wd);
+    ASSERT_TRUE(w);
+    DevicePtr d = testsupport::MakeGpuDevice(16, 8, Format::X8R8G8B8, false, w);
+    ASSERT_TRUE(d);
+    SurfacePtr back;
+    ASSERT_EQ(RESULT_OK, d->GetBackBuffer(0, &back));
+    const u32 colours[] = {0xFF204060u, 0xFF204060u, 0xFF00FF00u};
+    for (u32 colour : colours) {
+        ASSERT_EQ(RESULT_OK, d->Clear(0, nullptr, CLEAR_TARGET, colour, 1.0f, 0));
+        const int before = host::window::headless::PresentCount();
+        ASSERT_EQ(RESULT_OK, d->Present());
+        EXPECT_EQ(before + 1, host::window::headless::PresentCount());
+        int fw = 0, fh = 0;
+        const u32* frame = host::window::headless::LastFrame(&fw, &fh);
+        ASSERT_TRUE(frame);
+        ASSERT_EQ(16 * 8, fw * fh);
+        EXPECT_EQ(std::vector<u32>(16 * 8, colour), std::vector<u32>(frame, frame + 16 * 8));
+    }
+    EXPECT_EQ(std::vector<u32>(16 * 8, 0xFF00FF00u), testsupport::ReadSurfacePixels(*back));
+    // A frame with pixels after the solid ones replaces them.
+    const Rect left{0, 0, 8, 8};
+    ASSERT_EQ(RESULT_OK, d->Clear(1, &left, CLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0));
+    ASSERT_EQ(RESULT_OK, d->Present());
+    const u32* frame = host::window::headless::LastFrame(nullptr, nullptr);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(0xFFFFFFFFu, frame[0]);
+    EXPECT_EQ(0xFF00FF00u, frame[8]);
+}
+
 TEST_F(GpuDeviceTest, LostDeviceDrawsNothingAndRefusesPresents) {
     DevicePtr d = testsupport::MakeGpuDevice(8, 8);
     ASSERT_TRUE(d);

@@ -88,9 +88,10 @@ struct FastCase {
     std::function<void(Device&)> states;
     float x, y, sx, sy;
     Rect src;
+    float rotation = 0;
 };
 
-TEST_F(RasterTest, FastPathsMatchTheGeneralPath) {
+std::vector<FastCase> FastCases() {
     auto none = [](Device&) {};
     auto noBlend = [](Device& d) { d.SetRenderState(RenderState::AlphaBlendEnable, 0u); };
     auto additive = [](Device& d) { d.SetRenderState(RenderState::DestBlend, Blend::One); };
@@ -99,7 +100,7 @@ TEST_F(RasterTest, FastPathsMatchTheGeneralPath) {
         d.SetSamplerState(0, SamplerState::MagFilter, TextureFilter::Point);
     };
     const Rect whole{0, 0, 32, 32};
-    const FastCase cases[] = {
+    return {
         {"opaque copy", raster::PathTaken::Copy, 0, 0xFFFFFFFFu, Format::A8R8G8B8, noBlend, 5, 7, 1, 1, whole},
         {"texture without alpha", raster::PathTaken::Copy, 0, 0xFFFFFFFFu, Format::X8R8G8B8, none, 5, 7, 1, 1, whole},
         {"source alpha", raster::PathTaken::BlendRow, 0, 0xFFFFFFFFu, Format::A8R8G8B8, none, 5, 7, 1, 1, whole},
@@ -123,9 +124,14 @@ TEST_F(RasterTest, FastPathsMatchTheGeneralPath) {
          Rect{-4, 20, 40, 44}},
         {"half-pixel position", raster::PathTaken::Separable, 0, 0xFFFFFFFFu, Format::A8R8G8B8, none, 5.5f, 7.5f, 1, 1,
          whole},
+        {"rotated", raster::PathTaken::General, 1, 0xFFFFFFFFu, Format::A8R8G8B8, none, 12, 6, 1, 1, whole, 20},
     };
+}
+
+TEST_F(RasterTest, FastPathsMatchTheGeneralPath) {
     std::vector<u32> picture = testsupport::NoisePicture(32, 32, 11);
-    for (const FastCase& c : cases) {
+    for (const FastCase& c : FastCases()) {
+        if (c.path == raster::PathTaken::General) continue;
         std::vector<u32> result[2];
         for (int fast = 0; fast < 2; ++fast) {
             raster::SetOptions(raster::Options{fast == 1, raster::SimdLevel::Avx2});
@@ -140,6 +146,41 @@ TEST_F(RasterTest, FastPathsMatchTheGeneralPath) {
         }
         EXPECT_LE(MaxChannelDiff(result[0], result[1]), c.tolerance) << c.what;
         EXPECT_NE(testsupport::NoisePicture(64, 48, 5), result[1]) << c.what << " drew nothing";
+    }
+}
+
+// A clear of the whole target is held back and written by the first draw
+// (outside it at once, under it row by row): the pixels must be those of a
+// clear written straight away, on every path, with the draw covering part of
+// the target or (on a target the size of the texture, at 0, 0) all of it.
+TEST_F(RasterTest, HeldBackClearGivesThePixelsOfAClearWrittenAtOnce) {
+    std::vector<u32> picture = testsupport::NoisePicture(32, 32, 11);
+    for (const FastCase& c : FastCases()) {
+        for (bool whole : {false, true}) {
+            const i32 w = whole ? 32 : 64, h = whole ? 32 : 48;
+            std::vector<u32> result[2];
+            for (int held = 0; held < 2; ++held) {
+                Make(u32(w), u32(h), Format::X8R8G8B8);
+                c.states(*device);
+                Background(5);
+                const u32 colour = 0xFF204060u;
+                if (held) {
+                    ASSERT_EQ(RESULT_OK, device->Clear(0, nullptr, CLEAR_TARGET, colour, 1.0f, 0));
+                } else {
+                    const Rect halves[2] = {{0, 0, w, h / 2}, {0, h / 2, w, h}};  // written at once
+                    ASSERT_EQ(RESULT_OK, device->Clear(2, halves, CLEAR_TARGET, colour, 1.0f, 0));
+                }
+                TexturePtr t = Texture(32, 32, picture, c.textureFormat);
+                float sw = float(c.src.right - c.src.left), sh = float(c.src.bottom - c.src.top);
+                DrawSprite(t, c.src,
+                           SpriteMatrix(whole ? 0 : c.x, whole ? 0 : c.y, sw, sh, c.sx, c.sy, c.rotation), c.colour);
+                if (whole && c.path == raster::PathTaken::Copy) {
+                    EXPECT_EQ(c.path, raster::LastPath()) << c.what;
+                }
+                result[held] = Pixels();
+            }
+            EXPECT_EQ(result[0], result[1]) << c.what << (whole ? ", whole target" : "");
+        }
     }
 }
 
