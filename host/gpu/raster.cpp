@@ -227,10 +227,6 @@ bool FillOutside(const TargetView& t, i32 x0, i32 x1, i32 y0, i32 y1, u32* value
     return true;
 }
 
-void FillAll(const TargetView& t) {
-    u32 v;
-    FillOutside(t, 0, 0, 0, 0, &v);
-}
 
 void FillCopy(const TargetView& t, const TexelSource& tex, i32 x0, i32 x1, i32 y0, i32 y1, i32 ox, i32 oy,
               u32 orMask) {
@@ -458,10 +454,14 @@ void FillGeneral(const TargetView& t, const DrawState& st, const TexelSource& te
     if (y1 > st.clip.bottom) y1 = st.clip.bottom;
 
     SpanFn span = k.span[perspective][linear][st.blend];
-    FillAll(t);
-    RowWriter rows(t);
+    // A held-back fill: rows outside the polygon's at once, each of its rows
+    // whole just before drawing the row.
+    u32 fillValue = 0;
+    const bool fill = y0 < y1 && FillOutside(t, 0, t.width, y0, y1, &fillValue);
     t_lastPath = gouraud ? PathTaken::Gouraud : PathTaken::General;
+    RowWriter rows(t);
     for (i32 y = y0; y < y1; ++y) {
+        if (fill) Fill32(Row(t, y, 0), size_t(t.width), fillValue);
         double yc = y + 0.5, xl, xr;
         if (!RowExtent(v, n, yc, &xl, &xr)) continue;
         i32 x0 = CeilHalf(xl), x1 = CeilHalf(xr);

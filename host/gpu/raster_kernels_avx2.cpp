@@ -50,6 +50,9 @@ struct VecConsts {
     __m256 srcK0, srcK1, dstK0, dstK1, inv255, one;
     __m256i dstAlphaOr;
     bool texIdentity, clearKeepsTarget, whiteColour, normalBlend, bounded;
+    // Source-alpha blending at a diffuse alpha of exactly 1.0: an opaque
+    // source weighs 1 and the target 0, exactly, so the target need not be read.
+    bool opaqueOverwrites;
 };
 
 ORVANTO_AVX2 inline void MakeConsts(const ShadeConsts& c, VecConsts* k) {
@@ -70,6 +73,7 @@ ORVANTO_AVX2 inline void MakeConsts(const ShadeConsts& c, VecConsts* k) {
     k->whiteColour = c.whiteColour;
     k->normalBlend = c.normalBlend;
     k->bounded = c.bounded;
+    k->opaqueOverwrites = c.normalBlend && c.diffuse[3] == 1.0f;
 }
 
 template <bool Blend>
@@ -158,6 +162,11 @@ ORVANTO_AVX2 inline bool Window(const TexelSource& tex, __m256i iu, __m256i iv, 
     if (ulo < 0 || uhi - ulo > 6 || ulo + 7 > tex.width - 1) return false;
     if (vlo < 0 || vhi - vlo > 1 || vlo + 2 > tex.height - 1) return false;
     const u32* row = tex.texels + static_cast<iptr_t>(vlo) * tex.pitch + ulo;
+    // A rotated draw walks the texture on a slant, and the rows after the
+    // next few miss the cache where the hardware cannot guess them: fetch
+    // the row the following target rows will reach.
+    if (vlo + 4 < tex.height)
+        _mm_prefetch(reinterpret_cast<const char*>(row + 4 * static_cast<iptr_t>(tex.pitch)), _MM_HINT_T0);
     const __m256i w0 = Load(row), w1 = Load(row + tex.pitch), w2 = Load(row + 2 * static_cast<iptr_t>(tex.pitch));
     const __m256i c0 = _mm256_sub_epi32(iu, _mm256_set1_epi32(ulo));
     const __m256i c1 = _mm256_add_epi32(c0, _mm256_set1_epi32(1));
@@ -175,6 +184,11 @@ ORVANTO_AVX2 inline void Store(u32* p, __m256i v) { _mm256_storeu_si256(reinterp
 // All eight (combined) texels have alpha 0.
 ORVANTO_AVX2 inline bool AllClear(__m256i texels) {
     return _mm256_testz_si256(texels, _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+}
+
+// All eight (and-combined) texels have alpha 255.
+ORVANTO_AVX2 inline bool AllOpaque(__m256i texels) {
+    return _mm256_testc_si256(texels, _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
 }
 
 // What shading clear texels gives: the target unchanged (alpha forced where it has none).
@@ -261,6 +275,11 @@ ORVANTO_AVX2 void SpanAvx2(const TexelSource& tex, const ShadeConsts& c, const S
                 return;
             }
             t = Lerp(p00, p01, p10, p11, fu, fv);
+            if (Blend && k.opaqueOverwrites &&
+                AllOpaque(_mm256_and_si256(_mm256_and_si256(p00, p01), _mm256_and_si256(p10, p11)))) {
+                Store(d, Finish<false>(t, k, _mm256_setzero_si256()));
+                return;
+            }
         } else {
             __m256i idx = _mm256_add_epi32(_mm256_mullo_epi32(Clamp8(iv, lastY), pitch), Clamp8(iu, lastX));
             __m256i p = Gather(tex.texels, idx, aor);
@@ -306,6 +325,11 @@ ORVANTO_AVX2 void SeparableAvx2(const TexelSource& tex, const ShadeConsts& c, co
         __m256i p00 = Gather(r0, x0, aor), p01 = Gather(r0, x1, aor), p10 = Gather(r1, x0, aor), p11 = Gather(r1, x1, aor);
         if (Blend && k.clearKeepsTarget && AllClear(_mm256_or_si256(_mm256_or_si256(p00, p01), _mm256_or_si256(p10, p11)))) {
             Keep(d, k);
+            return;
+        }
+        if (Blend && k.opaqueOverwrites &&
+            AllOpaque(_mm256_and_si256(_mm256_and_si256(p00, p01), _mm256_and_si256(p10, p11)))) {
+            Store(d, Finish<false>(Lerp(p00, p01, p10, p11, fx, fy), k, _mm256_setzero_si256()));
             return;
         }
         Store(d, Finish<Blend>(Lerp(p00, p01, p10, p11, fx, fy), k, Load(d)));

@@ -197,6 +197,9 @@ TEST_F(RasterTest, EverySimdLevelDrawsTheSamePixels) {
         sprite->DrawTransform(b, &r, SpriteMatrix(50, 2, 40, 30, 1, 1, 0), 0x9FFFFFFFu);        // fade
         sprite->DrawTransform(b, &r, SpriteMatrix(20, 30, 40, 30, 1.3f, 0.7f, 0), 0xFF80FFC0u);  // separable
         sprite->DrawTransform(a, &r, SpriteMatrix(30, 20, 40, 30, 1.4f, 1.1f, 23), 0xEEFFFFFFu);  // general
+        // At full alpha opaque texels overwrite the target without reading it.
+        sprite->DrawTransform(a, &r, SpriteMatrix(8, 12, 40, 30, 1.6f, 1.6f, 12), 0xFFFFFFFFu);  // general
+        sprite->DrawTransform(a, &r, SpriteMatrix(44, 40, 40, 30, 1.5f, 1.25f, 0), 0xFFFFFFFFu);  // separable
         device->SetSamplerState(0, SamplerState::MagFilter, TextureFilter::Point);
         device->SetSamplerState(0, SamplerState::MinFilter, TextureFilter::Point);
         sprite->DrawTransform(b, &r, SpriteMatrix(10, 40, 40, 30, 0.8f, 1.2f, -41), 0xC0FFFFFFu);  // general, point
