@@ -555,6 +555,14 @@ void RecordPresent(const WindowData& w) {
     ++s.presentCount;
 }
 
+// The kept frame on the screen, or counted as presented without one.
+void ShowFrame(WindowData* w) {
+    if (w->sdl)
+        DrawFrame(w);
+    else
+        RecordPresent(*w);
+}
+
 void ResetHeadlessState() {
     State& s = S();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
@@ -880,10 +888,7 @@ void PresentFrame(WindowHandle h, const u32* pixels, int width, int height, int 
     w->frameHeight = height;
     w->frameSolid = false;
     w->textureCurrent = false;
-    if (w->sdl)
-        DrawFrame(w);
-    else
-        RecordPresent(*w);
+    ShowFrame(w);
 }
 
 void PresentSolidFrame(WindowHandle h, u32 colour, int width, int height) {
@@ -897,19 +902,13 @@ void PresentSolidFrame(WindowHandle h, u32 colour, int width, int height) {
         w->solidColour = colour;
         w->textureCurrent = false;
     }
-    if (w->sdl)
-        DrawFrame(w);
-    else
-        RecordPresent(*w);
+    ShowFrame(w);
 }
 
 void PresentLastFrame(WindowHandle h) {
     WindowData* w = Find(h);
     if (!w || w->frame.empty()) return;
-    if (w->sdl)
-        DrawFrame(w);
-    else
-        RecordPresent(*w);
+    ShowFrame(w);
 }
 
 namespace headless {

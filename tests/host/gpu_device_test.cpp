@@ -30,6 +30,16 @@ protected:
         p.flags = PRESENTFLAG_LOCKABLE_BACKBUFFER;
         return p;
     }
+
+    static host::window::WindowHandle Popup(const char* title, int width, int height) {
+        host::window::WindowDesc wd;
+        wd.className = "gpu";
+        wd.title = title;
+        wd.outerWidth = width;
+        wd.outerHeight = height;
+        wd.style = host::window::WS_POPUP;
+        return host::window::CreateWindow(wd);
+    }
 };
 
 struct Rung {
@@ -150,13 +160,7 @@ TEST_F(GpuDeviceTest, CapsAndCreationFollowTheInjectedSwitches) {
 TEST_F(GpuDeviceTest, BackBufferTakesTheWindowSizeAndTheDesktopFormat) {
     host::window::DisplayMode desktop{1280, 1024, 16, 60};
     host::window::headless::SetDisplayModes(desktop, &desktop, 1);
-    host::window::WindowDesc wd;
-    wd.className = "gpu";
-    wd.title = "gpu";
-    wd.outerWidth = 200;
-    wd.outerHeight = 150;
-    wd.style = host::window::WS_POPUP;
-    host::window::WindowHandle w = host::window::CreateWindow(wd);
+    host::window::WindowHandle w = Popup("gpu", 200, 150);
     ASSERT_TRUE(w);
     int cw = 0, ch = 0;
     ASSERT_TRUE(host::window::GetClientSize(w, &cw, &ch));
@@ -182,13 +186,7 @@ TEST_F(GpuDeviceTest, BackBufferTakesTheWindowSizeAndTheDesktopFormat) {
 }
 
 TEST_F(GpuDeviceTest, PresentShowsTheBackBufferOnTheWindow) {
-    host::window::WindowDesc wd;
-    wd.className = "gpu";
-    wd.title = "present";
-    wd.outerWidth = 100;
-    wd.outerHeight = 100;
-    wd.style = host::window::WS_POPUP;
-    host::window::WindowHandle w = host::window::CreateWindow(wd);
+    host::window::WindowHandle w = Popup("present", 100, 100);
     ASSERT_TRUE(w);
     for (Format f : {Format::X8R8G8B8, Format::R5G6B5}) {
         DevicePtr d = testsupport::MakeGpuDevice(16, 8, f, false, w);
@@ -277,13 +275,7 @@ TEST_F(GpuDeviceTest, InjectedResetFailuresComeBeforeTheGoodOne) {
 // A cleared back buffer nothing was drawn on is shown by its colour alone;
 // its pixels are still there for whoever reads them.
 TEST_F(GpuDeviceTest, PresentOfAClearedBackBufferShowsItsColour) {
-    host::window::WindowDesc wd;
-    wd.className = "gpu";
-    wd.title = "solid";
-    wd.outerWidth = 40;
-    wd.outerHeight = 40;
-    wd.style = host::window::WS_POPUP;
-    host::window::WindowHandle w = host::window::CreateWindow(wd);
+    host::window::WindowHandle w = Popup("solid", 40, 40);
     ASSERT_TRUE(w);
     DevicePtr d = testsupport::MakeGpuDevice(16, 8, Format::X8R8G8B8, false, w);
     ASSERT_TRUE(d);
