@@ -373,57 +373,59 @@ ORVANTO_AVX2 void BlendRowAvx2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr,
     const __m256i fade = _mm256_set1_epi32(static_cast<int>(alpha));
     const bool faded = alpha != 255;
     for (int y = 0; y < rows; ++y) {
-    const u32* src = src0 + y * srcPitch;
-    u32* dst = dst0 + y * dstPitch;
-    int k = 0;
-    for (; k + 8 <= count; k += 8) {
-        // Long runs of opaque or clear texels are decided 32 at a time.
-        if ((k & 31) == 0 && k + 32 <= count) {
-            __m256i s0 = Load(src + k), s1 = Load(src + k + 8), s2 = Load(src + k + 16), s3 = Load(src + k + 24);
-            __m256i all = _mm256_and_si256(_mm256_and_si256(s0, s1), _mm256_and_si256(s2, s3));
-            __m256i any = _mm256_or_si256(_mm256_or_si256(s0, s1), _mm256_or_si256(s2, s3));
-            all = _mm256_or_si256(all, aor);
-            any = _mm256_or_si256(any, aor);
-            if (!faded && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(all, amask), amask)) == -1) {
-                Store(dst + k, _mm256_or_si256(_mm256_or_si256(s0, aor), dor));
-                Store(dst + k + 8, _mm256_or_si256(_mm256_or_si256(s1, aor), dor));
-                Store(dst + k + 16, _mm256_or_si256(_mm256_or_si256(s2, aor), dor));
-                Store(dst + k + 24, _mm256_or_si256(_mm256_or_si256(s3, aor), dor));
-                k += 24;
+        const u32* src = src0 + y * srcPitch;
+        u32* dst = dst0 + y * dstPitch;
+        int k = 0;
+        for (; k + 8 <= count; k += 8) {
+            // Long runs of opaque or clear texels are decided 32 at a time.
+            if ((k & 31) == 0 && k + 32 <= count) {
+                __m256i s0 = Load(src + k), s1 = Load(src + k + 8), s2 = Load(src + k + 16), s3 = Load(src + k + 24);
+                __m256i all = _mm256_and_si256(_mm256_and_si256(s0, s1), _mm256_and_si256(s2, s3));
+                __m256i any = _mm256_or_si256(_mm256_or_si256(s0, s1), _mm256_or_si256(s2, s3));
+                all = _mm256_or_si256(all, aor);
+                any = _mm256_or_si256(any, aor);
+                if (!faded && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(all, amask), amask)) == -1) {
+                    Store(dst + k, _mm256_or_si256(_mm256_or_si256(s0, aor), dor));
+                    Store(dst + k + 8, _mm256_or_si256(_mm256_or_si256(s1, aor), dor));
+                    Store(dst + k + 16, _mm256_or_si256(_mm256_or_si256(s2, aor), dor));
+                    Store(dst + k + 24, _mm256_or_si256(_mm256_or_si256(s3, aor), dor));
+                    k += 24;
+                    continue;
+                }
+                if (_mm256_testz_si256(any, amask)) {
+                    if (dstAlphaOr)
+                        for (int j = 0; j < 32; j += 8) KeepWithAlpha(dst + k + j, dor);
+                    k += 24;
+                    continue;
+                }
+            }
+            __m256i s = _mm256_or_si256(Load(src + k), aor);
+            __m256i a = _mm256_and_si256(s, amask);
+            if (!faded && _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, amask)) == -1) {
+                Store(dst + k, _mm256_or_si256(s, dor));
                 continue;
             }
-            if (_mm256_testz_si256(any, amask)) {
-                if (dstAlphaOr)
-                    for (int j = 0; j < 32; j += 8) KeepWithAlpha(dst + k + j, dor);
-                k += 24;
+            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, zero)) == -1) {
+                if (dstAlphaOr) KeepWithAlpha(dst + k, dor);
                 continue;
             }
+            if (faded) {
+                // The faded alpha once per pixel, in the low word of its lane (the
+                // high word stays 0), put back in place of the texel's.
+                __m256i af = Div255x16(_mm256_mullo_epi16(_mm256_srli_epi32(s, 24), fade));
+                s = _mm256_or_si256(_mm256_andnot_si256(amask, s), _mm256_slli_epi32(af, 24));
+            }
+            __m256i d = Load(dst + k);
+            __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
+            __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
+            __m256i alo = _mm256_shuffle_epi8(slo, spread), ahi = _mm256_shuffle_epi8(shi, spread);
+            __m256i xlo = _mm256_add_epi16(_mm256_mullo_epi16(slo, alo),
+                                           _mm256_mullo_epi16(dlo, _mm256_sub_epi16(c255, alo)));
+            __m256i xhi = _mm256_add_epi16(_mm256_mullo_epi16(shi, ahi),
+                                           _mm256_mullo_epi16(dhi, _mm256_sub_epi16(c255, ahi)));
+            Store(dst + k, _mm256_or_si256(_mm256_packus_epi16(Div255x16(xlo), Div255x16(xhi)), dor));
         }
-        __m256i s = _mm256_or_si256(Load(src + k), aor);
-        __m256i a = _mm256_and_si256(s, amask);
-        if (!faded && _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, amask)) == -1) {
-            Store(dst + k, _mm256_or_si256(s, dor));
-            continue;
-        }
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, zero)) == -1) {
-            if (dstAlphaOr) KeepWithAlpha(dst + k, dor);
-            continue;
-        }
-        if (faded) {
-            // The faded alpha once per pixel, in the low word of its lane (the
-            // high word stays 0), put back in place of the texel's.
-            __m256i af = Div255x16(_mm256_mullo_epi16(_mm256_srli_epi32(s, 24), fade));
-            s = _mm256_or_si256(_mm256_andnot_si256(amask, s), _mm256_slli_epi32(af, 24));
-        }
-        __m256i d = Load(dst + k);
-        __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
-        __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
-        __m256i alo = _mm256_shuffle_epi8(slo, spread), ahi = _mm256_shuffle_epi8(shi, spread);
-        __m256i xlo = _mm256_add_epi16(_mm256_mullo_epi16(slo, alo), _mm256_mullo_epi16(dlo, _mm256_sub_epi16(c255, alo)));
-        __m256i xhi = _mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), _mm256_mullo_epi16(dhi, _mm256_sub_epi16(c255, ahi)));
-        Store(dst + k, _mm256_or_si256(_mm256_packus_epi16(Div255x16(xlo), Div255x16(xhi)), dor));
-    }
-    if (k < count) ScalarKernels().blendRow(src + k, 0, texAlphaOr, alpha, dst + k, 0, count - k, 1, dstAlphaOr);
+        if (k < count) ScalarKernels().blendRow(src + k, 0, texAlphaOr, alpha, dst + k, 0, count - k, 1, dstAlphaOr);
     }
 }
 

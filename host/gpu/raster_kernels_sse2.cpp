@@ -269,36 +269,36 @@ void BlendRowSse2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr, u32 alpha, u
     const __m128i alphaWords = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
     const bool faded = alpha != 255;
     for (int y = 0; y < rows; ++y) {
-    const u32* src = src0 + y * srcPitch;
-    u32* dst = dst0 + y * dstPitch;
-    int k = 0;
-    for (; k + 4 <= count; k += 4) {
-        __m128i s = _mm_or_si128(Load(src + k), aor);
-        __m128i a = _mm_and_si128(s, amask);
-        if (!faded && _mm_movemask_epi8(_mm_cmpeq_epi32(a, amask)) == 0xFFFF) {
-            Store(dst + k, _mm_or_si128(s, dor));
-            continue;
+        const u32* src = src0 + y * srcPitch;
+        u32* dst = dst0 + y * dstPitch;
+        int k = 0;
+        for (; k + 4 <= count; k += 4) {
+            __m128i s = _mm_or_si128(Load(src + k), aor);
+            __m128i a = _mm_and_si128(s, amask);
+            if (!faded && _mm_movemask_epi8(_mm_cmpeq_epi32(a, amask)) == 0xFFFF) {
+                Store(dst + k, _mm_or_si128(s, dor));
+                continue;
+            }
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, zero)) == 0xFFFF) {
+                if (dstAlphaOr) Store(dst + k, _mm_or_si128(Load(dst + k), dor));
+                continue;
+            }
+            __m128i d = Load(dst + k);
+            __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
+            __m128i dlo = _mm_unpacklo_epi8(d, zero), dhi = _mm_unpackhi_epi8(d, zero);
+            __m128i alo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(slo, 0xFF), 0xFF);
+            __m128i ahi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(shi, 0xFF), 0xFF);
+            if (faded) {
+                alo = Div255x8(_mm_mullo_epi16(alo, fade));
+                ahi = Div255x8(_mm_mullo_epi16(ahi, fade));
+                slo = _mm_or_si128(_mm_andnot_si128(alphaWords, slo), _mm_and_si128(alphaWords, alo));
+                shi = _mm_or_si128(_mm_andnot_si128(alphaWords, shi), _mm_and_si128(alphaWords, ahi));
+            }
+            __m128i xlo = _mm_add_epi16(_mm_mullo_epi16(slo, alo), _mm_mullo_epi16(dlo, _mm_sub_epi16(c255, alo)));
+            __m128i xhi = _mm_add_epi16(_mm_mullo_epi16(shi, ahi), _mm_mullo_epi16(dhi, _mm_sub_epi16(c255, ahi)));
+            Store(dst + k, _mm_or_si128(_mm_packus_epi16(Div255x8(xlo), Div255x8(xhi)), dor));
         }
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, zero)) == 0xFFFF) {
-            if (dstAlphaOr) Store(dst + k, _mm_or_si128(Load(dst + k), dor));
-            continue;
-        }
-        __m128i d = Load(dst + k);
-        __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
-        __m128i dlo = _mm_unpacklo_epi8(d, zero), dhi = _mm_unpackhi_epi8(d, zero);
-        __m128i alo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(slo, 0xFF), 0xFF);
-        __m128i ahi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(shi, 0xFF), 0xFF);
-        if (faded) {
-            alo = Div255x8(_mm_mullo_epi16(alo, fade));
-            ahi = Div255x8(_mm_mullo_epi16(ahi, fade));
-            slo = _mm_or_si128(_mm_andnot_si128(alphaWords, slo), _mm_and_si128(alphaWords, alo));
-            shi = _mm_or_si128(_mm_andnot_si128(alphaWords, shi), _mm_and_si128(alphaWords, ahi));
-        }
-        __m128i xlo = _mm_add_epi16(_mm_mullo_epi16(slo, alo), _mm_mullo_epi16(dlo, _mm_sub_epi16(c255, alo)));
-        __m128i xhi = _mm_add_epi16(_mm_mullo_epi16(shi, ahi), _mm_mullo_epi16(dhi, _mm_sub_epi16(c255, ahi)));
-        Store(dst + k, _mm_or_si128(_mm_packus_epi16(Div255x8(xlo), Div255x8(xhi)), dor));
-    }
-    if (k < count) ScalarKernels().blendRow(src + k, 0, texAlphaOr, alpha, dst + k, 0, count - k, 1, dstAlphaOr);
+        if (k < count) ScalarKernels().blendRow(src + k, 0, texAlphaOr, alpha, dst + k, 0, count - k, 1, dstAlphaOr);
     }
 }
 
