@@ -282,16 +282,9 @@ bool TryAxisAligned(const TargetView& t, const DrawState& st, const TexelSource&
         if (white && blend && normal) {
             t_lastPath = PathTaken::BlendRow;
             ForRows(y0, y1, area, [&](i32 ya, i32 yb) {
-                const u32* s = tex.texels + iptr_t(ya + iy) * tex.pitch + (x0 + ix);
-                if (!fill) {
-                    k.blendRow(s, tex.pitch, tex.alphaOr, alpha, Row(t, ya, x0), iptr_t(t.pitch / 4), x1 - x0,
-                               yb - ya, c.dstAlphaOr);
-                    return;
-                }
-                for (i32 y = ya; y < yb; ++y, s += tex.pitch) {
-                    Fill32(Row(t, y, x0), size_t(x1 - x0), fillValue);
-                    k.blendRow(s, 0, tex.alphaOr, alpha, Row(t, y, x0), 0, x1 - x0, 1, c.dstAlphaOr);
-                }
+                k.blendRow(tex.texels + iptr_t(ya + iy) * tex.pitch + (x0 + ix), tex.pitch, tex.alphaOr, alpha,
+                           Row(t, ya, x0), iptr_t(t.pitch / 4), x1 - x0, yb - ya, c.dstAlphaOr,
+                           fill ? &fillValue : nullptr);
             });
             return true;
         }

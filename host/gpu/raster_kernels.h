@@ -76,9 +76,11 @@ using UnscaledFn = void (*)(const u32* src, u32 texAlphaOr, const ShadeConsts& c
 // the same pixels; below 255 (a fade) the rounded a keeps them within one step.
 // Transparent texels are skipped, opaque ones copied. A whole rectangle per
 // call (pitches in pixels): glyphs are many small draws of short rows, and
-// a call per row cost as much as the blending.
+// a call per row cost as much as the blending. With `fill` the target holds
+// that colour but has not been written yet (a held-back clear): it is read
+// as that colour and every pixel is written.
 using BlendRowFn = void (*)(const u32* src, iptr_t srcPitch, u32 texAlphaOr, u32 alpha, u32* dst, iptr_t dstPitch,
-                            int count, int rows, u32 dstAlphaOr);
+                            int count, int rows, u32 dstAlphaOr, const u32* fill);
 
 struct Kernels {
     // [perspective][linear][blend]

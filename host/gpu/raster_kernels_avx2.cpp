@@ -361,7 +361,12 @@ ORVANTO_AVX2 inline __m256i Div255x16(__m256i x) {
 }
 
 ORVANTO_AVX2 void BlendRowAvx2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr, u32 alpha, u32* dst0,
-                               iptr_t dstPitch, int count, int rows, u32 dstAlphaOr) {
+                               iptr_t dstPitch, int count, int rows, u32 dstAlphaOr, const u32* fill) {
+    // Under a held-back fill the target is that colour, never read, and
+    // clear texels write it.
+    const bool filled = fill != nullptr;
+    const __m256i fillv = _mm256_set1_epi32(static_cast<int>(filled ? *fill : 0u));
+    const __m256i fillOut = _mm256_or_si256(fillv, _mm256_set1_epi32(static_cast<int>(dstAlphaOr)));
     const __m256i zero = _mm256_setzero_si256();
     const __m256i aor = _mm256_set1_epi32(static_cast<int>(texAlphaOr));
     const __m256i dor = _mm256_set1_epi32(static_cast<int>(dstAlphaOr));
@@ -393,7 +398,9 @@ ORVANTO_AVX2 void BlendRowAvx2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr,
                     continue;
                 }
                 if (_mm256_testz_si256(any, amask)) {
-                    if (dstAlphaOr)
+                    if (filled)
+                        for (int j = 0; j < 32; j += 8) Store(dst + k + j, fillOut);
+                    else if (dstAlphaOr)
                         for (int j = 0; j < 32; j += 8) KeepWithAlpha(dst + k + j, dor);
                     k += 24;
                     continue;
@@ -406,7 +413,10 @@ ORVANTO_AVX2 void BlendRowAvx2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr,
                 continue;
             }
             if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, zero)) == -1) {
-                if (dstAlphaOr) KeepWithAlpha(dst + k, dor);
+                if (filled)
+                    Store(dst + k, fillOut);
+                else if (dstAlphaOr)
+                    KeepWithAlpha(dst + k, dor);
                 continue;
             }
             if (faded) {
@@ -415,7 +425,7 @@ ORVANTO_AVX2 void BlendRowAvx2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr,
                 __m256i af = Div255x16(_mm256_mullo_epi16(_mm256_srli_epi32(s, 24), fade));
                 s = _mm256_or_si256(_mm256_andnot_si256(amask, s), _mm256_slli_epi32(af, 24));
             }
-            __m256i d = Load(dst + k);
+            __m256i d = filled ? fillv : Load(dst + k);
             __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
             __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
             __m256i alo = _mm256_shuffle_epi8(slo, spread), ahi = _mm256_shuffle_epi8(shi, spread);
@@ -425,7 +435,8 @@ ORVANTO_AVX2 void BlendRowAvx2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr,
                                            _mm256_mullo_epi16(dhi, _mm256_sub_epi16(c255, ahi)));
             Store(dst + k, _mm256_or_si256(_mm256_packus_epi16(Div255x16(xlo), Div255x16(xhi)), dor));
         }
-        if (k < count) ScalarKernels().blendRow(src + k, 0, texAlphaOr, alpha, dst + k, 0, count - k, 1, dstAlphaOr);
+        if (k < count)
+            ScalarKernels().blendRow(src + k, 0, texAlphaOr, alpha, dst + k, 0, count - k, 1, dstAlphaOr, fill);
     }
 }
 

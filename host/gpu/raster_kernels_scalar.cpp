@@ -81,9 +81,13 @@ inline void BlendOneRow(const u32* src, u32 texAlphaOr, u32 alpha, u32* dst, int
 }
 
 void BlendRowScalar(const u32* src, iptr_t srcPitch, u32 texAlphaOr, u32 alpha, u32* dst, iptr_t dstPitch,
-                    int count, int rows, u32 dstAlphaOr) {
-    for (int y = 0; y < rows; ++y)
-        BlendOneRow(src + y * srcPitch, texAlphaOr, alpha, dst + y * dstPitch, count, dstAlphaOr);
+                    int count, int rows, u32 dstAlphaOr, const u32* fill) {
+    for (int y = 0; y < rows; ++y) {
+        u32* d = dst + y * dstPitch;
+        if (fill)
+            for (int k = 0; k < count; ++k) d[k] = *fill;
+        BlendOneRow(src + y * srcPitch, texAlphaOr, alpha, d, count, dstAlphaOr);
+    }
 }
 
 Kernels MakeScalar() {

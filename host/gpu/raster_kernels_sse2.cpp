@@ -259,7 +259,7 @@ inline __m128i Div255x8(__m128i x) {
 }
 
 void BlendRowSse2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr, u32 alpha, u32* dst0, iptr_t dstPitch,
-                  int count, int rows, u32 dstAlphaOr) {
+                  int count, int rows, u32 dstAlphaOr, const u32* fill) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i aor = _mm_set1_epi32(static_cast<int>(texAlphaOr));
     const __m128i dor = _mm_set1_epi32(static_cast<int>(dstAlphaOr));
@@ -271,6 +271,8 @@ void BlendRowSse2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr, u32 alpha, u
     for (int y = 0; y < rows; ++y) {
         const u32* src = src0 + y * srcPitch;
         u32* dst = dst0 + y * dstPitch;
+        if (fill)
+            for (int i = 0; i < count; ++i) dst[i] = *fill;
         int k = 0;
         for (; k + 4 <= count; k += 4) {
             __m128i s = _mm_or_si128(Load(src + k), aor);
@@ -298,7 +300,8 @@ void BlendRowSse2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr, u32 alpha, u
             __m128i xhi = _mm_add_epi16(_mm_mullo_epi16(shi, ahi), _mm_mullo_epi16(dhi, _mm_sub_epi16(c255, ahi)));
             Store(dst + k, _mm_or_si128(_mm_packus_epi16(Div255x8(xlo), Div255x8(xhi)), dor));
         }
-        if (k < count) ScalarKernels().blendRow(src + k, 0, texAlphaOr, alpha, dst + k, 0, count - k, 1, dstAlphaOr);
+        if (k < count)
+            ScalarKernels().blendRow(src + k, 0, texAlphaOr, alpha, dst + k, 0, count - k, 1, dstAlphaOr, nullptr);
     }
 }
 

@@ -154,32 +154,41 @@ TEST_F(RasterTest, FastPathsMatchTheGeneralPath) {
 // clear written straight away, on every path, with the draw covering part of
 // the target or (on a target the size of the texture, at 0, 0) all of it.
 TEST_F(RasterTest, HeldBackClearGivesThePixelsOfAClearWrittenAtOnce) {
+    // Noise with runs of clear and of opaque texels, short and whole rows.
     std::vector<u32> picture = testsupport::NoisePicture(32, 32, 11);
-    for (const FastCase& c : FastCases()) {
-        for (bool whole : {false, true}) {
-            const i32 w = whole ? 32 : 64, h = whole ? 32 : 48;
-            std::vector<u32> result[2];
-            for (int held = 0; held < 2; ++held) {
-                Make(u32(w), u32(h), Format::X8R8G8B8);
-                c.states(*device);
-                Background(5);
-                const u32 colour = 0xFF204060u;
-                if (held) {
-                    ASSERT_EQ(RESULT_OK, device->Clear(0, nullptr, CLEAR_TARGET, colour, 1.0f, 0));
-                } else {
-                    const Rect halves[2] = {{0, 0, w, h / 2}, {0, h / 2, w, h}};  // written at once
-                    ASSERT_EQ(RESULT_OK, device->Clear(2, halves, CLEAR_TARGET, colour, 1.0f, 0));
+    for (u32 y = 0; y < 20; ++y)
+        for (u32 x = 0; x < 32; ++x) {
+            u32& p = picture[y * 32 + x];
+            if ((y < 8 && x < 16) || (y >= 8 && y < 12)) p &= 0xFFFFFFu;
+            if ((y >= 12 && y < 16) || (y >= 16 && x >= 16)) p |= 0xFF000000u;
+        }
+    // The case drawn over a clear that is held back, or written at once as two halves.
+    auto draw = [&](const FastCase& c, Format target, bool whole, bool held) {
+        const i32 w = whole ? 32 : 64, h = whole ? 32 : 48;
+        Make(u32(w), u32(h), target);
+        c.states(*device);
+        Background(5);
+        const u32 colour = 0xFF204060u;
+        const Rect halves[2] = {{0, 0, w, h / 2}, {0, h / 2, w, h}};
+        EXPECT_EQ(RESULT_OK, device->Clear(held ? 0 : 2, held ? nullptr : halves, CLEAR_TARGET, colour, 1.0f, 0));
+        TexturePtr t = Texture(32, 32, picture, c.textureFormat);
+        float sw = float(c.src.right - c.src.left), sh = float(c.src.bottom - c.src.top);
+        DrawSprite(t, c.src, SpriteMatrix(whole ? 0 : c.x, whole ? 0 : c.y, sw, sh, c.sx, c.sy, c.rotation), c.colour);
+        if (whole && c.path == raster::PathTaken::Copy) {
+            EXPECT_EQ(c.path, raster::LastPath()) << c.what;
+        }
+        return Pixels();
+    };
+    for (raster::SimdLevel level : {raster::SimdLevel::Scalar, raster::SimdLevel::Sse2, raster::SimdLevel::Avx2}) {
+        raster::SetOptions(raster::Options{true, level});
+        for (const FastCase& c : FastCases()) {
+            for (Format target : {Format::X8R8G8B8, Format::A8R8G8B8}) {
+                for (bool whole : {false, true}) {
+                    EXPECT_EQ(draw(c, target, whole, false), draw(c, target, whole, true))
+                        << c.what << (whole ? ", whole target" : "") << ", level " << int(level) << ", target format "
+                        << int(target);
                 }
-                TexturePtr t = Texture(32, 32, picture, c.textureFormat);
-                float sw = float(c.src.right - c.src.left), sh = float(c.src.bottom - c.src.top);
-                DrawSprite(t, c.src,
-                           SpriteMatrix(whole ? 0 : c.x, whole ? 0 : c.y, sw, sh, c.sx, c.sy, c.rotation), c.colour);
-                if (whole && c.path == raster::PathTaken::Copy) {
-                    EXPECT_EQ(c.path, raster::LastPath()) << c.what;
-                }
-                result[held] = Pixels();
             }
-            EXPECT_EQ(result[0], result[1]) << c.what << (whole ? ", whole target" : "");
         }
     }
 }
