@@ -210,7 +210,7 @@ u32* Row(const TargetView& t, i32 y, i32 x) { return reinterpret_cast<u32*>(t.bi
 
 // Writes a held-back fill of the target outside [x0, x1) x [y0, y1) and
 // hands it over for the rows inside: true (and its value) when the draw must
-// fill each row it draws just before drawing it.
+// treat those as holding the fill, not yet written.
 bool FillOutside(const TargetView& t, i32 x0, i32 x1, i32 y0, i32 y1, u32* value) {
     if (!t.pending || !t.pending->active) return false;
     t.pending->active = false;
@@ -289,12 +289,13 @@ bool TryAxisAligned(const TargetView& t, const DrawState& st, const TexelSource&
             return true;
         }
         t_lastPath = PathTaken::Unscaled;
+        ShadeConsts cf = c;
+        cf.fill = fill;
+        cf.fillValue = fillValue;
         ForRows(y0, y1, area, [&](i32 ya, i32 yb) {
             for (i32 y = ya; y < yb; ++y) {
-                u32* d = Row(t, y, x0);
-                if (fill) Fill32(d, size_t(x1 - x0), fillValue);
-                k.unscaled[blend](tex.texels + iptr_t(y + iy) * tex.pitch + (x0 + ix), tex.alphaOr, c, d,
-                                  x1 - x0);
+                k.unscaled[blend](tex.texels + iptr_t(y + iy) * tex.pitch + (x0 + ix), tex.alphaOr, cf,
+                                  Row(t, y, x0), x1 - x0);
             }
         });
         return true;
@@ -328,7 +329,8 @@ bool TryAxisAligned(const TargetView& t, const DrawState& st, const TexelSource&
         }
     }
     ColumnTable cols{col0.data(), col1.data(), colF.data()};
-    const bool fill = FillOutside(t, x0, x1, y0, y1, &fillValue);
+    ShadeConsts cf = c;
+    cf.fill = FillOutside(t, x0, x1, y0, y1, &cf.fillValue);
     t_lastPath = PathTaken::Separable;
     ForRows(y0, y1, area, [&](i32 ya, i32 yb) {
         for (i32 y = ya; y < yb; ++y) {
@@ -341,9 +343,7 @@ bool TryAxisAligned(const TargetView& t, const DrawState& st, const TexelSource&
                 i32 p = PointAxis(vv, tex.height);
                 row = {p, p, 0.0f};
             }
-            u32* d = Row(t, y, x0);
-            if (fill) Fill32(d, size_t(x1 - x0), fillValue);
-            k.separable[blend](tex, c, cols, row, d, x1 - x0);
+            k.separable[blend](tex, cf, cols, row, Row(t, y, x0), x1 - x0);
         }
     });
     return true;
@@ -447,20 +447,30 @@ void FillGeneral(const TargetView& t, const DrawState& st, const TexelSource& te
     if (y1 > st.clip.bottom) y1 = st.clip.bottom;
 
     SpanFn span = k.span[perspective][linear][st.blend];
-    // A held-back fill: rows outside the polygon's at once, each of its rows
-    // whole just before drawing the row.
-    u32 fillValue = 0;
-    const bool fill = y0 < y1 && FillOutside(t, 0, t.width, y0, y1, &fillValue);
+    // A held-back fill: rows outside the polygon's written at once; on its
+    // rows the parts beside the span just before it, the span itself taken
+    // by the kernel as holding the fill (written first where pixels are
+    // shaded one at a time).
+    ShadeConsts cf = c;
+    const bool fill = y0 < y1 && FillOutside(t, 0, t.width, y0, y1, &cf.fillValue);
+    cf.fill = fill && !gouraud;
     t_lastPath = gouraud ? PathTaken::Gouraud : PathTaken::General;
     RowWriter rows(t);
     for (i32 y = y0; y < y1; ++y) {
-        if (fill) Fill32(Row(t, y, 0), size_t(t.width), fillValue);
-        double yc = y + 0.5, xl, xr;
-        if (!RowExtent(v, n, yc, &xl, &xr)) continue;
+        double yc = y + 0.5, xl = 0, xr = 0;
+        const bool any = RowExtent(v, n, yc, &xl, &xr);
         i32 x0 = CeilHalf(xl), x1 = CeilHalf(xr);
         if (x0 < st.clip.left) x0 = st.clip.left;
         if (x1 > st.clip.right) x1 = st.clip.right;
-        if (x0 >= x1) continue;
+        if (fill) {
+            if (!any || x0 >= x1 || gouraud) {
+                Fill32(Row(t, y, 0), size_t(t.width), cf.fillValue);
+            } else {
+                Fill32(Row(t, y, 0), size_t(x0), cf.fillValue);
+                Fill32(Row(t, y, x1), size_t(t.width - x1), cf.fillValue);
+            }
+        }
+        if (!any || x0 >= x1) continue;
         double xc = x0 + 0.5;
         u32* d = rows.Begin(y, x0, x1 - x0);
         if (!gouraud) {
@@ -471,7 +481,7 @@ void FillGeneral(const TargetView& t, const DrawState& st, const TexelSource& te
             s.du = static_cast<float>(g.dx[0]);
             s.dv = static_cast<float>(g.dx[1]);
             s.dq = perspective ? static_cast<float>(g.dx[2]) : 0.0f;
-            span(tex, c, s, d, x1 - x0);
+            span(tex, cf, s, d, x1 - x0);
         } else {
             // Diffuse colours that differ between vertices: one pixel at a time.
             for (i32 i = 0; i < x1 - x0; ++i) {

@@ -40,7 +40,17 @@ struct ShadeConsts {
     bool whiteColour = false;
     bool normalBlend = false;
     bool bounded = false;
+    // The target holds `fillValue` but has not been written yet (a held-back
+    // clear): kernels take that as the target and write every pixel.
+    bool fill = false;
+    u32 fillValue = 0;
 };
+
+// For kernels that read the target as it is: the held-back fill written first.
+inline void WriteHeldBackFill(const ShadeConsts& c, u32* dst, int count) {
+    if (!c.fill) return;
+    for (int k = 0; k < count; ++k) dst[k] = c.fillValue;
+}
 
 // Coordinates along a span: pixel k samples (u0 + k du, v0 + k dv), divided by
 // (q0 + k dq) on the perspective path.

@@ -53,6 +53,8 @@ struct VecConsts {
     // Source-alpha blending at a diffuse alpha of exactly 1.0: an opaque
     // source weighs 1 and the target 0, exactly, so the target need not be read.
     bool opaqueOverwrites;
+    bool filled;  // the target is fill, held back, never read
+    __m256i fill, fillOut;  // fillOut with the target's alpha forced
 };
 
 ORVANTO_AVX2 inline void MakeConsts(const ShadeConsts& c, VecConsts* k) {
@@ -74,6 +76,9 @@ ORVANTO_AVX2 inline void MakeConsts(const ShadeConsts& c, VecConsts* k) {
     k->normalBlend = c.normalBlend;
     k->bounded = c.bounded;
     k->opaqueOverwrites = c.normalBlend && c.diffuse[3] == 1.0f;
+    k->filled = c.fill;
+    k->fill = _mm256_set1_epi32(static_cast<int>(c.fillValue));
+    k->fillOut = _mm256_or_si256(k->fill, k->dstAlphaOr);
 }
 
 template <bool Blend>
@@ -198,7 +203,15 @@ ORVANTO_AVX2 inline void KeepWithAlpha(u32* d, __m256i dor) {
     __m256i v = Load(d);
     if (!_mm256_testc_si256(v, dor)) Store(d, _mm256_or_si256(v, dor));
 }
-ORVANTO_AVX2 inline void Keep(u32* d, const VecConsts& k) { KeepWithAlpha(d, k.dstAlphaOr); }
+ORVANTO_AVX2 inline void Keep(u32* d, const VecConsts& k) {
+    if (k.filled)
+        Store(d, k.fillOut);
+    else
+        KeepWithAlpha(d, k.dstAlphaOr);
+}
+
+// The target pixels a blend reads.
+ORVANTO_AVX2 inline __m256i Target(const u32* d, const VecConsts& k) { return k.filled ? k.fill : Load(d); }
 
 // Runs body over count pixels eight at a time; the last partial group goes
 // through a small buffer so that nothing past the row is read or written.
@@ -289,7 +302,7 @@ ORVANTO_AVX2 void SpanAvx2(const TexelSource& tex, const ShadeConsts& c, const S
             }
             t = Unpack(p);
         }
-        Store(d, Finish<Blend>(t, k, Load(d)));
+        Store(d, Finish<Blend>(t, k, Target(d, k)));
     });
 }
 
@@ -332,7 +345,7 @@ ORVANTO_AVX2 void SeparableAvx2(const TexelSource& tex, const ShadeConsts& c, co
             Store(d, Finish<false>(Lerp(p00, p01, p10, p11, fx, fy), k, _mm256_setzero_si256()));
             return;
         }
-        Store(d, Finish<Blend>(Lerp(p00, p01, p10, p11, fx, fy), k, Load(d)));
+        Store(d, Finish<Blend>(Lerp(p00, p01, p10, p11, fx, fy), k, Target(d, k)));
     });
 }
 
@@ -350,7 +363,7 @@ ORVANTO_AVX2 void UnscaledAvx2(const u32* src, u32 texAlphaOr, const ShadeConsts
             for (int i = 0; base + i < count; ++i) tail[i] = src[base + i];
             sv = Load(tail);
         }
-        Store(d, Finish<Blend>(Unpack(_mm256_or_si256(sv, aor)), k, Load(d)));
+        Store(d, Finish<Blend>(Unpack(_mm256_or_si256(sv, aor)), k, Target(d, k)));
     });
 }
 

@@ -8,6 +8,7 @@ namespace {
 
 template <bool Persp, bool Linear, bool Blend>
 void SpanScalar(const TexelSource& tex, const ShadeConsts& c, const SpanCoords& s, u32* dst, int count) {
+    WriteHeldBackFill(c, dst, count);
     for (int k = 0; k < count; ++k) {
         float kf = static_cast<float>(k);
         float u = s.u0 + kf * s.du;
@@ -37,6 +38,7 @@ void SpanScalar(const TexelSource& tex, const ShadeConsts& c, const SpanCoords& 
 template <bool Blend>
 void SeparableScalar(const TexelSource& tex, const ShadeConsts& c, const ColumnTable& cols, const AxisSample& row,
                      u32* dst, int count) {
+    WriteHeldBackFill(c, dst, count);
     const u32* r0 = tex.texels + static_cast<iptr_t>(row.i0) * tex.pitch;
     const u32* r1 = tex.texels + static_cast<iptr_t>(row.i1) * tex.pitch;
     for (int k = 0; k < count; ++k) {
@@ -50,6 +52,7 @@ void SeparableScalar(const TexelSource& tex, const ShadeConsts& c, const ColumnT
 
 template <bool Blend>
 void UnscaledScalar(const u32* src, u32 texAlphaOr, const ShadeConsts& c, u32* dst, int count) {
+    WriteHeldBackFill(c, dst, count);
     for (int k = 0; k < count; ++k) {
         float t[4];
         UnpackScalar(src[k] | texAlphaOr, t);

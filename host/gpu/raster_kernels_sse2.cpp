@@ -143,6 +143,7 @@ inline void Keep(u32* d, const VecConsts& k) { Store(d, _mm_or_si128(Load(d), k.
 
 template <bool Persp, bool Linear, bool Blend>
 void SpanSse2(const TexelSource& tex, const ShadeConsts& c, const SpanCoords& s, u32* dst, int count) {
+    WriteHeldBackFill(c, dst, count);
     const VecConsts k(c);
     const __m128 u0 = _mm_set1_ps(s.u0), v0 = _mm_set1_ps(s.v0), q0 = _mm_set1_ps(s.q0);
     const __m128 du = _mm_set1_ps(s.du), dv = _mm_set1_ps(s.dv), dq = _mm_set1_ps(s.dq);
@@ -209,6 +210,7 @@ void SpanSse2(const TexelSource& tex, const ShadeConsts& c, const SpanCoords& s,
 template <bool Blend>
 void SeparableSse2(const TexelSource& tex, const ShadeConsts& c, const ColumnTable& cols, const AxisSample& row,
                    u32* dst, int count) {
+    WriteHeldBackFill(c, dst, count);
     const VecConsts k(c);
     const u32* r0 = tex.texels + static_cast<iptr_t>(row.i0) * tex.pitch;
     const u32* r1 = tex.texels + static_cast<iptr_t>(row.i1) * tex.pitch;
@@ -237,6 +239,7 @@ void SeparableSse2(const TexelSource& tex, const ShadeConsts& c, const ColumnTab
 
 template <bool Blend>
 void UnscaledSse2(const u32* src, u32 texAlphaOr, const ShadeConsts& c, u32* dst, int count) {
+    WriteHeldBackFill(c, dst, count);
     const VecConsts k(c);
     const __m128i aor = _mm_set1_epi32(static_cast<int>(texAlphaOr));
     ForGroups(dst, count, [&](int base, u32* d) {
