@@ -5,9 +5,6 @@
 #include <cmath>
 #include <cstring>
 #include <new>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "host/gpu/fault_state.h"
 #include "host/gpu/pixel_format.h"

@@ -227,7 +227,6 @@ bool FillOutside(const TargetView& t, i32 x0, i32 x1, i32 y0, i32 y1, u32* value
     return true;
 }
 
-
 void FillCopy(const TargetView& t, const TexelSource& tex, i32 x0, i32 x1, i32 y0, i32 y1, i32 ox, i32 oy,
               u32 orMask) {
     for (i32 y = y0; y < y1; ++y) {
@@ -263,9 +262,9 @@ bool TryAxisAligned(const TargetView& t, const DrawState& st, const TexelSource&
     double ox = r.ua - r.xa, oy = r.va - r.ya;
     bool unscaled = dudx == 1.0 && dvdy == 1.0 && IsWhole(ox) && IsWhole(oy) && x0 + ox >= 0 &&
                     x1 + ox <= tex.width && y0 + oy >= 0 && y1 + oy <= tex.height;
-    u32 fillValue = 0;
     if (unscaled) {
-        const bool fill = FillOutside(t, x0, x1, y0, y1, &fillValue);
+        ShadeConsts cf = c;
+        cf.fill = FillOutside(t, x0, x1, y0, y1, &cf.fillValue);
         i32 ix = i32(ox), iy = i32(oy);
         bool product = st.colour == Operand::Product && st.alpha == Operand::Product;
         bool white = (diffuse & 0xFFFFFFu) == 0xFFFFFFu && product;
@@ -284,14 +283,11 @@ bool TryAxisAligned(const TargetView& t, const DrawState& st, const TexelSource&
             ForRows(y0, y1, area, [&](i32 ya, i32 yb) {
                 k.blendRow(tex.texels + iptr_t(ya + iy) * tex.pitch + (x0 + ix), tex.pitch, tex.alphaOr, alpha,
                            Row(t, ya, x0), iptr_t(t.pitch / 4), x1 - x0, yb - ya, c.dstAlphaOr,
-                           fill ? &fillValue : nullptr);
+                           cf.fill ? &cf.fillValue : nullptr);
             });
             return true;
         }
         t_lastPath = PathTaken::Unscaled;
-        ShadeConsts cf = c;
-        cf.fill = fill;
-        cf.fillValue = fillValue;
         ForRows(y0, y1, area, [&](i32 ya, i32 yb) {
             for (i32 y = ya; y < yb; ++y) {
                 k.unscaled[blend](tex.texels + iptr_t(y + iy) * tex.pitch + (x0 + ix), tex.alphaOr, cf,

@@ -37,9 +37,9 @@ public:
     const SurfaceDesc& Desc() const { return desc_; }
     u8* Bits() const;
     // A clear of the whole (32-bit) surface, held back until its pixels are
-    // next used: the first draw then writes it row by row just before drawing
-    // over it, or not at all where it covers it, so that the per-frame clear
-    // and the background under it cost one pass over memory instead of two.
+    // next used: the first draw takes it as the target it draws over and
+    // writes it only where it does not draw, and a present shows its colour,
+    // so the per-frame clear costs no pass over memory of its own.
     void DeferFill(u32 value);
     // For the rasterizer, which takes over the held-back fill.
     u8* DrawBits() const { return bits_; }
