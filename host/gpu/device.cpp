@@ -383,9 +383,11 @@ Result Device::Clear(u32 count, const Rect* rects, u32 flags, u32 colour, float 
                 Format f = renderTarget_->Desc().format;
                 u8 pattern[4];
                 WritePixels(f, &colour, pattern, 1);
+                // Held back unless a caller holds a lock on the pixels and
+                // would write them after the clear.
                 const Rect whole = WholeRect(renderTarget_->Desc());
-                if (BytesPerPixel(f) == 4 && t.left == whole.left && t.top == whole.top && t.right == whole.right &&
-                    t.bottom == whole.bottom) {
+                if (BytesPerPixel(f) == 4 && !renderTarget_->IsLocked() && t.left == whole.left &&
+                    t.top == whole.top && t.right == whole.right && t.bottom == whole.bottom) {
                     u32 v;
                     std::memcpy(&v, pattern, 4);
                     renderTarget_->DeferFill(v);

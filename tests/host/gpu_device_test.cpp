@@ -304,6 +304,22 @@ TEST_F(GpuDeviceTest, PresentOfAClearedBackBufferShowsItsColour) {
     EXPECT_EQ(0xFF00FF00u, frame[8]);
 }
 
+// Pixels written through a lock after a clear stay: that clear is not held back.
+TEST_F(GpuDeviceTest, ClearOfALockedBackBufferComesBeforeWritesThroughTheLock) {
+    DevicePtr d = testsupport::MakeGpuDevice(8, 8);
+    ASSERT_TRUE(d);
+    SurfacePtr back;
+    ASSERT_EQ(RESULT_OK, d->GetBackBuffer(0, &back));
+    LockedRect lr;
+    ASSERT_EQ(RESULT_OK, back->Lock(&lr, nullptr, 0));
+    ASSERT_EQ(RESULT_OK, d->Clear(0, nullptr, CLEAR_TARGET, 0xFF0000FFu, 1.0f, 0));
+    reinterpret_cast<u32*>(lr.bits)[0] = 0xFFFF0000u;
+    ASSERT_EQ(RESULT_OK, back->Unlock());
+    const std::vector<u32> px = testsupport::ReadSurfacePixels(*back);
+    EXPECT_EQ(0xFFFF0000u, px[0]);
+    EXPECT_EQ(0xFF0000FFu, px[1]);
+}
+
 TEST_F(GpuDeviceTest, LostDeviceDrawsNothingAndRefusesPresents) {
     DevicePtr d = testsupport::MakeGpuDevice(8, 8);
     ASSERT_TRUE(d);
