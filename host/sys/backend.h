@@ -4,6 +4,9 @@
 
 namespace host {
 
+// Which backend a host module runs on.
+enum class Backend { Real, Headless };
+
 // Switches every host module to its headless backend and resets the headless state
 // (virtual clock at 0, empty event queue, no queued answers, empty drive table).
 void UseHeadless();
