@@ -16,20 +16,20 @@
 #include "engine/platform/input_manager.h"
 #include "engine/resources/config_file.h"
 #include "engine/resources/resource_locator.h"
-#include "game/button.h"
-#include "game/character_table.h"
-#include "game/choice_menu.h"
-#include "game/confirm_box.h"
-#include "game/costume_codes.h"
-#include "game/file_macro_table.h"
+#include "game/ui/button.h"
+#include "game/ui/character_table.h"
+#include "game/ui/choice_menu.h"
+#include "game/ui/confirm_box.h"
+#include "game/stage/costume_codes.h"
+#include "game/stage/file_macro_table.h"
 #include "game/game_modes.h"
-#include "game/message_text.h"
-#include "game/save_bookkeeping.h"
-#include "game/script_command.h"
-#include "game/script_program.h"
-#include "game/sound_channel.h"
-#include "game/variable_store.h"
-#include "game/wait_manager.h"
+#include "game/text/message_text.h"
+#include "game/save/save_bookkeeping.h"
+#include "game/script/script_command.h"
+#include "game/script/script_program.h"
+#include "game/sound/sound_channel.h"
+#include "game/script/variable_store.h"
+#include "game/ui/wait_manager.h"
 #include "host/sys/types.h"
 #include "screens/backlog_store.h"
 #include "screens/calendar_overlay.h"
@@ -213,9 +213,9 @@ public:
     // Loads the picture the stage shows until the layers load their own.
     int LoadStagePicture();
 
-    // 1
+    // The program's instance, as the entry point handed it over.
     InstanceHandle instance = nullptr;
-    // 2-7
+    // The engine's runtime: window, device and pictures, sound, clock, input, layers.
     GameWindow gameWindow;
     GraphicsManager graphicsManager;
     SoundManager soundManager;
@@ -223,7 +223,8 @@ public:
     InputManager input;
     LayerSet layerSets[kLayerSetCount];
 
-    // 8: engine words.
+    // What runs: the running flag, the system and game modes, the screen slot,
+    // the frame time and the drawing kinds.
     u32 running = 1;
     u32 exitRequest = 0;  // raised by the close request, consumed by Update
     u16 systemMode = SYSTEM_GAME;
@@ -237,10 +238,11 @@ public:
     u32 thumbnailType = 0;
     u32 scalingType = 0;
 
-    // 9: slots 0 and 1 the hero's lines, 2 and 3 their defaults.
+    // The hero's catchphrases: slots 0 and 1 the hero's lines, 2 and 3 their defaults.
     char catchphrases[kCatchphraseSlots][kCatchphraseSize] = {};
 
-    // 10-13
+    // Resources and the system configuration: locator, "_system", window class,
+    // title, brand and the window sizes.
     ResourceLocator locator;
     ConfigFile systemConfig;
     char windowClassName[kSystemTextSize] = {};
@@ -248,14 +250,14 @@ public:
     char brandName[kSystemTextSize] = {};
     WindowSizeTable windowSizes;
 
-    // 14-16
+    // Thumbnails, costumes and the scaled drawing of the design space.
     i32 thumbnailSize = 72;
     float thumbnailScale = 0.13f;
     CostumeCodes costume;
     u32 scaledDrawing = 0;
     float scaleX = 1.0f, scaleY = 1.0f;
 
-    // 17-18
+    // File macros and the widgets on screen with their hit, click and hover state.
     FileMacroTable fileMacros;
     Button widgets[kWidgetCount];
     i32 widgetCount = 0;  // also the index of the next widget to be built
@@ -266,14 +268,15 @@ public:
     // The click the current mode's handler was given this frame.
     u32 modeClick = 0;
 
-    // 19-22
+    // Script state: variables, sound channels with the voice ducks, the message
+    // text and the running program.
     VariableStore variables;
     SoundChannel soundChannels[kSoundChannelCount];
     VoiceDuck voiceDucks[kVoiceDuckCount] = {};
     MessageText messageText;
     ScriptProgram script;
 
-    // 23-36
+    // Stage effects, menus, screens and extras.
     TransitionEffect transition;
     ScreenEffects screenEffects;
     ChoiceMenu choiceMenu;

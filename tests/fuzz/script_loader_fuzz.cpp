@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the compiled-script loader, then walks what it kept:
 // every record, label searches from several positions, the call stack and the
 // deferred-command reader on the same bytes.
-#include "game/script_program.h"
+#include "game/script/script_program.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "game/button.h"
+#include "game/ui/button.h"
 
 Button::Button() = default;
 Button::~Button() = default;

@@ -1,4 +1,4 @@
-#include "game/script_program.h"
+#include "game/script/script_program.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -8,7 +8,7 @@
 #pragma once
 #include <cstddef>
 
-#include "game/script_command.h"
+#include "game/script/script_command.h"
 #include "host/sys/types.h"
 
 constexpr int kCallStackDepth = 20;

@@ -1,4 +1,4 @@
-#include "game/save_bookkeeping.h"
+#include "game/save/save_bookkeeping.h"
 
 SaveBookkeeping::SaveBookkeeping() = default;
 SaveBookkeeping::~SaveBookkeeping() = default;

@@ -1,4 +1,4 @@
-#include "game/choice_menu.h"
+#include "game/ui/choice_menu.h"
 
 ChoiceMenu::ChoiceMenu() = default;
 ChoiceMenu::~ChoiceMenu() = default;

@@ -1,4 +1,4 @@
-#include "game/message_text.h"
+#include "game/text/message_text.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "game/sound_channel.h"
+#include "game/sound/sound_channel.h"
 
 SoundChannel::SoundChannel() = default;
 SoundChannel::~SoundChannel() = default;

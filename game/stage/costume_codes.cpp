@@ -1,4 +1,4 @@
-#include "game/costume_codes.h"
+#include "game/stage/costume_codes.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "game/confirm_box.h"
+#include "game/ui/confirm_box.h"
 
 ConfirmBox::ConfirmBox() = default;
 ConfirmBox::~ConfirmBox() = default;

@@ -1,4 +1,4 @@
-#include "game/wait_manager.h"
+#include "game/ui/wait_manager.h"
 
 WaitManager::WaitManager() = default;
 WaitManager::~WaitManager() = default;

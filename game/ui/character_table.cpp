@@ -1,4 +1,4 @@
-#include "game/character_table.h"
+#include "game/ui/character_table.h"
 
 #include "game/game_system.h"
 

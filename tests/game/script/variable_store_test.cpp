@@ -1,4 +1,4 @@
-#include "game/variable_store.h"
+#include "game/script/variable_store.h"
 
 #include <gtest/gtest.h>
 

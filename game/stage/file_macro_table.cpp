@@ -1,4 +1,4 @@
-#include "game/file_macro_table.h"
+#include "game/stage/file_macro_table.h"
 
 FileMacroTable::FileMacroTable() = default;
 FileMacroTable::~FileMacroTable() = default;
