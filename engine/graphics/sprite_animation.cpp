@@ -341,14 +341,22 @@ int Sprite::AnimateRect(float t) {
   return moving;
 }
 
+namespace {
+
+// Times are compared by their difference, so the 49-day wrap of the
+// millisecond clock is one more millisecond.
+bool Reached(u32 now, u32 time) { return static_cast<i32>(now - time) >= 0; }
+
+}  // namespace
+
 u32 Sprite::Update(u32 now, int finish) {
-  if (now >= endTime || keysPending) NextKey(1);
+  if (Reached(now, endTime) || keysPending) NextKey(1);
   if (finish) {
     while (NextKey(1)) {
     }
     // Consuming several keys at once can leave the last segment's start ahead of
     // now; a finished sprite must not go on reporting movement until then.
-    if (startTime > now) startTime = now;
+    if (!Reached(now, startTime)) startTime = now;
     endTime = startTime;
   }
 
@@ -361,9 +369,9 @@ u32 Sprite::Update(u32 now, int finish) {
   moving |= AnimateScale(t);
   moving |= AnimateAlpha(t);
   moving |= AnimateRect(t);
-  u32 result = (moving || now < endTime) ? 1 : 0;
+  u32 result = (moving || !Reached(now, endTime)) ? 1 : 0;
 
-  if (frameLastNumber > 0 && now > nextCellTime) {
+  if (frameLastNumber > 0 && !Reached(nextCellTime, now)) {
     i32 cell = currentCell + 1;
     if (cell > lastCell) cell = loopStartCell;
     currentCell = ClampCell(cell);

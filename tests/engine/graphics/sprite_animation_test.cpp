@@ -230,6 +230,40 @@ TEST(SpriteAnimation, TimesAcrossTheClockWrapGiveTheRightProgress) {
   EXPECT_EQ(s.current.x, 100.0f);
 }
 
+TEST(SpriteAnimation, KeyframesAndCellsKeepTheirPaceAcrossTheClockWrap) {
+  constexpr u32 kBeforeWrap = 0xFFFFFF00u;  // 256 ms before the wrap
+  Sprite s;
+  s.SetPosition(0.0f, 0.0f, 0.0f);
+  for (float x : {100.0f, 200.0f}) {
+    s.BeginKey();
+    s.KeyPosition(TWEEN_LERP, x, 0, 0.0f, 0, 0.0f);
+    s.KeyDuration(200);
+    s.CommitKey();
+  }
+  s.StartAt(kBeforeWrap);
+  s.Update(kBeforeWrap, 0);
+  // The first segment ends after the wrap; it must not be cut off before it.
+  EXPECT_EQ(s.Update(kBeforeWrap + 100, 0), 1u);
+  EXPECT_NEAR(s.current.x, 50.0f, 1e-3f);
+  EXPECT_EQ(s.keyCount, 1);
+  s.Update(kBeforeWrap + 200, 0);
+  s.Update(kBeforeWrap + 300, 0);
+  EXPECT_NEAR(s.current.x, 150.0f, 1e-3f);
+  EXPECT_EQ(s.Update(kBeforeWrap + 400, 0), 0u);
+  EXPECT_EQ(s.current.x, 200.0f);
+
+  Sprite cells;
+  ASSERT_EQ(cells.SetFrames("cell%02d", 1, 4, 4, 1, 4, 100), 1);
+  cells.StartFrames(0xFFFFFFC0u);  // the first cell is due after the wrap
+  EXPECT_NE(cells.Update(0xFFFFFFD0u, 0), 100u);
+  EXPECT_NE(cells.Update(0xFFFFFFF0u, 0), 100u);
+  EXPECT_EQ(cells.currentCell, 0);
+  EXPECT_EQ(cells.Update(0x30u, 0), 100u);
+  EXPECT_EQ(cells.currentCell, 1);
+  EXPECT_NE(cells.Update(0x40u, 0), 100u);
+  EXPECT_EQ(cells.currentCell, 1);
+}
+
 TEST(SpriteAnimation, FinishConsumesTheQueueAndEndsOnTheLastKey) {
   Sprite s;
   s.SetPosition(0.0f, 0.0f, 0.0f);

@@ -78,14 +78,8 @@ struct Glyph {
     u32 pitch() const { return (m.blackBoxX + 3) & ~3u; }
 };
 
-Glyph FetchGlyph(i32 size, i32 weight, u32 code) {
-    host::font::FontDesc d;
-    d.face = kFace;
-    d.height = size;
-    d.width = size >> 1;
-    d.weight = weight;
-    d.fixedPitch = true;
-    host::font::FontHandle f = host::font::CreateFont(d);
+// The glyph as the given font draws it.
+Glyph FetchGlyph(host::font::FontHandle f, u32 code) {
     Glyph g;
     EXPECT_NE(nullptr, f);
     u32 n = host::font::GetGlyph(f, code, &g.m, 0, nullptr);
@@ -94,8 +88,23 @@ Glyph FetchGlyph(i32 size, i32 weight, u32 code) {
         g.bits.resize(n);
         host::font::GetGlyph(f, code, &g.m, n, g.bits.data());
     }
-    host::font::DestroyFont(f);
     return g;
+}
+
+// A text texture's font has cells of the size asked for, half as wide as high,
+// on the fixed grid the layouts assume.
+TEST_F(TextTextureTest, FontCellsHaveTheSizeAsked) {
+    struct Case {
+        i32 size, height, width;
+    };
+    for (const Case& c : {Case{16, 16, 8}, Case{24, 24, 12}, Case{25, 25, 12}, Case{32, 32, 16}}) {
+        TextTexture t;
+        ASSERT_EQ(1, t.CreateFont(window, kFace, c.size));
+        host::font::TextMetrics tm;
+        ASSERT_TRUE(host::font::GetTextMetrics(t.font, &tm));
+        EXPECT_EQ(c.height, tm.height) << c.size;
+        EXPECT_EQ(c.width, tm.aveCharWidth) << c.size;
+    }
 }
 
 // The pen moves by half a cell below code 0x7F and by a whole cell otherwise,
@@ -141,7 +150,9 @@ TEST_F(TextTextureTest, TextAdvance) {
 // level; level-0 pixels and the rest of the texture keep what they held. The
 // glyph's top-left sits at its origin below seven eighths of the cell.
 TEST_F(TextTextureTest, GlyphLevelsBecomeAlpha) {
-    const Glyph g = FetchGlyph(24, 0, 0x82A0);
+    TextTexture probe;
+    ASSERT_EQ(1, probe.CreateFont(window, kFace, 24));
+    const Glyph g = FetchGlyph(probe.font, 0x82A0);
     bool low = false, high = false, full = false;
     for (u8 l : g.bits) {
         low |= l >= 1 && l <= 24;
