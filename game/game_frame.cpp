@@ -156,6 +156,7 @@ int GameSystem::Update() {
     if (messageText.scriptAutoReturn) {
         if (click) {
             messageText.autoMode = 0;
+            messageText.scriptAuto = 0;
             messageText.scriptAutoReturn = 0;
             SetWidgetCheckedByCode(kAutoButtonCode, 0);
             ReturnFromCall();
@@ -278,9 +279,9 @@ int GameSystem::Draw() {
             state.rectWidth = mode.width;
             state.rectHeight = mode.height;
         } else if (wideList || (fullscreenType == 1 && windowSizes.screenOffsetX != 0)) {
-            // The scale target is made at the design size by the display settings.
-            state.rectWidth = windowSizes.designWidth;
-            state.rectHeight = windowSizes.designHeight;
+            const RenderTarget* target = graphicsManager.GetRenderTarget(kScaleTarget);
+            state.rectWidth = static_cast<i32>(target->width);
+            state.rectHeight = static_cast<i32>(target->height);
         }
         const i32 offsetX = windowSizes.screenOffsetX, offsetY = windowSizes.screenOffsetY;
         windowSizes.screenOffsetX = windowSizes.screenOffsetY = 0;

@@ -83,7 +83,7 @@ int GameSystem::ReturnToTitle() {
     StartScript();
     ShowLayerImage(kTitleBackground, 0, 0, 0, RES_GRP, 0, 0, 1, 0);
     gameMode = MODE_NONE;
-    gameModeCompanion = 0;
+    screenSlotId = 0;
     ShowFrontLayers(0);
     PrepareTransition(kTitleTransition, 0);
     // The script starts once this transition has ended.

@@ -138,6 +138,7 @@ TEST_F(GameFrameTest, UpdateTurnsInputIntoTheHandlersClick) {
         {"auto swallows the click", 0, 1, 0, 0, true, 0, 0, 0, false},
         {"auto return: click returns", 0, 1, 0, 1, true, 0, 0, 0, true},
         {"auto return: waits for a click", 0, 1, 0, 1, false, 0, 0, 1, false},
+        {"script auto return: click clears every auto flag", 0, 1, 1, 1, true, 0, 0, 0, true},
         {"plain script auto returns from nothing", 0, 0, 1, 0, true, 1, 0, 0, false},
     };
     for (const Case& c : cases) {
@@ -165,6 +166,7 @@ TEST_F(GameFrameTest, UpdateTurnsInputIntoTheHandlersClick) {
         EXPECT_EQ(game->script.Depth(), c.returned ? depth - 1 : depth);
         if (c.returned) {
             EXPECT_EQ(m.autoMode, 0u);
+            EXPECT_EQ(m.scriptAuto, 0u);
             // The returned-to script runs in the next frame.
             EXPECT_EQ(game->script.runFlag, 1u);
         }

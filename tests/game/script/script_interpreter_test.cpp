@@ -340,6 +340,7 @@ TEST_F(ScriptInterpreterTest, BackToTheTitleReloadsStartAndFreesTheScreens) {
     Batch();
     ASSERT_EQ(game->script.Depth(), 1);
     game->gameMode = MODE_SAVE;
+    game->screenSlotId = SCREEN_SLOT_SAVE;
     game->screenSlots[SCREEN_SLOT_SELECT].state = 0;
     game->screenSlots[SCREEN_SLOT_SAVE].state = 0;
     game->messageText.windowButtonCount = 12;
@@ -350,6 +351,9 @@ TEST_F(ScriptInterpreterTest, BackToTheTitleReloadsStartAndFreesTheScreens) {
     EXPECT_EQ(Position(), 0u);
     EXPECT_EQ(game->script.Depth(), 0);
     EXPECT_EQ(game->gameMode, MODE_NONE);
+    // The screen-slot word goes with the mode; the companion words never change.
+    EXPECT_EQ(game->screenSlotId, 0);
+    EXPECT_EQ(game->gameModeCompanion, 0xFFFF);
     for (int slot = 2; slot < kScreenSlotCount; ++slot) EXPECT_EQ(game->screenSlots[slot].state, SCR_FREE) << slot;
     EXPECT_EQ(game->transition.resumeScript, 1u);
     EXPECT_EQ(game->widgetCount, 12);
