@@ -203,6 +203,55 @@ TEST(GameSystemCopyTest, ASecondCopyOfTheGameIsRefused) {
     }
 }
 
+// Two games started side by side in one process, each with its own window.
+TEST(TwoGamesTest, ShareNoInputNoActiveFlagAndNoHandlers) {
+    testsupport::HeadlessGame one(testsupport::SystemText("One", "Brand"));
+    ASSERT_TRUE(one.AddIdleStartScript());
+    testsupport::HeadlessGame two(one, testsupport::SystemText("Two", "Brand"));
+    ASSERT_EQ(one.Start(), 1);
+    ASSERT_EQ(two.Start(), 1);
+    GameSystem& a = one.Game();
+    GameSystem& b = two.Game();
+    ASSERT_NE(a.gameWindow.Handle(), b.gameWindow.Handle());
+
+    // A mouse move and a press sent to one window reach only that game.
+    one.MoveMouse(120, 80);
+    one.MouseDown(120, 80);
+    one.Pump();
+    EXPECT_EQ(a.input.Variables().mouseX, 120);
+    EXPECT_EQ(a.input.Variables().mouseY, 80);
+    EXPECT_EQ(a.input.Variables().buttons[MOUSE_LEFT].event, BUTTON_EVENT_DOWN);
+    EXPECT_EQ(b.input.Variables().mouseX, -1);
+    EXPECT_EQ(b.input.Variables().mouseY, -1);
+    EXPECT_EQ(b.input.Variables().buttons[MOUSE_LEFT].event, BUTTON_EVENT_NONE);
+    EXPECT_EQ(b.input.Variables().buttonEvent, 0u);
+    one.MouseUp(120, 80);
+    one.Pump();
+
+    // Deactivating one leaves the other active.
+    SendMessage(a.gameWindow.Handle(), WM_ACTIVATE, WA_INACTIVE, 0);
+    EXPECT_EQ(a.gameWindow.IsActive(), 0u);
+    EXPECT_EQ(b.gameWindow.IsActive(), 1u);
+
+    // Each table calls back its own game: a close request reaches only the second.
+    for (u32 m : kProgramMessages) {
+        EXPECT_EQ(a.gameWindow.Handlers().Find(m)->context, &a) << m;
+        EXPECT_EQ(b.gameWindow.Handlers().Find(m)->context, &b) << m;
+    }
+    SendMessage(b.gameWindow.Handle(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(b.exitRequest, 1u);
+    EXPECT_EQ(a.exitRequest, 0u);
+
+    // The first one's shutdown takes its handlers only.
+    const int handlers = b.gameWindow.Handlers().Count();
+    EXPECT_EQ(one.Shutdown(), 1);
+    EXPECT_EQ(a.gameWindow.Handlers().Count(), 0);
+    EXPECT_EQ(b.gameWindow.Handlers().Count(), handlers);
+    two.MoveMouse(30, 40);
+    two.Pump();
+    EXPECT_EQ(b.input.Variables().mouseX, 30);
+}
+
 TEST_F(GameSystemTest, CloseRequestIsAnsweredByTheQuitQuestion) {
     Start();
     GameSystem& system = h.Game();

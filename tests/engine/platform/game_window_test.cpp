@@ -428,6 +428,50 @@ TEST_F(GameWindowProcTest, ActivationSetsTheFlagAndStillReachesTheHandler) {
     EXPECT_EQ(fresh.IsActive(), 1u);
 }
 
+TEST_F(GameWindowProcTest, TwoWindowsShareNoHandlersAndNoActiveFlag) {
+    int calls = 0;
+    first.SetMessageHandler(WM_CLOSE, Count, &calls);
+    EXPECT_EQ(first.Handlers().Count(), 1);
+    EXPECT_EQ(second.Handlers().Count(), 0);
+    EXPECT_EQ(second.Handlers().Find(WM_CLOSE), nullptr);
+    SendMessage(second.Handle(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(calls, 0);
+
+    SendMessage(first.Handle(), WM_ACTIVATE, WA_INACTIVE, 0);
+    EXPECT_EQ(first.IsActive(), 0u);
+    EXPECT_EQ(second.IsActive(), 1u);
+
+    // The first one's table goes with it; the second keeps its own.
+    second.SetMessageHandler(WM_CLOSE, Count, &calls);
+    first.Destroy();
+    EXPECT_EQ(first.Handlers().Count(), 0);
+    EXPECT_EQ(second.Handlers().Count(), 1);
+    SendMessage(second.Handle(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(GameWindowProcTest, MouseMessagesMoveOnlyTheirOwnWindowsInput) {
+    InputManager firstInput, secondInput;
+    first.SetMessageHandler(WM_MOUSEMOVE, OnMouseMove, &firstInput);
+    first.SetMessageHandler(WM_LBUTTONDOWN, OnLButtonDown, &firstInput);
+    second.SetMessageHandler(WM_MOUSEMOVE, OnMouseMove, &secondInput);
+    second.SetMessageHandler(WM_LBUTTONDOWN, OnLButtonDown, &secondInput);
+
+    SendMessage(first.Handle(), WM_MOUSEMOVE, 0, Point(10, 20));
+    SendMessage(first.Handle(), WM_LBUTTONDOWN, 0, Point(10, 20));
+    EXPECT_EQ(firstInput.Variables().mouseX, 10);
+    EXPECT_EQ(firstInput.Variables().mouseY, 20);
+    EXPECT_EQ(firstInput.Variables().buttons[MOUSE_LEFT].event, BUTTON_EVENT_DOWN);
+    EXPECT_EQ(secondInput.Variables().mouseX, -1);
+    EXPECT_EQ(secondInput.Variables().mouseY, -1);
+    EXPECT_EQ(secondInput.Variables().buttons[MOUSE_LEFT].event, BUTTON_EVENT_NONE);
+    EXPECT_EQ(secondInput.Variables().buttonEvent, 0u);
+
+    SendMessage(second.Handle(), WM_MOUSEMOVE, 0, Point(300, 400));
+    EXPECT_EQ(firstInput.Variables().mouseX, 10);
+    EXPECT_EQ(secondInput.Variables().mouseX, 300);
+}
+
 TEST_F(GameWindowProcTest, DestroyPostsQuitAndNoHandlerSeesIt) {
     int calls = 0;
     first.SetMessageHandler(WM_DESTROY, Count, &calls);

@@ -260,4 +260,39 @@ TEST_F(InputManagerTest, PressInsideTheClientAreaCapturesTheMouse) {
     DestroyWindow(window);
 }
 
+TEST_F(InputManagerTest, EachManagerHasItsOwnVariablesFromTheStart) {
+    InputManager used;
+    used.SetClientSize(800, 600);
+    used.SetWheelMode(WHEEL_MODE_CALIBRATE);
+    used.Variables().mouseOffsetX = 7;
+    used.Variables().mouseScaleX = 2.0f;
+    OnMouseMove(&used, nullptr, 0, Point(10, 10));
+    OnRButtonDown(&used, nullptr, 0, Point(10, 10));
+    OnMouseWheel(&used, nullptr, WheelParam(60), 0);
+
+    // One made afterwards starts as if no window had existed.
+    InputManager fresh;
+    const InputVariables& v = fresh.Variables();
+    EXPECT_EQ(v.mouseX, -1);
+    EXPECT_EQ(v.mouseY, -1);
+    EXPECT_EQ(v.buttons[MOUSE_RIGHT].event, BUTTON_EVENT_NONE);
+    EXPECT_EQ(v.buttonEvent, 0u);
+    EXPECT_EQ(v.wheelSum, 0);
+    EXPECT_EQ(v.clientWidth, 0);
+    EXPECT_EQ(v.clientHeight, 0);
+    EXPECT_EQ(v.mouseOffsetX, 0);
+    EXPECT_EQ(v.mouseScaleX, 1.0f);
+    EXPECT_EQ(v.wheelMode, WHEEL_MODE_ONE_STEP);
+    EXPECT_EQ(v.wheelDivisor, kWheelDefaultDivisor);
+
+    // And the messages of one never reach the other.
+    OnMouseMove(&fresh, nullptr, 0, Point(50, 60));
+    EXPECT_EQ(used.Variables().mouseX, 34);
+    EXPECT_EQ(fresh.Variables().mouseX, 50);
+    fresh.Update(1);
+    EXPECT_EQ(fresh.Variables().buttons[MOUSE_RIGHT].state, INPUT_UP);
+    used.Update(1);
+    EXPECT_EQ(used.Variables().buttons[MOUSE_RIGHT].state, INPUT_PRESSED);
+}
+
 }  // namespace

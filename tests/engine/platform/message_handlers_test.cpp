@@ -53,4 +53,16 @@ TEST(MessageHandlerTable, ClearEmptiesAndTheTableGrowsAgain) {
     EXPECT_EQ(table.Count(), 1);
 }
 
+TEST(MessageHandlerTable, TwoTablesShareNothing) {
+    MessageHandlerTable a, b;
+    int calls = 0;
+    a.Set(WM_KEYDOWN, CountA, &calls);
+    EXPECT_EQ(b.Count(), 0);
+    EXPECT_EQ(b.Find(WM_KEYDOWN), nullptr);
+    b.Set(WM_KEYDOWN, SumB, &calls);
+    EXPECT_EQ(a.Find(WM_KEYDOWN)->handler, &CountA);
+    b.Clear();
+    EXPECT_EQ(a.Count(), 1);
+}
+
 }  // namespace
