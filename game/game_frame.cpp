@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <ctime>
 
-#include "engine/platform/message_handlers.h"
 #include "engine/platform/random.h"
 #include "engine/platform/text_utils.h"
 #include "game/game_system.h"
@@ -68,14 +67,14 @@ int GameSystem::Init(InstanceHandle instanceHandle) {
     frameTimer.Start(kFrameTicksPerSecond);
 
     input.SetClientSize(windowSizes.designWidth, windowSizes.designHeight);
-    GameWindow::SetMessageHandler(WM_MOUSEMOVE, OnMouseMove);
-    GameWindow::SetMessageHandler(WM_MOUSEWHEEL, OnMouseWheel);
-    GameWindow::SetMessageHandler(WM_LBUTTONDOWN, OnLButtonDown);
-    GameWindow::SetMessageHandler(WM_LBUTTONUP, OnLButtonUp);
-    GameWindow::SetMessageHandler(WM_RBUTTONDOWN, OnRButtonDown);
-    GameWindow::SetMessageHandler(WM_RBUTTONUP, OnRButtonUp);
-    GameWindow::SetMessageHandler(WM_MBUTTONDOWN, OnMButtonDown);
-    GameWindow::SetMessageHandler(WM_MBUTTONUP, OnMButtonUp);
+    gameWindow.SetMessageHandler(WM_MOUSEMOVE, OnMouseMove, &input);
+    gameWindow.SetMessageHandler(WM_MOUSEWHEEL, OnMouseWheel, &input);
+    gameWindow.SetMessageHandler(WM_LBUTTONDOWN, OnLButtonDown, &input);
+    gameWindow.SetMessageHandler(WM_LBUTTONUP, OnLButtonUp, &input);
+    gameWindow.SetMessageHandler(WM_RBUTTONDOWN, OnRButtonDown, &input);
+    gameWindow.SetMessageHandler(WM_RBUTTONUP, OnRButtonUp, &input);
+    gameWindow.SetMessageHandler(WM_MBUTTONDOWN, OnMButtonDown, &input);
+    gameWindow.SetMessageHandler(WM_MBUTTONUP, OnMButtonUp, &input);
 
     gameWindow.PlaceAtAnchor(ANCHOR_CENTER, 1, nullptr, nullptr);
     gameWindow.Show(1);
@@ -104,9 +103,9 @@ int GameSystem::Init(InstanceHandle instanceHandle) {
 }
 
 int GameSystem::Frame() {
-    const int changed = input.Update(gWindowActive);
+    const int changed = input.Update(gameWindow.IsActive());
     // In skip mode the tick is not even consumed: a frame runs on every pass.
-    if (!messageText.skipMode && !changed && frameTimer.Tick() == 0 && !gInput.buttonEvent) return 0;
+    if (!messageText.skipMode && !changed && frameTimer.Tick() == 0 && !input.Variables().buttonEvent) return 0;
 
     frameTime = host::sys::TimeMs();
     input.UpdateMouse();
@@ -143,7 +142,7 @@ int GameSystem::Update() {
         exitRequest = 0;
     }
 
-    int click = gInput.buttons[MOUSE_LEFT].state == INPUT_PRESSED;
+    int click = input.Variables().buttons[MOUSE_LEFT].state == INPUT_PRESSED;
 
     uiEventHandled = 0;
     if (gameMode != MODE_NONE) {

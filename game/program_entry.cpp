@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "engine/platform/message_handlers.h"
 #include "engine/platform/random.h"
 #include "host/sys/clock.h"
 #include "host/window/message_box.h"
@@ -10,8 +9,6 @@
 using namespace host::window;
 
 namespace {
-
-GameSystem* gCurrentGame = nullptr;
 
 // "[ %s ]を終了してもよろしいですか？"
 const char kQuitQuestion[] =
@@ -25,9 +22,6 @@ constexpr u32 kIdleSleepMs = 10;
 
 }  // namespace
 
-GameSystem* CurrentGame() { return gCurrentGame; }
-void SetCurrentGame(GameSystem* game) { gCurrentGame = game; }
-
 int GameSystem::AskQuit() {
     gameWindow.EnsureCursorVisible();
     char text[kSystemTextSize + sizeof kQuitQuestion];
@@ -37,8 +31,8 @@ int GameSystem::AskQuit() {
     return answer;
 }
 
-iptr_t OnKeyDown(WindowHandle, uptr_t key, iptr_t) {
-    GameSystem* game = gCurrentGame;
+iptr_t OnKeyDown(void* context, WindowHandle, uptr_t key, iptr_t) {
+    auto* game = static_cast<GameSystem*>(context);
     if (!game) return 0;
     // Enter acts only through the per-frame key states; F8's display settings
     // dialog is not part of this program yet.
@@ -46,8 +40,8 @@ iptr_t OnKeyDown(WindowHandle, uptr_t key, iptr_t) {
     return 0;
 }
 
-iptr_t OnClose(WindowHandle, uptr_t, iptr_t) {
-    GameSystem* game = gCurrentGame;
+iptr_t OnClose(void* context, WindowHandle, uptr_t, iptr_t) {
+    auto* game = static_cast<GameSystem*>(context);
     if (!game) return 0;
     // The game frame answers the request with its own question; display setup,
     // the mini-game and a full-window movie have no frame of that kind and ask here.
@@ -59,8 +53,8 @@ iptr_t OnClose(WindowHandle, uptr_t, iptr_t) {
     return 0;
 }
 
-iptr_t OnPaint(WindowHandle window, uptr_t, iptr_t) {
-    GameSystem* game = gCurrentGame;
+iptr_t OnPaint(void* context, WindowHandle window, uptr_t, iptr_t) {
+    auto* game = static_cast<GameSystem*>(context);
     // A playing full-window movie paints the window itself.
     if (game && !game->windowedMovie.IsPlaying()) {
         const u16 mode = game->systemMode;
@@ -78,21 +72,21 @@ iptr_t OnPaint(WindowHandle window, uptr_t, iptr_t) {
     return 0;
 }
 
-iptr_t OnNoEffect(WindowHandle, uptr_t, iptr_t) { return 0; }
+iptr_t OnNoEffect(void*, WindowHandle, uptr_t, iptr_t) { return 0; }
+
+int StartGame(GameSystem& game) {
+    if (!game.Init(nullptr)) return 0;
+    GameWindow& window = game.gameWindow;
+    window.SetMessageHandler(WM_KEYDOWN, OnKeyDown, &game);
+    window.SetMessageHandler(WM_CLOSE, OnClose, &game);
+    window.SetMessageHandler(WM_COMMAND, OnNoEffect, &game);
+    window.SetMessageHandler(WM_CHAR, OnNoEffect, &game);
+    window.SetMessageHandler(WM_PAINT, OnPaint, &game);
+    return 1;
+}
 
 int RunGame(GameSystem& game) {
-    SetCurrentGame(&game);
-    if (!game.Init(nullptr)) {
-        // The failing step has told the player; nothing was started to shut down.
-        SetCurrentGame(nullptr);
-        return 0;
-    }
-    GameWindow::SetMessageHandler(WM_KEYDOWN, OnKeyDown);
-    GameWindow::SetMessageHandler(WM_CLOSE, OnClose);
-    GameWindow::SetMessageHandler(WM_COMMAND, OnNoEffect);
-    GameWindow::SetMessageHandler(WM_CHAR, OnNoEffect);
-    GameWindow::SetMessageHandler(WM_PAINT, OnPaint);
-
+    if (!StartGame(game)) return 0;
     while (game.running) {
         u32 sleepMs = kBusySleepMs;
         Message msg;
@@ -111,6 +105,5 @@ int RunGame(GameSystem& game) {
         Random();
     }
     game.Shutdown();
-    SetCurrentGame(nullptr);
     return 0;
 }

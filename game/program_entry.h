@@ -3,15 +3,16 @@
 #include "game/game_system.h"
 #include "host/window/window.h"
 
+// The program's start-up of one game object: Init, then the key, close, paint,
+// command and char handlers in its window's table. 1, or 0 when Init failed
+// (the failing step has told the player; nothing needs shutting down).
+int StartGame(GameSystem& game);
 // Start-up, the message loop and shutdown of one game object. 0.
 int RunGame(GameSystem& game);
 
-// The game the handlers act on; RunGame sets it for its run.
-GameSystem* CurrentGame();
-void SetCurrentGame(GameSystem* game);
-
-iptr_t OnKeyDown(host::window::WindowHandle window, uptr_t key, iptr_t lparam);
-iptr_t OnClose(host::window::WindowHandle window, uptr_t wparam, iptr_t lparam);
-iptr_t OnPaint(host::window::WindowHandle window, uptr_t wparam, iptr_t lparam);
+// The program's handlers; the context is the GameSystem they act on.
+iptr_t OnKeyDown(void* game, host::window::WindowHandle window, uptr_t key, iptr_t lparam);
+iptr_t OnClose(void* game, host::window::WindowHandle window, uptr_t wparam, iptr_t lparam);
+iptr_t OnPaint(void* game, host::window::WindowHandle window, uptr_t wparam, iptr_t lparam);
 // Answers WM_COMMAND and WM_CHAR with 0.
-iptr_t OnNoEffect(host::window::WindowHandle window, uptr_t wparam, iptr_t lparam);
+iptr_t OnNoEffect(void* game, host::window::WindowHandle window, uptr_t wparam, iptr_t lparam);

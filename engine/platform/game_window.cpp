@@ -73,10 +73,10 @@ void GameWindow::ClearFields() {
 }
 
 void GameWindow::Destroy() {
-    // The handler table serves the window; an object that never had one leaves
-    // another window's table alone.
+    // The handlers go with the window, before WM_DESTROY could reach them; an
+    // object whose window was never made keeps those waiting for it.
     if (window_) {
-        if (MessageHandlerCount() > 0) FreeMessageHandlers();
+        handlers_.Clear();
         DestroyWindow(window_);
     }
     ClearFields();
@@ -198,8 +198,22 @@ int GameWindow::ApplyStyle(u32 style) {
     return 1;
 }
 
-int GameWindow::SetMessageHandler(u32 message, MessageHandler handler) {
-    return ::SetMessageHandler(message, handler);
+int GameWindow::SetMessageHandler(u32 message, MessageHandler handler, void* context) {
+    return handlers_.Set(message, handler, context);
+}
+
+iptr_t GameWindow::HandleMessage(WindowHandle window, u32 message, uptr_t wparam, iptr_t lparam) {
+    if (message == WM_ACTIVATE) active_ = (wparam & 0xFFFF) != WA_INACTIVE ? 1 : 0;
+    const MessageHandlerEntry* entry = handlers_.Find(message);
+    if (entry && entry->handler) return entry->handler(entry->context, window, wparam, lparam);
+    return DefWindowProc(window, message, wparam, lparam);
+}
+
+iptr_t GameWindowProc(WindowHandle window, u32 message, uptr_t wparam, iptr_t lparam) {
+    if (message == WM_DESTROY) PostQuitMessage(0);
+    if (auto* owner = static_cast<GameWindow*>(GetUserData(window)))
+        return owner->HandleMessage(window, message, wparam, lparam);
+    return DefWindowProc(window, message, wparam, lparam);
 }
 
 int GameWindow::ChangeDisplayMode(u32 width, u32 height, u32 bits, u32 refreshRate) {

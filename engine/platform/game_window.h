@@ -1,6 +1,7 @@
 // The one top-level window of the game: class and second-copy check, styles and
 // outer sizes, placement on the desktop, the framed and the borderless
-// full-screen forms, display-mode changes, and the cursor. Beside it the aspect
+// full-screen forms, display-mode changes, and the cursor; its window procedure,
+// the handler table it forwards to and the active flag. Beside it the aspect
 // classes of sizes and of the monitor, the display-mode search and DebugPrint.
 #pragma once
 #include "engine/platform/message_handlers.h"
@@ -48,7 +49,12 @@ public:
     int PlaceAtAnchor(int anchor, int apply, int* outX, int* outY);
     int Resize(int width, int height, int clientFlag);
     int ApplyStyle(u32 style);
-    static int SetMessageHandler(u32 message, MessageHandler handler);
+    // The handler of a message in this window's table; context travels to it.
+    int SetMessageHandler(u32 message, MessageHandler handler, void* context);
+    const MessageHandlerTable& Handlers() const { return handlers_; }
+    // What the window procedure does for this window: WM_ACTIVATE sets the
+    // active flag, then the message goes to its handler, else to the default.
+    iptr_t HandleMessage(host::window::WindowHandle window, u32 message, uptr_t wparam, iptr_t lparam);
 
     int ChangeDisplayMode(u32 width, u32 height, u32 bits, u32 refreshRate);
     int ResetDisplayMode(u32 width, u32 height, u32 bits, u32 refreshRate);
@@ -71,6 +77,8 @@ public:
     void SetIconResource(u32 id) { iconResource_ = id; }
     u32 IsFullscreen() const { return fullscreen_; }
     u32 IsCursorVisible() const { return cursorVisible_; }
+    // 1 while the window is active (the last WM_ACTIVATE was not WA_INACTIVE).
+    u32 IsActive() const { return active_; }
 
 private:
     void ClearFields();
@@ -87,7 +95,14 @@ private:
     u32 iconResource_ = 0;
     u32 fullscreen_ = 0;
     u32 cursorVisible_ = 1;
+    // Starts at 1 and is kept when the window is destroyed and made again.
+    u32 active_ = 1;
+    MessageHandlerTable handlers_;
 };
+
+// The procedure of every GameWindow: reaches its GameWindow through the
+// window's user data. WM_DESTROY also posts the quit message.
+iptr_t GameWindowProc(host::window::WindowHandle window, u32 message, uptr_t wparam, iptr_t lparam);
 
 // Aspect classes: 0 other, 1 16:9, 2 4:3, 3 16:10.
 int ClassifyAspect(int width, int height);

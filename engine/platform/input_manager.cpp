@@ -1,11 +1,5 @@
 #include "engine/platform/input_manager.h"
 
-#include <cstring>
-
-InputVariables gInput;
-
-void ResetInputVariables() { gInput = InputVariables{}; }
-
 namespace {
 
 // Mouse words are signed: under capture a drag left of or above the window
@@ -19,42 +13,35 @@ i32 ToDesign(i32 pixel, i16 offset, float scale) {
     return static_cast<i16>(static_cast<i32>((offset + pixel) * scale));
 }
 
-void ButtonDown(int index, host::window::WindowHandle window, iptr_t lparam) {
-    MouseButton& button = gInput.buttons[index];
+InputVariables& VariablesOf(void* input) { return static_cast<InputManager*>(input)->Variables(); }
+
+void ButtonDown(InputVariables& in, int index, host::window::WindowHandle window, iptr_t lparam) {
+    MouseButton& button = in.buttons[index];
     if (button.state != INPUT_UP) button.state = INPUT_UP;
     button.event = BUTTON_EVENT_DOWN;
-    gInput.buttonEvent = 1;
+    in.buttonEvent = 1;
     i32 x = LowWord(lparam), y = HighWord(lparam);
-    if (x >= 1 && x <= gInput.clientWidth && y >= 1 && y <= gInput.clientHeight) host::window::SetCapture(window);
+    if (x >= 1 && x <= in.clientWidth && y >= 1 && y <= in.clientHeight) host::window::SetCapture(window);
 }
 
-void ButtonUp(int index) {
-    gInput.buttons[index].event = BUTTON_EVENT_UP;
-    gInput.buttonEvent = 1;
+void ButtonUp(InputVariables& in, int index) {
+    in.buttons[index].event = BUTTON_EVENT_UP;
+    in.buttonEvent = 1;
     host::window::ReleaseCapture();
 }
 
 }  // namespace
 
-InputManager::InputManager() {
-    gInput.mouseX = gInput.mouseY = -1;
-    for (MouseButton& button : gInput.buttons) button = MouseButton{};
-    std::memset(gInput.keyboard, 0, sizeof gInput.keyboard);
-    gInput.wheelStep = 0;
-    gInput.wheelSum = 0;
-    gInput.wheelMessage = 0;
-    gInput.buttonEvent = 0;
-    SetWheelMode(WHEEL_MODE_ONE_STEP);
-}
+InputManager::InputManager() { SetWheelMode(WHEEL_MODE_ONE_STEP); }
 
 InputManager::~InputManager() = default;
 
 int InputManager::Update(u32 windowActive) {
     int changed = 0;
     u8 buttonsBefore[kMouseButtonCount];
-    for (int i = 0; i < kMouseButtonCount; ++i) buttonsBefore[i] = gInput.buttons[i].state;
+    for (int i = 0; i < kMouseButtonCount; ++i) buttonsBefore[i] = vars_.buttons[i].state;
 
-    MouseButton& left = gInput.buttons[MOUSE_LEFT];
+    MouseButton& left = vars_.buttons[MOUSE_LEFT];
     // A press the window did not receive (e.g. it began outside) still counts.
     if (windowActive && host::window::GetAsyncKeyState(host::window::VK_LBUTTON) < 0 &&
         left.event == BUTTON_EVENT_NONE) {
@@ -62,7 +49,7 @@ int InputManager::Update(u32 windowActive) {
         left.event = BUTTON_EVENT_DOWN;
     }
     for (int i = 0; i < kMouseButtonCount; ++i) {
-        MouseButton& button = gInput.buttons[i];
+        MouseButton& button = vars_.buttons[i];
         if (button.event == BUTTON_EVENT_DOWN) {
             button.state = button.state == INPUT_UP ? INPUT_PRESSED : INPUT_HELD;
         } else if (button.event == BUTTON_EVENT_UP) {
@@ -76,10 +63,10 @@ int InputManager::Update(u32 windowActive) {
         if (button.state != buttonsBefore[i]) changed = 1;
     }
 
-    host::window::GetKeyboardState(gInput.keyboard);
+    host::window::GetKeyboardState(vars_.keyboard);
     for (int i = 0; i < kKeyCount; ++i) {
         u8 before = keys_[i];
-        bool down = windowActive && (gInput.keyboard[i] & 0x80) != 0;
+        bool down = windowActive && (vars_.keyboard[i] & 0x80) != 0;
         if (down) {
             keys_[i] = before == INPUT_UP ? INPUT_PRESSED : INPUT_HELD;
         } else {
@@ -92,8 +79,8 @@ int InputManager::Update(u32 windowActive) {
     // A button message keeps its flag for the frame after it, then clears.
     if (eventLatch_) {
         eventLatch_ = 0;
-        gInput.buttonEvent = 0;
-    } else if (gInput.buttonEvent) {
+        vars_.buttonEvent = 0;
+    } else if (vars_.buttonEvent) {
         eventLatch_ = 1;
     }
     return changed;
@@ -101,95 +88,97 @@ int InputManager::Update(u32 windowActive) {
 
 int InputManager::UpdateMouse() {
     if (prevMouseX_ != -1 && prevMouseY_ != -1) {
-        mouseDx_ = gInput.mouseX - prevMouseX_;
-        mouseDy_ = gInput.mouseY - prevMouseY_;
+        mouseDx_ = vars_.mouseX - prevMouseX_;
+        mouseDy_ = vars_.mouseY - prevMouseY_;
     } else {
         mouseDx_ = mouseDy_ = 0;
     }
-    prevMouseX_ = gInput.mouseX;
-    prevMouseY_ = gInput.mouseY;
-    if (!gInput.wheelMessage) gInput.wheelStep = 0;
-    gInput.wheelMessage = 0;
+    prevMouseX_ = vars_.mouseX;
+    prevMouseY_ = vars_.mouseY;
+    if (!vars_.wheelMessage) vars_.wheelStep = 0;
+    vars_.wheelMessage = 0;
     return 1;
 }
 
 int InputManager::WheelTurned(int direction) const {
-    if (direction == 0) return gInput.wheelStep > 0 ? 1 : 0;
-    if (direction == 1) return gInput.wheelStep < 0 ? 1 : 0;
+    if (direction == 0) return vars_.wheelStep > 0 ? 1 : 0;
+    if (direction == 1) return vars_.wheelStep < 0 ? 1 : 0;
     return 0;
 }
 
 void InputManager::SetClientSize(int width, int height) {
-    gInput.clientWidth = width;
-    gInput.clientHeight = height;
+    vars_.clientWidth = width;
+    vars_.clientHeight = height;
 }
 
 void InputManager::SetWheelMode(u16 mode) {
     if (mode <= WHEEL_MODE_DIVISOR) {
-        gInput.wheelMode = mode;
-        gInput.wheelDivisor = kWheelDefaultDivisor;
+        vars_.wheelMode = mode;
+        vars_.wheelDivisor = kWheelDefaultDivisor;
     } else if (mode == WHEEL_MODE_CALIBRATE) {
-        gInput.wheelMode = mode;
+        vars_.wheelMode = mode;
     }
 }
 
-iptr_t OnMouseMove(host::window::WindowHandle, uptr_t, iptr_t lparam) {
-    gInput.mouseX = ToDesign(LowWord(lparam), gInput.mouseOffsetX, gInput.mouseScaleX);
-    gInput.mouseY = ToDesign(HighWord(lparam), gInput.mouseOffsetY, gInput.mouseScaleY);
+iptr_t OnMouseMove(void* input, host::window::WindowHandle, uptr_t, iptr_t lparam) {
+    InputVariables& in = VariablesOf(input);
+    in.mouseX = ToDesign(LowWord(lparam), in.mouseOffsetX, in.mouseScaleX);
+    in.mouseY = ToDesign(HighWord(lparam), in.mouseOffsetY, in.mouseScaleY);
     return 0;
 }
 
-iptr_t OnMouseWheel(host::window::WindowHandle, uptr_t wparam, iptr_t) {
+iptr_t OnMouseWheel(void* input, host::window::WindowHandle, uptr_t wparam, iptr_t) {
+    InputVariables& in = VariablesOf(input);
     const i32 delta = HighWord(static_cast<iptr_t>(wparam));
-    switch (gInput.wheelMode) {
+    switch (in.wheelMode) {
         case WHEEL_MODE_STANDARD:
-            gInput.wheelStep = delta / host::window::WHEEL_DELTA;
+            in.wheelStep = delta / host::window::WHEEL_DELTA;
             break;
         case WHEEL_MODE_ONE_STEP:
-            if (delta > 0) gInput.wheelStep = 1;
-            else if (delta < 0) gInput.wheelStep = -1;
+            if (delta > 0) in.wheelStep = 1;
+            else if (delta < 0) in.wheelStep = -1;
             break;
         case WHEEL_MODE_DIVISOR:
-            if (gInput.wheelDivisor != 0) gInput.wheelStep = delta / gInput.wheelDivisor;
+            if (in.wheelDivisor != 0) in.wheelStep = delta / in.wheelDivisor;
             break;
         case WHEEL_MODE_CALIBRATE:
-            if (delta != 0) gInput.wheelDivisor = delta < 0 ? -delta : delta;
-            if (gInput.wheelDivisor >= kWheelDefaultDivisor) {
-                gInput.wheelDivisor = kWheelDefaultDivisor;
-                gInput.wheelMode = WHEEL_MODE_STANDARD;
+            if (delta != 0) in.wheelDivisor = delta < 0 ? -delta : delta;
+            if (in.wheelDivisor >= kWheelDefaultDivisor) {
+                in.wheelDivisor = kWheelDefaultDivisor;
+                in.wheelMode = WHEEL_MODE_STANDARD;
             } else {
-                gInput.wheelMode = WHEEL_MODE_DIVISOR;
+                in.wheelMode = WHEEL_MODE_DIVISOR;
             }
             break;
         default:
             break;
     }
-    gInput.wheelSum += gInput.wheelStep;
-    gInput.wheelMessage = 1;
+    in.wheelSum += in.wheelStep;
+    in.wheelMessage = 1;
     return 0;
 }
 
-iptr_t OnLButtonDown(host::window::WindowHandle window, uptr_t, iptr_t lparam) {
-    ButtonDown(MOUSE_LEFT, window, lparam);
+iptr_t OnLButtonDown(void* input, host::window::WindowHandle window, uptr_t, iptr_t lparam) {
+    ButtonDown(VariablesOf(input), MOUSE_LEFT, window, lparam);
     return 0;
 }
-iptr_t OnLButtonUp(host::window::WindowHandle, uptr_t, iptr_t) {
-    ButtonUp(MOUSE_LEFT);
+iptr_t OnLButtonUp(void* input, host::window::WindowHandle, uptr_t, iptr_t) {
+    ButtonUp(VariablesOf(input), MOUSE_LEFT);
     return 0;
 }
-iptr_t OnRButtonDown(host::window::WindowHandle window, uptr_t, iptr_t lparam) {
-    ButtonDown(MOUSE_RIGHT, window, lparam);
+iptr_t OnRButtonDown(void* input, host::window::WindowHandle window, uptr_t, iptr_t lparam) {
+    ButtonDown(VariablesOf(input), MOUSE_RIGHT, window, lparam);
     return 0;
 }
-iptr_t OnRButtonUp(host::window::WindowHandle, uptr_t, iptr_t) {
-    ButtonUp(MOUSE_RIGHT);
+iptr_t OnRButtonUp(void* input, host::window::WindowHandle, uptr_t, iptr_t) {
+    ButtonUp(VariablesOf(input), MOUSE_RIGHT);
     return 0;
 }
-iptr_t OnMButtonDown(host::window::WindowHandle window, uptr_t, iptr_t lparam) {
-    ButtonDown(MOUSE_MIDDLE, window, lparam);
+iptr_t OnMButtonDown(void* input, host::window::WindowHandle window, uptr_t, iptr_t lparam) {
+    ButtonDown(VariablesOf(input), MOUSE_MIDDLE, window, lparam);
     return 0;
 }
-iptr_t OnMButtonUp(host::window::WindowHandle, uptr_t, iptr_t) {
-    ButtonUp(MOUSE_MIDDLE);
+iptr_t OnMButtonUp(void* input, host::window::WindowHandle, uptr_t, iptr_t) {
+    ButtonUp(VariablesOf(input), MOUSE_MIDDLE);
     return 0;
 }

@@ -1,7 +1,7 @@
 // Per-frame input: the mouse position in design coordinates and its movement,
 // three mouse buttons and the 256 virtual keys as small state machines, and the
-// wheel as a per-frame step. Mouse and wheel values are process-wide, written by
-// the window-message handlers below; the key states live in the InputManager.
+// wheel as a per-frame step. Each InputManager owns its input variables; the
+// window-message handlers below write those of the manager they are given.
 #pragma once
 #include "host/sys/types.h"
 #include "host/window/window.h"
@@ -52,16 +52,13 @@ struct InputVariables {
     i32 wheelDivisor = kWheelDefaultDivisor;
 };
 
-extern InputVariables gInput;
-
-// Back to the values before any window existed (client limits, offsets and
-// scale included), for a fresh game object in the same process.
-void ResetInputVariables();
-
 class InputManager {
 public:
     InputManager();
     virtual ~InputManager();
+    // The window's handlers hold its address.
+    InputManager(const InputManager&) = delete;
+    InputManager& operator=(const InputManager&) = delete;
 
     // Advances buttons and keys; 1 when any state changed.
     int Update(u32 windowActive);
@@ -76,20 +73,24 @@ public:
     }
     i32 MouseDx() const { return mouseDx_; }
     i32 MouseDy() const { return mouseDy_; }
+    InputVariables& Variables() { return vars_; }
+    const InputVariables& Variables() const { return vars_; }
 
 private:
+    InputVariables vars_;
     i32 prevMouseX_ = -1, prevMouseY_ = -1;
     i32 mouseDx_ = 0, mouseDy_ = 0;
     u8 keys_[kKeyCount] = {};
     u32 eventLatch_ = 0;
 };
 
-// The mouse handlers of the window's handler table; all return 0.
-iptr_t OnMouseMove(host::window::WindowHandle window, uptr_t wparam, iptr_t lparam);
-iptr_t OnMouseWheel(host::window::WindowHandle window, uptr_t wparam, iptr_t lparam);
-iptr_t OnLButtonDown(host::window::WindowHandle window, uptr_t wparam, iptr_t lparam);
-iptr_t OnLButtonUp(host::window::WindowHandle window, uptr_t wparam, iptr_t lparam);
-iptr_t OnRButtonDown(host::window::WindowHandle window, uptr_t wparam, iptr_t lparam);
-iptr_t OnRButtonUp(host::window::WindowHandle window, uptr_t wparam, iptr_t lparam);
-iptr_t OnMButtonDown(host::window::WindowHandle window, uptr_t wparam, iptr_t lparam);
-iptr_t OnMButtonUp(host::window::WindowHandle window, uptr_t wparam, iptr_t lparam);
+// The mouse handlers of the window's handler table; the context is the
+// InputManager whose variables they write. All return 0.
+iptr_t OnMouseMove(void* input, host::window::WindowHandle window, uptr_t wparam, iptr_t lparam);
+iptr_t OnMouseWheel(void* input, host::window::WindowHandle window, uptr_t wparam, iptr_t lparam);
+iptr_t OnLButtonDown(void* input, host::window::WindowHandle window, uptr_t wparam, iptr_t lparam);
+iptr_t OnLButtonUp(void* input, host::window::WindowHandle window, uptr_t wparam, iptr_t lparam);
+iptr_t OnRButtonDown(void* input, host::window::WindowHandle window, uptr_t wparam, iptr_t lparam);
+iptr_t OnRButtonUp(void* input, host::window::WindowHandle window, uptr_t wparam, iptr_t lparam);
+iptr_t OnMButtonDown(void* input, host::window::WindowHandle window, uptr_t wparam, iptr_t lparam);
+iptr_t OnMButtonUp(void* input, host::window::WindowHandle window, uptr_t wparam, iptr_t lparam);

@@ -1,27 +1,35 @@
-// The window procedure of the game window and the process-wide table of
-// message handlers it forwards to. The table lives outside the game object so
-// the procedure reaches it without one.
+// The table of message handlers a game window forwards its messages to. Each
+// entry carries the object its handler acts on, so a handler needs no global to
+// find its game, and two windows never share a handler.
 #pragma once
 #include "host/sys/types.h"
 #include "host/window/window.h"
 
-using MessageHandler = iptr_t (*)(host::window::WindowHandle window, uptr_t wparam, iptr_t lparam);
+// context is the pointer given when the handler was registered.
+using MessageHandler = iptr_t (*)(void* context, host::window::WindowHandle window, uptr_t wparam, iptr_t lparam);
 
 struct MessageHandlerEntry {
     u32 message;
     MessageHandler handler;
+    void* context;
 };
 
-// Replaces the handler of a message that has one, else appends an entry.
-// 1, or 0 when the table could not grow.
-int SetMessageHandler(u32 message, MessageHandler handler);
-// The handler registered for a message, or null.
-MessageHandler FindMessageHandler(u32 message);
-int MessageHandlerCount();
-// Empties the table (the window's destruction does this).
-void FreeMessageHandlers();
+class MessageHandlerTable {
+public:
+    MessageHandlerTable() = default;
+    ~MessageHandlerTable();
+    MessageHandlerTable(const MessageHandlerTable&) = delete;
+    MessageHandlerTable& operator=(const MessageHandlerTable&) = delete;
 
-iptr_t GameWindowProc(host::window::WindowHandle window, u32 message, uptr_t wparam, iptr_t lparam);
+    // Replaces the handler and context of a message that has one, else appends
+    // an entry. 1, or 0 when the table could not grow.
+    int Set(u32 message, MessageHandler handler, void* context);
+    // The entry registered for a message, or null.
+    const MessageHandlerEntry* Find(u32 message) const;
+    int Count() const { return count_; }
+    void Clear();
 
-// 1 while the game window is active (the last WM_ACTIVATE was not WA_INACTIVE).
-extern u32 gWindowActive;
+private:
+    MessageHandlerEntry* entries_ = nullptr;
+    i32 count_ = 0;
+};

@@ -98,7 +98,7 @@ int GameSystem::ReturnToTitle() {
 }
 
 int GameSystem::RunScript() {
-    RunDeferredCommands(frameTime, gInput.buttons[MOUSE_LEFT].state == INPUT_PRESSED);
+    RunDeferredCommands(frameTime, input.Variables().buttons[MOUSE_LEFT].state == INPUT_PRESSED);
     if (!script.runFlag) return 0;
 
     script.frame.resumePosition = script.frame.position;

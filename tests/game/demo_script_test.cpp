@@ -8,14 +8,10 @@
 #include <sstream>
 #include <string>
 
-#include "engine/platform/message_handlers.h"
 #include "game/game_system.h"
-#include "host/sys/backend.h"
-#include "host/sys/clock.h"
 #include "host/sys/sjis.h"
 #include "host/window/message_box.h"
-#include "tests/support/game_folder.h"
-#include "tests/support/script_files.h"
+#include "tests/support/headless_game.h"
 
 namespace fs = std::filesystem;
 
@@ -31,27 +27,21 @@ std::string ReadWhole(const fs::path& path) {
 }
 
 TEST(DemoScriptTest, StartRunsThroughItsFlowToTheClosingLine) {
-    host::UseHeadless();
-    FreeMessageHandlers();
-    ResetInputVariables();
-    gWindowActive = 1;
-    testsupport::GameFolder folder;
-    folder.AddFile("script/_system.txt", testsupport::SystemText("Demo", "Brand"));
+    testsupport::HeadlessGame h(testsupport::SystemText("Demo", "Brand"));
     int scripts = 0;
     for (const auto& entry : fs::directory_iterator(kDemoScripts)) {
         if (entry.path().extension() != ".scr") continue;
         std::string error;
         const std::string text = host::sys::Utf8ToSjis(ReadWhole(entry.path()).c_str());
-        ASSERT_TRUE(testsupport::AddScript(folder, entry.path().stem().string(), text, &error))
+        ASSERT_TRUE(h.AddScript(entry.path().stem().string(), text, &error))
             << entry.path() << ": " << error;
         ++scripts;
     }
     ASSERT_GT(scripts, 0) << kDemoScripts;
 
-    GameSystem game;
-    ASSERT_EQ(game.Init(nullptr), 1);
-    host::sys::headless::AdvanceTime(34);
-    ASSERT_EQ(game.Frame(), 1);
+    ASSERT_EQ(h.Start(), 1);
+    ASSERT_EQ(h.NextFrame(), 1);
+    const GameSystem& game = h.Game();
 
     // Every wrong turn stops on a line before the last one.
     EXPECT_STREQ(game.script.frame.name, "start");
@@ -59,7 +49,6 @@ TEST(DemoScriptTest, StartRunsThroughItsFlowToTheClosingLine) {
     EXPECT_EQ(game.script.Depth(), 0);
     EXPECT_EQ(game.script.frame.scriptId, 1u);
     EXPECT_EQ(host::window::headless::BoxCount(), 0);
-    game.Shutdown();
 }
 
 }  // namespace

@@ -4,14 +4,11 @@
 #include <memory>
 #include <string>
 
-#include "engine/platform/message_handlers.h"
 #include "game/game_system.h"
-#include "host/sys/backend.h"
 #include "host/sys/clock.h"
 #include "host/sys/debug.h"
 #include "host/window/message_box.h"
-#include "tests/support/game_folder.h"
-#include "tests/support/script_files.h"
+#include "tests/support/headless_game.h"
 
 using namespace host::window;
 
@@ -26,99 +23,66 @@ const char kError[] = "\x83\x47\x83\x89\x81\x5b";
 
 class GameFrameTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        host::UseHeadless();
-        FreeMessageHandlers();
-        ResetInputVariables();
-        gWindowActive = 1;
-        folder = std::make_unique<testsupport::GameFolder>();
-        folder->AddFile("script/_system.txt", testsupport::SystemText("Title", "Brand"));
-    }
-    void TearDown() override {
-        if (game) game->Shutdown();
-        FreeMessageHandlers();
-    }
-
-    static void Pump() {
-        Message msg;
-        while (PeekMessage(&msg)) {
-            if (msg.message == WM_QUIT) continue;
-            TranslateMessage(msg);
-            DispatchMessage(msg);
-        }
-    }
-
     // Started, with the first batch of "start" run.
     void Start() {
-        ASSERT_TRUE(testsupport::AddIdleStartScript(*folder));
-        game = std::make_unique<GameSystem>();
-        ASSERT_EQ(game->Init(nullptr), 1);
+        ASSERT_TRUE(h->AddIdleStartScript());
+        ASSERT_EQ(h->Start(), 1);
         NextFrame();
-        ASSERT_EQ(game->script.runFlag, 0u);
+        ASSERT_EQ(Game().script.runFlag, 0u);
     }
 
-    // One frame after the next timer tick.
-    int NextFrame() {
-        host::sys::headless::AdvanceTime(34);
-        Pump();
-        return game->Frame();
-    }
+    int NextFrame() { return h->NextFrame(); }
+    GameSystem& Game() { return h->Game(); }
 
-    std::unique_ptr<testsupport::GameFolder> folder;
-    std::unique_ptr<GameSystem> game;
+    std::unique_ptr<testsupport::HeadlessGame> h = std::make_unique<testsupport::HeadlessGame>();
 };
 
 TEST_F(GameFrameTest, InitFailsWithItsMessageWithoutAStartScript) {
-    game = std::make_unique<GameSystem>();
     headless::QueueAnswer(IDOK);
-    EXPECT_EQ(game->Init(nullptr), 0);
+    EXPECT_EQ(h->Start(), 0);
     ASSERT_EQ(headless::BoxCount(), 1);
     EXPECT_STREQ(headless::Box(0).text, kScriptInitFailed);
     EXPECT_STREQ(headless::Box(0).caption, kError);
     EXPECT_EQ(headless::Box(0).style, MB_OK);
     // The window exists by then.
-    EXPECT_NE(game->gameWindow.Handle(), nullptr);
+    EXPECT_NE(Game().gameWindow.Handle(), nullptr);
 }
 
 TEST_F(GameFrameTest, InitLeavesTheGameReadyForItsFirstFrame) {
-    ASSERT_TRUE(testsupport::AddIdleStartScript(*folder));
-    game = std::make_unique<GameSystem>();
-    ASSERT_EQ(game->Init(nullptr), 1);
-    EXPECT_EQ(game->systemMode, SYSTEM_GAME);
-    EXPECT_EQ(game->gameMode, MODE_MESSAGE);
-    EXPECT_STREQ(game->script.frame.name, "start");
-    EXPECT_EQ(game->script.frame.position, 0u);
-    EXPECT_EQ(game->script.Depth(), 0);
-    EXPECT_EQ(game->script.runFlag, 1u);
+    ASSERT_TRUE(h->AddIdleStartScript());
+    ASSERT_EQ(h->Start(), 1);
+    EXPECT_EQ(Game().systemMode, SYSTEM_GAME);
+    EXPECT_EQ(Game().gameMode, MODE_MESSAGE);
+    EXPECT_STREQ(Game().script.frame.name, "start");
+    EXPECT_EQ(Game().script.frame.position, 0u);
+    EXPECT_EQ(Game().script.Depth(), 0);
+    EXPECT_EQ(Game().script.runFlag, 1u);
     EXPECT_EQ(headless::BoxCount(), 0);
 }
 
 TEST_F(GameFrameTest, EmptyPlayerNamesAreFilledFromTheConfiguration) {
-    folder->AddFile("script/_system.txt",
-                    testsupport::SystemText("Title", "Brand", "PLAYER_NAME03=" + std::string(40, 'n') + "\n"));
-    ASSERT_TRUE(testsupport::AddIdleStartScript(*folder));
-    game = std::make_unique<GameSystem>();
+    h->SetSystemText(testsupport::SystemText("Title", "Brand", "PLAYER_NAME03=" + std::string(40, 'n') + "\n"));
+    ASSERT_TRUE(h->AddIdleStartScript());
     // As if the system data had cleared the name.
-    game->messageText.playerNames[2][0] = '\0';
-    ASSERT_EQ(game->Init(nullptr), 1);
-    EXPECT_EQ(std::string(game->messageText.playerNames[2]), std::string(15, 'n'));
+    Game().messageText.playerNames[2][0] = '\0';
+    ASSERT_EQ(h->Start(), 1);
+    EXPECT_EQ(std::string(Game().messageText.playerNames[2]), std::string(15, 'n'));
 }
 
 TEST_F(GameFrameTest, SystemDataOfTheWrongSizeIsNotRead) {
-    folder->AddFile("save/savedata.000", std::string(1000, '\x01'));
-    ASSERT_TRUE(testsupport::AddIdleStartScript(*folder));
-    game = std::make_unique<GameSystem>();
-    ASSERT_EQ(game->Init(nullptr), 1);
+    h->Folder().AddFile("save/savedata.000", std::string(1000, '\x01'));
+    ASSERT_TRUE(h->AddIdleStartScript());
+    ASSERT_EQ(h->Start(), 1);
     EXPECT_NE(std::string(host::sys::headless::DebugLog()).find("system data of 1000 bytes ignored"),
               std::string::npos);
 }
 
 TEST_F(GameFrameTest, SkipModeRunsAFrameOnEveryPass) {
     Start();
-    game->messageText.skipMode = 1;
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(game->Frame(), 1) << i;
-    game->messageText.skipMode = 0;
-    EXPECT_EQ(game->Frame(), 0);
+    Game().messageText.skipMode = 1;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Game().Frame(), 1) << i;
+    Game().messageText.skipMode = 0;
+    EXPECT_EQ(Game().Frame(), 0);
 }
 
 // The input rules of the update, seen as the click that reaches the mode handler.
@@ -143,32 +107,29 @@ TEST_F(GameFrameTest, UpdateTurnsInputIntoTheHandlersClick) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        game.reset();
-        host::UseHeadless();
-        FreeMessageHandlers();
-        ResetInputVariables();
-        folder = std::make_unique<testsupport::GameFolder>();
-        folder->AddFile("script/_system.txt", testsupport::SystemText("Title", "Brand"));
+        h.reset();
+        h = std::make_unique<testsupport::HeadlessGame>();
         Start();
-        game->script.PushCall();  // a call to return from
-        const int depth = game->script.Depth();
+        GameSystem& game = Game();
+        game.script.PushCall();  // a call to return from
+        const int depth = game.script.Depth();
 
-        MessageText& m = game->messageText;
+        MessageText& m = game.messageText;
         m.skipMode = c.skip;
         m.autoMode = c.autoMode;
         m.scriptAuto = c.scriptAuto;
         m.scriptAutoReturn = c.scriptAutoReturn;
-        if (c.click) headless::MouseButton(WM_LBUTTONDOWN, 10, 10);
+        if (c.click) h->MouseDown(10, 10);
         ASSERT_EQ(NextFrame(), 1);
-        EXPECT_EQ(game->modeClick, c.handlerClick);
+        EXPECT_EQ(game.modeClick, c.handlerClick);
         EXPECT_EQ(m.skipMode, c.skipAfter);
         EXPECT_EQ(m.scriptAutoReturn, c.scriptAutoReturnAfter);
-        EXPECT_EQ(game->script.Depth(), c.returned ? depth - 1 : depth);
+        EXPECT_EQ(game.script.Depth(), c.returned ? depth - 1 : depth);
         if (c.returned) {
             EXPECT_EQ(m.autoMode, 0u);
             EXPECT_EQ(m.scriptAuto, 0u);
             // The returned-to script runs in the next frame.
-            EXPECT_EQ(game->script.runFlag, 1u);
+            EXPECT_EQ(game.script.runFlag, 1u);
         }
     }
 }
@@ -177,46 +138,45 @@ TEST_F(GameFrameTest, EnterCountsOnceAndControlEveryFrame) {
     Start();
     headless::KeyDown(VK_RETURN);
     ASSERT_EQ(NextFrame(), 1);
-    EXPECT_EQ(game->modeClick, 1u);
+    EXPECT_EQ(Game().modeClick, 1u);
     ASSERT_EQ(NextFrame(), 1);
-    EXPECT_EQ(game->modeClick, 0u);  // still held
+    EXPECT_EQ(Game().modeClick, 0u);  // still held
     headless::KeyUp(VK_RETURN);
     NextFrame();
 
     headless::KeyDown(VK_CONTROL);
     for (int i = 0; i < 3; ++i) {
         ASSERT_EQ(NextFrame(), 1);
-        EXPECT_EQ(game->modeClick, 1u) << i;
+        EXPECT_EQ(Game().modeClick, 1u) << i;
     }
     headless::KeyUp(VK_CONTROL);
     NextFrame();
     ASSERT_EQ(NextFrame(), 1);
-    EXPECT_EQ(game->modeClick, 0u);
+    EXPECT_EQ(Game().modeClick, 0u);
 }
 
 TEST_F(GameFrameTest, AScriptWaitingForItsTransitionResumesOutsideTheConfirmationBox) {
     Start();
-    game->transition.resumeScript = 1;
-    game->gameMode = MODE_MESSAGE_BOX;
+    Game().transition.resumeScript = 1;
+    Game().gameMode = MODE_MESSAGE_BOX;
     ASSERT_EQ(NextFrame(), 1);
-    EXPECT_EQ(game->script.runFlag, 0u);
-    EXPECT_EQ(game->transition.resumeScript, 1u);
+    EXPECT_EQ(Game().script.runFlag, 0u);
+    EXPECT_EQ(Game().transition.resumeScript, 1u);
 
-    game->gameMode = MODE_MESSAGE;
+    Game().gameMode = MODE_MESSAGE;
     ASSERT_EQ(NextFrame(), 1);
-    EXPECT_EQ(game->script.runFlag, 1u);
-    EXPECT_EQ(game->transition.resumeScript, 0u);
+    EXPECT_EQ(Game().script.runFlag, 1u);
+    EXPECT_EQ(Game().transition.resumeScript, 0u);
 }
 
 TEST_F(GameFrameTest, ShutdownLeavesNoWindowNoDeviceAndNoScript) {
     Start();
-    WindowHandle window = game->gameWindow.Handle();
-    EXPECT_EQ(game->Shutdown(), 1);
+    WindowHandle window = Game().gameWindow.Handle();
+    EXPECT_EQ(h->Shutdown(), 1);
     EXPECT_FALSE(IsWindow(window));
-    EXPECT_EQ(game->graphicsManager.device.HasDevice(), 0);
-    EXPECT_EQ(game->script.RecordCount(), 0);
+    EXPECT_EQ(Game().graphicsManager.device.HasDevice(), 0);
+    EXPECT_EQ(Game().script.RecordCount(), 0);
     EXPECT_EQ(host::sys::TimerPeriodDepth(), 0);
-    game.reset();
 }
 
 }  // namespace

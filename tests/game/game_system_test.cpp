@@ -7,13 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/message_handlers.h"
 #include "game/program_entry.h"
-#include "host/sys/backend.h"
 #include "host/sys/clock.h"
 #include "host/window/message_box.h"
-#include "tests/support/game_folder.h"
-#include "tests/support/script_files.h"
+#include "tests/support/headless_game.h"
 
 using namespace host::window;
 
@@ -36,49 +33,35 @@ const char kWindowFailed[] =
 // "エラー"
 const char kError[] = "\x83\x47\x83\x89\x81\x5b";
 
+// A started game on a fresh host, with the idle "start".
 class GameSystemTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        host::UseHeadless();
-        FreeMessageHandlers();
-        ResetInputVariables();
-        gWindowActive = 1;
-        SetCurrentGame(nullptr);
-        folder = std::make_unique<testsupport::GameFolder>();
-    }
-    void TearDown() override {
-        SetCurrentGame(nullptr);
-        FreeMessageHandlers();
+    void Start() {
+        ASSERT_TRUE(h.AddIdleStartScript());
+        ASSERT_EQ(h.Start(), 1);
     }
 
-    // Dispatches everything waiting, as the main loop would between frames.
-    static void Pump() {
-        Message msg;
-        while (PeekMessage(&msg)) {
-            if (msg.message == WM_QUIT) continue;
-            TranslateMessage(msg);
-            DispatchMessage(msg);
-        }
-    }
-
-    std::unique_ptr<testsupport::GameFolder> folder;
+    testsupport::HeadlessGame h;
 };
 
-TEST_F(GameSystemTest, ReadsItsConfigurationFromALooseFileOrAnArchive) {
+constexpr u32 kMouseMessages[] = {WM_MOUSEMOVE,   WM_MOUSEWHEEL, WM_LBUTTONDOWN, WM_LBUTTONUP,
+                                  WM_RBUTTONDOWN, WM_RBUTTONUP,  WM_MBUTTONDOWN, WM_MBUTTONUP};
+constexpr u32 kProgramMessages[] = {WM_KEYDOWN, WM_CLOSE, WM_COMMAND, WM_CHAR, WM_PAINT};
+
+TEST(GameSystemConfigTest, ReadsItsConfigurationFromALooseFileOrAnArchive) {
     const std::string text =
         "[GAMESYSTEM]\r\nGAME_TITLE=Title\r\nBRAND_NAME=Brand\r\nDEF_WINDOW_WIDTH=1024\r\n"
         "DEF_WINDOW_HEIGHT=768\r\n[END]\r\n";
     for (bool archived : {false, true}) {
-        host::UseHeadless();
-        testsupport::GameFolder game;
+        testsupport::HeadlessGame h("");
         if (archived) {
-            game.SetSystemText(text);
+            h.Folder().SetSystemText(text);
             // A following entry must not be read as part of the configuration.
-            game.AddPacEntry("srp.pac", "zz_next", "[GAMESYSTEM]\r\nGAME_TITLE=Other\r\n");
+            h.Folder().AddPacEntry("srp.pac", "zz_next", "[GAMESYSTEM]\r\nGAME_TITLE=Other\r\n");
         } else {
-            game.AddFile("script/_system.txt", text);
+            h.SetSystemText(text);
         }
-        GameSystem system;
+        const GameSystem& system = h.Game();
         EXPECT_STREQ(system.gameTitle, "Title") << archived;
         EXPECT_STREQ(system.brandName, "Brand");
         EXPECT_STREQ(system.windowClassName, "-ADV GAME ENGINE SYSTEM- GN[ Title ] BN[ Brand ]");
@@ -90,8 +73,9 @@ TEST_F(GameSystemTest, ReadsItsConfigurationFromALooseFileOrAnArchive) {
     }
 }
 
-TEST_F(GameSystemTest, WithoutConfigurationKeepsBuiltInValues) {
-    GameSystem system;
+TEST(GameSystemConfigTest, WithoutConfigurationKeepsBuiltInValues) {
+    testsupport::HeadlessGame h("");
+    const GameSystem& system = h.Game();
     EXPECT_STREQ(system.gameTitle, "");
     EXPECT_STREQ(system.brandName, "");
     EXPECT_STREQ(system.windowClassName, "");
@@ -99,10 +83,10 @@ TEST_F(GameSystemTest, WithoutConfigurationKeepsBuiltInValues) {
     EXPECT_EQ(system.windowSizes.designHeight, 600);
 }
 
-TEST_F(GameSystemTest, LongTitlesAreCutToTheirFields) {
+TEST(GameSystemConfigTest, LongTitlesAreCutToTheirFields) {
     const std::string title(400, 'T'), brand(400, 'B');
-    folder->AddFile("script/_system.txt", testsupport::SystemText(title, brand));
-    GameSystem system;
+    testsupport::HeadlessGame h(testsupport::SystemText(title, brand));
+    GameSystem& system = h.Game();
     EXPECT_EQ(std::strlen(system.gameTitle), sizeof system.gameTitle - 1);
     EXPECT_EQ(std::strlen(system.brandName), sizeof system.brandName - 1);
     EXPECT_EQ(std::strlen(system.windowClassName), sizeof system.windowClassName - 1);
@@ -117,11 +101,9 @@ TEST_F(GameSystemTest, LongTitlesAreCutToTheirFields) {
     EXPECT_EQ(question.substr(question.size() - 2), "\x81\x48");
 }
 
-TEST_F(GameSystemTest, InitShowsTheFramedWindowCentredAndShutdownRemovesIt) {
-    folder->AddFile("script/_system.txt", testsupport::SystemText("Title", "Brand"));
-    ASSERT_TRUE(testsupport::AddIdleStartScript(*folder));
-    GameSystem system;
-    ASSERT_EQ(system.Init(nullptr), 1);
+TEST_F(GameSystemTest, StartShowsTheFramedWindowCentredAndShutdownRemovesIt) {
+    Start();
+    GameSystem& system = h.Game();
     WindowHandle window = system.gameWindow.Handle();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(IsVisible(window));
@@ -134,76 +116,79 @@ TEST_F(GameSystemTest, InitShowsTheFramedWindowCentredAndShutdownRemovesIt) {
     EXPECT_EQ(x, (1920 - ow) / 2);
     EXPECT_EQ(y, (1080 - oh) / 2);
     EXPECT_EQ(system.frameTimer.Rate(), 30);
-    EXPECT_EQ(gInput.clientWidth, 800);
-    EXPECT_EQ(gInput.clientHeight, 600);
+    EXPECT_EQ(system.input.Variables().clientWidth, 800);
+    EXPECT_EQ(system.input.Variables().clientHeight, 600);
 
-    const u32 mouseMessages[] = {WM_MOUSEMOVE,   WM_MOUSEWHEEL, WM_LBUTTONDOWN, WM_LBUTTONUP,
-                                 WM_RBUTTONDOWN, WM_RBUTTONUP,  WM_MBUTTONDOWN, WM_MBUTTONUP};
-    EXPECT_EQ(MessageHandlerCount(), 8);
-    for (u32 m : mouseMessages) EXPECT_NE(FindMessageHandler(m), nullptr) << m;
+    // The mouse handlers write this game's input, the program's act on this game.
+    const MessageHandlerTable& handlers = system.gameWindow.Handlers();
+    EXPECT_EQ(handlers.Count(), 13);
+    for (u32 m : kMouseMessages) {
+        ASSERT_NE(handlers.Find(m), nullptr) << m;
+        EXPECT_EQ(handlers.Find(m)->context, &system.input) << m;
+    }
+    for (u32 m : kProgramMessages) {
+        ASSERT_NE(handlers.Find(m), nullptr) << m;
+        EXPECT_EQ(handlers.Find(m)->context, &system) << m;
+    }
     // Double clicks arrive as presses; nothing listens for them.
-    EXPECT_EQ(FindMessageHandler(WM_LBUTTONDBLCLK), nullptr);
+    EXPECT_EQ(handlers.Find(WM_LBUTTONDBLCLK), nullptr);
 
-    EXPECT_EQ(system.Shutdown(), 1);
+    EXPECT_EQ(h.Shutdown(), 1);
     EXPECT_FALSE(IsWindow(window));
-    EXPECT_EQ(MessageHandlerCount(), 0);
+    EXPECT_EQ(handlers.Count(), 0);
     EXPECT_EQ(host::sys::TimerPeriodDepth(), 0);
 }
 
 TEST_F(GameSystemTest, FramesRunOnTicksAndButtonsAndPresentBlack) {
-    folder->AddFile("script/_system.txt", testsupport::SystemText("Title", "Brand"));
-    ASSERT_TRUE(testsupport::AddIdleStartScript(*folder));
-    GameSystem system;
-    ASSERT_EQ(system.Init(nullptr), 1);
-    Pump();
+    Start();
+    GameSystem& system = h.Game();
+    h.Pump();
     EXPECT_EQ(system.Frame(), 0);  // no tick yet, nothing changed
 
     const int presents = headless::PresentCount();
-    host::sys::headless::AdvanceTime(34);
+    host::sys::headless::AdvanceTime(testsupport::kFrameStepMs);
     EXPECT_EQ(system.Frame(), 1);
     EXPECT_EQ(system.frameTime, host::sys::TimeMs());
     EXPECT_EQ(headless::PresentCount(), presents + 1);
-    int w = 0, h = 0;
-    const u32* pixels = headless::LastFrame(&w, &h);
+    int w = 0, hgt = 0;
+    const u32* pixels = h.LastFrame(&w, &hgt);
     ASSERT_NE(pixels, nullptr);
     ASSERT_EQ(w, 800);
-    ASSERT_EQ(h, 600);
-    for (int i = 0; i < w * h; i += 997) ASSERT_EQ(pixels[i] & 0x00FFFFFFu, 0u) << i;
+    ASSERT_EQ(hgt, 600);
+    for (int i = 0; i < w * hgt; i += 997) ASSERT_EQ(pixels[i] & 0x00FFFFFFu, 0u) << i;
     EXPECT_EQ(system.Frame(), 0);
 
     // A mouse move alone runs no frame; a button runs one at once.
-    headless::MouseMove(100, 100);
-    Pump();
+    h.MoveMouse(100, 100);
+    h.Pump();
     EXPECT_EQ(system.Frame(), 0);
-    headless::MouseButton(WM_RBUTTONDOWN, 100, 100);
-    Pump();
+    h.MouseDown(100, 100, MOUSE_RIGHT);
+    h.Pump();
     EXPECT_EQ(system.Frame(), 1);
-    EXPECT_EQ(gInput.buttons[MOUSE_RIGHT].state, INPUT_PRESSED);
-    EXPECT_EQ(gInput.mouseX, 100);
-    system.Shutdown();
+    EXPECT_EQ(system.input.Variables().buttons[MOUSE_RIGHT].state, INPUT_PRESSED);
+    EXPECT_EQ(system.input.Variables().mouseX, 100);
 }
 
-TEST_F(GameSystemTest, ASecondCopyOfTheGameIsRefused) {
+TEST(GameSystemCopyTest, ASecondCopyOfTheGameIsRefused) {
     struct Case {
         const char* name;
         bool otherProcess;
     };
     for (Case c : {Case{"same process", false}, Case{"other process", true}}) {
-        host::UseHeadless();
-        FreeMessageHandlers();
-        testsupport::GameFolder game;
-        game.AddFile("script/_system.txt", testsupport::SystemText("Title", "Brand"));
-        ASSERT_TRUE(testsupport::AddIdleStartScript(game));
-        GameSystem first, second;
+        testsupport::HeadlessGame first;
+        ASSERT_TRUE(first.AddIdleStartScript());
+        testsupport::HeadlessGame second(first, testsupport::SystemText("Title", "Brand"));
         if (c.otherProcess) {
-            headless::SimulateOtherWindow(first.windowClassName, first.gameTitle);
+            headless::SimulateOtherWindow(first.Game().windowClassName, first.Game().gameTitle);
         } else {
-            ASSERT_EQ(first.Init(nullptr), 1);
+            ASSERT_EQ(first.Start(), 1);
         }
+        const int firstHandlers = first.Game().gameWindow.Handlers().Count();
         headless::QueueAnswer(IDOK);
         headless::QueueAnswer(IDOK);
-        EXPECT_EQ(second.Init(nullptr), 0) << c.name;
-        EXPECT_EQ(second.gameWindow.Handle(), nullptr);
+        EXPECT_EQ(second.Start(), 0) << c.name;
+        EXPECT_EQ(second.Game().gameWindow.Handle(), nullptr);
+        EXPECT_EQ(second.Game().gameWindow.Handlers().Count(), 0);
         ASSERT_EQ(headless::BoxCount(), 2) << c.name;
         EXPECT_STREQ(headless::Box(0).text, kAlreadyRunning);
         EXPECT_STREQ(headless::Box(0).caption, "ERROR");
@@ -211,19 +196,65 @@ TEST_F(GameSystemTest, ASecondCopyOfTheGameIsRefused) {
         EXPECT_STREQ(headless::Box(1).caption, kError);
         if (!c.otherProcess) {
             // The running copy keeps its window and handlers.
-            EXPECT_TRUE(IsWindow(first.gameWindow.Handle()));
-            EXPECT_EQ(MessageHandlerCount(), 8);
+            EXPECT_TRUE(IsWindow(first.Game().gameWindow.Handle()));
+            EXPECT_EQ(first.Game().gameWindow.Handlers().Count(), firstHandlers);
+            EXPECT_EQ(firstHandlers, 13);
         }
     }
 }
 
+// Two games started side by side in one process, each with its own window.
+TEST(TwoGamesTest, ShareNoInputNoActiveFlagAndNoHandlers) {
+    testsupport::HeadlessGame one(testsupport::SystemText("One", "Brand"));
+    ASSERT_TRUE(one.AddIdleStartScript());
+    testsupport::HeadlessGame two(one, testsupport::SystemText("Two", "Brand"));
+    ASSERT_EQ(one.Start(), 1);
+    ASSERT_EQ(two.Start(), 1);
+    GameSystem& a = one.Game();
+    GameSystem& b = two.Game();
+    ASSERT_NE(a.gameWindow.Handle(), b.gameWindow.Handle());
+
+    // A mouse move and a press sent to one window reach only that game.
+    one.MoveMouse(120, 80);
+    one.MouseDown(120, 80);
+    one.Pump();
+    EXPECT_EQ(a.input.Variables().mouseX, 120);
+    EXPECT_EQ(a.input.Variables().mouseY, 80);
+    EXPECT_EQ(a.input.Variables().buttons[MOUSE_LEFT].event, BUTTON_EVENT_DOWN);
+    EXPECT_EQ(b.input.Variables().mouseX, -1);
+    EXPECT_EQ(b.input.Variables().mouseY, -1);
+    EXPECT_EQ(b.input.Variables().buttons[MOUSE_LEFT].event, BUTTON_EVENT_NONE);
+    EXPECT_EQ(b.input.Variables().buttonEvent, 0u);
+    one.MouseUp(120, 80);
+    one.Pump();
+
+    // Deactivating one leaves the other active.
+    SendMessage(a.gameWindow.Handle(), WM_ACTIVATE, WA_INACTIVE, 0);
+    EXPECT_EQ(a.gameWindow.IsActive(), 0u);
+    EXPECT_EQ(b.gameWindow.IsActive(), 1u);
+
+    // Each table calls back its own game: a close request reaches only the second.
+    for (u32 m : kProgramMessages) {
+        EXPECT_EQ(a.gameWindow.Handlers().Find(m)->context, &a) << m;
+        EXPECT_EQ(b.gameWindow.Handlers().Find(m)->context, &b) << m;
+    }
+    SendMessage(b.gameWindow.Handle(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(b.exitRequest, 1u);
+    EXPECT_EQ(a.exitRequest, 0u);
+
+    // The first one's shutdown takes its handlers only.
+    const int handlers = b.gameWindow.Handlers().Count();
+    EXPECT_EQ(one.Shutdown(), 1);
+    EXPECT_EQ(a.gameWindow.Handlers().Count(), 0);
+    EXPECT_EQ(b.gameWindow.Handlers().Count(), handlers);
+    two.MoveMouse(30, 40);
+    two.Pump();
+    EXPECT_EQ(b.input.Variables().mouseX, 30);
+}
+
 TEST_F(GameSystemTest, CloseRequestIsAnsweredByTheQuitQuestion) {
-    folder->AddFile("script/_system.txt", testsupport::SystemText("Title", "Brand"));
-    ASSERT_TRUE(testsupport::AddIdleStartScript(*folder));
-    GameSystem system;
-    ASSERT_EQ(system.Init(nullptr), 1);
-    SetCurrentGame(&system);
-    GameWindow::SetMessageHandler(WM_CLOSE, OnClose);
+    Start();
+    GameSystem& system = h.Game();
     WindowHandle window = system.gameWindow.Handle();
 
     SendMessage(window, WM_CLOSE, 0, 0);
@@ -232,7 +263,7 @@ TEST_F(GameSystemTest, CloseRequestIsAnsweredByTheQuitQuestion) {
     EXPECT_EQ(headless::BoxCount(), 0);
 
     headless::QueueAnswer(IDNO);
-    host::sys::headless::AdvanceTime(34);
+    host::sys::headless::AdvanceTime(testsupport::kFrameStepMs);
     ASSERT_EQ(system.Frame(), 1);
     ASSERT_EQ(headless::BoxCount(), 1);
     EXPECT_STREQ(headless::Box(0).text, kQuitTitle);
@@ -243,7 +274,7 @@ TEST_F(GameSystemTest, CloseRequestIsAnsweredByTheQuitQuestion) {
 
     SendMessage(window, WM_CLOSE, 0, 0);
     headless::QueueAnswer(IDYES);
-    host::sys::headless::AdvanceTime(34);
+    host::sys::headless::AdvanceTime(testsupport::kFrameStepMs);
     system.Frame();
     EXPECT_EQ(system.running, 0u);
 
@@ -268,7 +299,6 @@ TEST_F(GameSystemTest, CloseRequestIsAnsweredByTheQuitQuestion) {
     EXPECT_STREQ(headless::Box(3).text, kQuitTitle);
     EXPECT_EQ(system.exitRequest, 0u);
     EXPECT_EQ(system.running, 1u);
-    system.Shutdown();
 }
 
 // A paint that arrives while a box is open in the middle of a frame.
@@ -287,13 +317,8 @@ void PaintInsideBox(const char*, const char*) {
 }
 
 TEST_F(GameSystemTest, PaintDuringAFrameOnlyPresentsTheLastImage) {
-    folder->AddFile("script/_system.txt", testsupport::SystemText("Title", "Brand"));
-    ASSERT_TRUE(testsupport::AddIdleStartScript(*folder));
-    GameSystem system;
-    ASSERT_EQ(system.Init(nullptr), 1);
-    SetCurrentGame(&system);
-    GameWindow::SetMessageHandler(WM_PAINT, OnPaint);
-    GameWindow::SetMessageHandler(WM_CLOSE, OnClose);
+    Start();
+    GameSystem& system = h.Game();
     WindowHandle window = system.gameWindow.Handle();
 
     // A last image that a draw would not make.
@@ -304,7 +329,7 @@ TEST_F(GameSystemTest, PaintDuringAFrameOnlyPresentsTheLastImage) {
     gProbe = PaintProbe{&system};
     headless::SetUnansweredHook(PaintInsideBox);
     SendMessage(window, WM_CLOSE, 0, 0);
-    host::sys::headless::AdvanceTime(34);
+    host::sys::headless::AdvanceTime(testsupport::kFrameStepMs);
     system.Frame();
     headless::SetUnansweredHook(nullptr);
     EXPECT_EQ(gProbe.presentsAfter, gProbe.presentsBefore + 1);
@@ -313,8 +338,7 @@ TEST_F(GameSystemTest, PaintDuringAFrameOnlyPresentsTheLastImage) {
 
     // Between frames a paint draws afresh.
     SendMessage(window, WM_PAINT, 0, 0);
-    EXPECT_EQ(headless::LastFrame(nullptr, nullptr)[0] & 0x00FFFFFFu, 0u);
-    system.Shutdown();
+    EXPECT_EQ(h.FramePixel(0, 0) & 0x00FFFFFFu, 0u);
 }
 
 }  // namespace

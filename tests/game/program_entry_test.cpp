@@ -4,13 +4,10 @@
 
 #include <memory>
 
-#include "engine/platform/message_handlers.h"
 #include "engine/platform/random.h"
-#include "host/sys/backend.h"
 #include "host/sys/clock.h"
 #include "host/window/message_box.h"
-#include "tests/support/game_folder.h"
-#include "tests/support/script_files.h"
+#include "tests/support/headless_game.h"
 
 using namespace host::window;
 
@@ -44,7 +41,7 @@ Seen gSeen;
 const u32* gScript = nullptr;
 int gScriptLength = 0;
 
-iptr_t QueueScript(WindowHandle window, uptr_t, iptr_t) {
+iptr_t QueueScript(void*, WindowHandle window, uptr_t, iptr_t) {
     for (int i = 0; i < gScriptLength; ++i) {
         if (gScript[i] == WM_KEYDOWN)
             headless::PushMessage(window, WM_KEYDOWN, VK_ESCAPE, 1);
@@ -54,7 +51,7 @@ iptr_t QueueScript(WindowHandle window, uptr_t, iptr_t) {
     return 0;
 }
 
-iptr_t TestPaint(WindowHandle window, uptr_t, iptr_t) {
+iptr_t TestPaint(void*, WindowHandle window, uptr_t, iptr_t) {
     SendMessage(window, WM_PAINT, 0, 0);
     gSeen.presents = headless::PresentCount();
     int w = 0, h = 0;
@@ -62,43 +59,39 @@ iptr_t TestPaint(WindowHandle window, uptr_t, iptr_t) {
     return 0;
 }
 
-iptr_t AfterNo(WindowHandle, uptr_t, iptr_t) {
-    gSeen.runningAfterNo = CurrentGame() ? CurrentGame()->running : 0;
+iptr_t AfterNo(void* game, WindowHandle, uptr_t, iptr_t) {
+    gSeen.runningAfterNo = static_cast<GameSystem*>(game)->running;
     gSeen.cursorAfterNo = headless::CursorCount();
     return 0;
 }
 
-iptr_t HideCursor(WindowHandle, uptr_t, iptr_t) {
-    if (CurrentGame()) CurrentGame()->gameWindow.SetCursorVisible(0);
+iptr_t HideCursor(void* game, WindowHandle, uptr_t, iptr_t) {
+    static_cast<GameSystem*>(game)->gameWindow.SetCursorVisible(0);
     gSeen.cursorHidden = headless::CursorCount();
     return 0;
 }
 
-iptr_t TestQuit(WindowHandle, uptr_t, iptr_t) {
+iptr_t TestQuit(void*, WindowHandle, uptr_t, iptr_t) {
     gSeen.sleptAtQuit = host::sys::headless::SleptMs();
     SeedRandom(1234);
     PostQuitMessage(0);
     return 0;
 }
 
+// The game's window gets the test's handlers before the program starts it.
 class ProgramEntryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        host::UseHeadless();
-        FreeMessageHandlers();
-        ResetInputVariables();
-        gWindowActive = 1;
         gSeen = Seen{};
-        folder = std::make_unique<testsupport::GameFolder>();
-        folder->AddFile("script/_system.txt", testsupport::SystemText("Title", "Brand"));
-        ASSERT_TRUE(testsupport::AddIdleStartScript(*folder));
-        SetMessageHandler(WM_CREATE, QueueScript);
-        SetMessageHandler(WM_TEST_PAINT, TestPaint);
-        SetMessageHandler(WM_TEST_AFTER_NO, AfterNo);
-        SetMessageHandler(WM_TEST_QUIT, TestQuit);
-        SetMessageHandler(WM_TEST_HIDE_CURSOR, HideCursor);
+        ASSERT_TRUE(h.AddIdleStartScript());
+        GameSystem& game = h.Game();
+        GameWindow& window = game.gameWindow;
+        window.SetMessageHandler(WM_CREATE, QueueScript, &game);
+        window.SetMessageHandler(WM_TEST_PAINT, TestPaint, &game);
+        window.SetMessageHandler(WM_TEST_AFTER_NO, AfterNo, &game);
+        window.SetMessageHandler(WM_TEST_QUIT, TestQuit, &game);
+        window.SetMessageHandler(WM_TEST_HIDE_CURSOR, HideCursor, &game);
     }
-    void TearDown() override { FreeMessageHandlers(); }
 
     template <int N>
     void Script(const u32 (&messages)[N]) {
@@ -106,7 +99,7 @@ protected:
         gScriptLength = N;
     }
 
-    std::unique_ptr<testsupport::GameFolder> folder;
+    testsupport::HeadlessGame h;
 };
 
 TEST_F(ProgramEntryTest, EscapeAnsweredNoThenYes) {
@@ -114,8 +107,8 @@ TEST_F(ProgramEntryTest, EscapeAnsweredNoThenYes) {
     Script(script);
     headless::QueueAnswer(IDNO);
     headless::QueueAnswer(IDYES);
-    GameSystem game;
-    EXPECT_EQ(RunGame(game), 0);
+    EXPECT_EQ(h.Run(), 0);
+    const GameSystem& game = h.Game();
 
     // The window painted a black frame of the design size.
     EXPECT_GE(gSeen.presents, 1);
@@ -134,37 +127,34 @@ TEST_F(ProgramEntryTest, EscapeAnsweredNoThenYes) {
     EXPECT_EQ(headless::Box(1).answer, IDYES);
     EXPECT_EQ(game.running, 0u);
     EXPECT_EQ(game.gameWindow.Handle(), nullptr);
-    EXPECT_EQ(MessageHandlerCount(), 0);
-    EXPECT_EQ(CurrentGame(), nullptr);
+    EXPECT_EQ(game.gameWindow.Handlers().Count(), 0);
 }
 
 TEST_F(ProgramEntryTest, QuitEndsTheLoopWithoutAFinalSleepAndShutsDown) {
     static const u32 script[] = {WM_TEST_QUIT};
     Script(script);
-    GameSystem game;
-    EXPECT_EQ(RunGame(game), 0);
+    EXPECT_EQ(h.Run(), 0);
+    const GameSystem& game = h.Game();
     // One pass slept and drew a random number after the scripted message; the
     // quit pass did neither.
     EXPECT_EQ(host::sys::headless::SleptMs(), gSeen.sleptAtQuit + 5);
     EXPECT_EQ(RandomSeed(), 1234u * 214013u + 2531011u);
     EXPECT_EQ(game.running, 0u);
     EXPECT_EQ(game.gameWindow.Handle(), nullptr);
-    EXPECT_EQ(MessageHandlerCount(), 0);
+    EXPECT_EQ(game.gameWindow.Handlers().Count(), 0);
     EXPECT_EQ(host::sys::TimerPeriodDepth(), 0);
 }
 
 TEST_F(ProgramEntryTest, FailedStartRunsNoLoopAndNoShutdown) {
-    GameSystem game;
-    headless::SimulateOtherWindow(game.windowClassName, game.gameTitle);
+    headless::SimulateOtherWindow(h.Game().windowClassName, h.Game().gameTitle);
     headless::QueueAnswer(IDOK);
     headless::QueueAnswer(IDOK);
-    EXPECT_EQ(RunGame(game), 0);
+    EXPECT_EQ(h.Run(), 0);
     EXPECT_STREQ(headless::Box(0).text, kAlreadyRunning);
     EXPECT_EQ(headless::BoxCount(), 2);
     EXPECT_EQ(host::sys::headless::SleptMs(), 0u);
     // The timer period begun by the start-up is still held: no shutdown ran.
     EXPECT_EQ(host::sys::TimerPeriodDepth(), 1);
-    EXPECT_EQ(CurrentGame(), nullptr);
 }
 
 }  // namespace

@@ -5,37 +5,33 @@
 #include <memory>
 #include <string>
 
-#include "engine/platform/message_handlers.h"
 #include "game/game_system.h"
-#include "host/sys/backend.h"
-#include "host/sys/file.h"
 #include "host/window/display.h"
-#include "tests/support/game_folder.h"
+#include "tests/support/headless_game.h"
 
 namespace {
 
 class SystemConfigTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        host::UseHeadless();
-        FreeMessageHandlers();
-        ResetInputVariables();
-        folder = std::make_unique<testsupport::GameFolder>();
+    // A fresh host and folder, for the next game object.
+    void Fresh() {
+        h.reset();
+        h = std::make_unique<testsupport::HeadlessGame>("");
     }
 
-    // A game object built over a "_system" with these GAMESYSTEM lines and any
+    // The game object built over a "_system" with these GAMESYSTEM lines and any
     // further sections.
-    std::unique_ptr<GameSystem> Build(const std::string& lines, const std::string& sections = "") {
-        folder->SetSystemText(testsupport::SystemText("Title", "Brand", lines) + sections);
-        return std::make_unique<GameSystem>();
+    GameSystem& Build(const std::string& lines, const std::string& sections = "") {
+        h->SetSystemText(testsupport::SystemText("Title", "Brand", lines) + sections);
+        return h->Game();
     }
 
-    std::unique_ptr<testsupport::GameFolder> folder;
+    std::unique_ptr<testsupport::HeadlessGame> h = std::make_unique<testsupport::HeadlessGame>("");
 };
 
 TEST_F(SystemConfigTest, MissingKeysKeepTheBuiltInValues) {
-    auto game = Build("");
-    const WindowSizeTable& w = game->windowSizes;
+    GameSystem& game = Build("");
+    const WindowSizeTable& w = game.windowSizes;
     EXPECT_EQ(w.normalDefault.width, 800);
     EXPECT_EQ(w.normalDefault.height, 600);
     EXPECT_EQ(w.wideDefault.width, 960);
@@ -52,33 +48,33 @@ TEST_F(SystemConfigTest, MissingKeysKeepTheBuiltInValues) {
     EXPECT_EQ(w.listLength, 0);
     EXPECT_EQ(w.wideMode, 0u);
     EXPECT_EQ(w.resetDisplay, 0u);
-    EXPECT_EQ(game->thumbnailSize, 72);
-    EXPECT_FLOAT_EQ(game->thumbnailScale, 0.13f);
-    EXPECT_EQ(game->script.charaPositions[1].x, -200);
-    EXPECT_EQ(game->script.charaPositions[2].x, 200);
-    EXPECT_EQ(game->costume.count, 0u);
-    EXPECT_EQ(game->locator.MediaRead(), 0u);
-    EXPECT_EQ(game->gameMode, MODE_MESSAGE);
-    EXPECT_EQ(game->gameModeCompanion, 0xFFFF);
-    EXPECT_EQ(game->screenSlotId, SCREEN_SLOT_MESSAGE);
-    EXPECT_EQ(game->screenSlotCompanion, 11);
-    EXPECT_EQ(game->presentFlag, 1u);
-    EXPECT_EQ(game->widgetCount, 0);
-    EXPECT_EQ(game->widgetHitFloor, -1);
+    EXPECT_EQ(game.thumbnailSize, 72);
+    EXPECT_FLOAT_EQ(game.thumbnailScale, 0.13f);
+    EXPECT_EQ(game.script.charaPositions[1].x, -200);
+    EXPECT_EQ(game.script.charaPositions[2].x, 200);
+    EXPECT_EQ(game.costume.count, 0u);
+    EXPECT_EQ(game.locator.MediaRead(), 0u);
+    EXPECT_EQ(game.gameMode, MODE_MESSAGE);
+    EXPECT_EQ(game.gameModeCompanion, 0xFFFF);
+    EXPECT_EQ(game.screenSlotId, SCREEN_SLOT_MESSAGE);
+    EXPECT_EQ(game.screenSlotCompanion, 11);
+    EXPECT_EQ(game.presentFlag, 1u);
+    EXPECT_EQ(game.widgetCount, 0);
+    EXPECT_EQ(game.widgetHitFloor, -1);
     // A fresh store has the graphic test on.
-    EXPECT_EQ(game->variables.sys[SYS_TEST_GRAPHIC], 1);
-    EXPECT_EQ(game->messageText.playerNames[0][0], '\0');
+    EXPECT_EQ(game.variables.sys[SYS_TEST_GRAPHIC], 1);
+    EXPECT_EQ(game.messageText.playerNames[0][0], '\0');
 }
 
 TEST_F(SystemConfigTest, WindowSizesAndTheListLength) {
-    auto game = Build(
+    GameSystem& game = Build(
         "DEF_WINDOW_N_DEF_STAT=640,480\n"
         "DEF_WINDOW_W_DEF_STAT=1280,720\n"
         "DEF_WINDOW_N_STAT00=640,480\n"
         "DEF_WINDOW_N_STAT02=1600,1200\n"
         "DEF_WINDOW_W_STAT04=1920,1080\n"
         "WINODW_RESET_DISPLAY=1\n");
-    const WindowSizeTable& w = game->windowSizes;
+    const WindowSizeTable& w = game.windowSizes;
     EXPECT_EQ(w.normalDefault.width, 640);
     EXPECT_EQ(w.wideDefault.height, 720);
     EXPECT_EQ(w.normalSizes[0].width, 640);
@@ -109,12 +105,11 @@ TEST_F(SystemConfigTest, FullScreenModesAreTheFirstLargeEnoughOfEachAspect) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        host::UseHeadless();
+        Fresh();
         host::window::headless::SetDisplayModes(desktop, c.modes, c.count);
-        folder = std::make_unique<testsupport::GameFolder>();
-        auto game = Build(c.lines);
-        const FullscreenMode& n = game->windowSizes.fullscreenNormal;
-        const FullscreenMode& w = game->windowSizes.fullscreenWide;
+        GameSystem& game = Build(c.lines);
+        const FullscreenMode& n = game.windowSizes.fullscreenNormal;
+        const FullscreenMode& w = game.windowSizes.fullscreenWide;
         EXPECT_EQ(n.found, c.normal.found);
         EXPECT_EQ(n.width, c.normal.width);
         EXPECT_EQ(n.height, c.normal.height);
@@ -138,11 +133,10 @@ TEST_F(SystemConfigTest, WindowModeIsReadOnlyForWideGamesAndKeptInsideTheLists) 
         {"WINDOW_WIDE_MODE=1\nWINDOW_MODE=255,5\n", 1, 4},
     };
     for (const Case& c : cases) {
-        host::UseHeadless();
-        folder = std::make_unique<testsupport::GameFolder>();
-        auto game = Build(c.lines);
-        EXPECT_EQ(game->variables.sys[SYS_WINDOW_ASPECT], c.list) << c.lines;
-        EXPECT_EQ(game->variables.sys[SYS_WINDOW_SIZE], c.index) << c.lines;
+        Fresh();
+        GameSystem& game = Build(c.lines);
+        EXPECT_EQ(game.variables.sys[SYS_WINDOW_ASPECT], c.list) << c.lines;
+        EXPECT_EQ(game.variables.sys[SYS_WINDOW_SIZE], c.index) << c.lines;
     }
 }
 
@@ -150,9 +144,9 @@ TEST_F(SystemConfigTest, PlayerNamesAreCutToTheirSlots) {
     // Ten two-byte characters: 20 bytes, more than a slot holds.
     std::string longName;
     for (int i = 0; i < 10; ++i) longName += "\x82\xa0";
-    auto game = Build("PLAYER_NAME01=Hero\nPLAYER_NAME02=" + longName + "\nPLAYER_NAME10=" +
+    GameSystem& game = Build("PLAYER_NAME01=Hero\nPLAYER_NAME02=" + longName + "\nPLAYER_NAME10=" +
                       std::string(31, 'x') + "\n");
-    const MessageText& m = game->messageText;
+    const MessageText& m = game.messageText;
     EXPECT_STREQ(m.playerNames[0], "Hero");
     EXPECT_STREQ(m.defaultPlayerNames[0], "Hero");
     // 15 bytes would split the eighth character: 14 are kept.
@@ -162,38 +156,35 @@ TEST_F(SystemConfigTest, PlayerNamesAreCutToTheirSlots) {
 }
 
 TEST_F(SystemConfigTest, MediaSettingsAreReadOnlyWithMediaRead) {
-    auto off = Build("MEDIA_READ=0\nMEDIA_VOLUME=DISC\nMEDIA_GAME_FOLDER=GAME\n");
-    EXPECT_EQ(off->locator.MediaRead(), 0u);
-    host::UseHeadless();
-    folder = std::make_unique<testsupport::GameFolder>();
-    auto on = Build("MEDIA_READ=1\nMEDIA_VOLUME=DISC\nMEDIA_GAME_FOLDER=GAME\n");
-    EXPECT_EQ(on->locator.MediaRead(), 1u);
+    EXPECT_EQ(Build("MEDIA_READ=0\nMEDIA_VOLUME=DISC\nMEDIA_GAME_FOLDER=GAME\n").locator.MediaRead(), 0u);
+    Fresh();
+    EXPECT_EQ(Build("MEDIA_READ=1\nMEDIA_VOLUME=DISC\nMEDIA_GAME_FOLDER=GAME\n").locator.MediaRead(), 1u);
 }
 
 TEST_F(SystemConfigTest, CostumeCodesCharacterPositionsAndThePhotoFolder) {
-    auto game = Build("CHARA_SPR_LEFT=-150\nCHARA_SPR_RIGHT=175\n",
+    GameSystem& game = Build("CHARA_SPR_LEFT=-150\nCHARA_SPR_RIGHT=175\n",
                       "[CHARACTER]\nCHR_CLOTHES_CHANGE=4,2,ab,cdefghijk,z\n"
                       "[ALBUM]\nCREATE_PHOTO_FOLDER=1\n[END]\n");
-    EXPECT_EQ(game->costume.position, 4);
-    EXPECT_EQ(game->costume.length, 2);
-    ASSERT_EQ(game->costume.count, 3u);
-    EXPECT_STREQ(game->costume.codes[0], "ab");
-    EXPECT_STREQ(game->costume.codes[1], "cdefghi");  // cut to 7 bytes
-    EXPECT_STREQ(game->costume.codes[2], "z");
-    EXPECT_EQ(game->script.charaPositions[1].x, -150);
-    EXPECT_EQ(game->script.charaPositions[2].x, 175);
-    EXPECT_TRUE(folder->Exists("photo"));
+    EXPECT_EQ(game.costume.position, 4);
+    EXPECT_EQ(game.costume.length, 2);
+    ASSERT_EQ(game.costume.count, 3u);
+    EXPECT_STREQ(game.costume.codes[0], "ab");
+    EXPECT_STREQ(game.costume.codes[1], "cdefghi");  // cut to 7 bytes
+    EXPECT_STREQ(game.costume.codes[2], "z");
+    EXPECT_EQ(game.script.charaPositions[1].x, -150);
+    EXPECT_EQ(game.script.charaPositions[2].x, 175);
+    EXPECT_TRUE(h->Folder().Exists("photo"));
 }
 
 TEST_F(SystemConfigTest, TheDefaultCatchphrasesFillTheirSlots) {
-    auto game = Build("");
-    EXPECT_NE(game->catchphrases[0][0], '\0');
-    EXPECT_NE(game->catchphrases[1][0], '\0');
-    EXPECT_STREQ(game->catchphrases[2], game->catchphrases[0]);
-    EXPECT_STREQ(game->catchphrases[3], game->catchphrases[1]);
-    for (int i = 0; i < 2; ++i) EXPECT_LE(std::strlen(game->catchphrases[i]), 24u);
-    for (int i = 4; i < kCatchphraseSlots; ++i) EXPECT_EQ(game->catchphrases[i][0], '\0') << i;
-    EXPECT_EQ(game->miniGame, nullptr);
+    GameSystem& game = Build("");
+    EXPECT_NE(game.catchphrases[0][0], '\0');
+    EXPECT_NE(game.catchphrases[1][0], '\0');
+    EXPECT_STREQ(game.catchphrases[2], game.catchphrases[0]);
+    EXPECT_STREQ(game.catchphrases[3], game.catchphrases[1]);
+    for (int i = 0; i < 2; ++i) EXPECT_LE(std::strlen(game.catchphrases[i]), 24u);
+    for (int i = 4; i < kCatchphraseSlots; ++i) EXPECT_EQ(game.catchphrases[i][0], '\0') << i;
+    EXPECT_EQ(game.miniGame, nullptr);
 }
 
 }  // namespace

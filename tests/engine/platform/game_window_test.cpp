@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/input_manager.h"
 #include "host/sys/backend.h"
 #include "host/sys/debug.h"
 #include "host/window/display.h"
@@ -354,10 +355,10 @@ TEST_F(GameWindowTest, EnsureCursorVisibleShowsOnce) {
 TEST_F(GameWindowTest, DestroyFreesTheHandlerTable) {
     GameWindow w;
     ASSERT_EQ(w.Create(nullptr, "d", "d", 800, 600, WINDOW_MODE_FRAMED, nullptr), 1);
-    GameWindow::SetMessageHandler(WM_USER, [](WindowHandle, uptr_t, iptr_t) -> iptr_t { return 0; });
-    ASSERT_EQ(MessageHandlerCount(), 1);
+    w.SetMessageHandler(WM_USER, [](void*, WindowHandle, uptr_t, iptr_t) -> iptr_t { return 0; }, nullptr);
+    ASSERT_EQ(w.Handlers().Count(), 1);
     w.Destroy();
-    EXPECT_EQ(MessageHandlerCount(), 0);
+    EXPECT_EQ(w.Handlers().Count(), 0);
     w.Destroy();  // again, harmlessly
 }
 
@@ -369,6 +370,125 @@ TEST_F(GameWindowTest, DebugPrintFormatsWithABound) {
     std::string longText(5000, 'a');
     DebugPrint("%s", longText.c_str());
     EXPECT_LT(std::strlen(host::sys::headless::DebugLog()), 4096u + 2);
+}
+
+// The procedure reaches each window's own table and flag through its user data.
+class GameWindowProcTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host::UseHeadless();
+        ASSERT_EQ(first.Create(nullptr, "first", "first", 800, 600, WINDOW_MODE_FRAMED, nullptr), 1);
+        ASSERT_EQ(second.Create(nullptr, "second", "second", 800, 600, WINDOW_MODE_FRAMED, nullptr), 1);
+    }
+
+    // Counts its calls in the int its context points at; answers wparam + lparam.
+    static iptr_t Count(void* context, WindowHandle, uptr_t wparam, iptr_t lparam) {
+        ++*static_cast<int*>(context);
+        return static_cast<iptr_t>(wparam) + lparam;
+    }
+
+    static iptr_t Point(int x, int y) {
+        return static_cast<iptr_t>((static_cast<u32>(static_cast<u16>(y)) << 16) | static_cast<u16>(x));
+    }
+
+    GameWindow first, second;
+};
+
+TEST_F(GameWindowProcTest, MessagesReachTheHandlerWithItsContext) {
+    int calls = 0;
+    ASSERT_EQ(first.SetMessageHandler(WM_KEYDOWN, Count, &calls), 1);
+    EXPECT_EQ(SendMessage(first.Handle(), WM_KEYDOWN, 3, 4), 7);
+    EXPECT_EQ(calls, 1);
+    // Through the queue as well.
+    headless::PushMessage(first.Handle(), WM_KEYDOWN, 5, 0);
+    Message msg;
+    while (PeekMessage(&msg)) DispatchMessage(msg);
+    EXPECT_EQ(calls, 2);
+    // Unhandled messages go to the default.
+    EXPECT_EQ(SendMessage(first.Handle(), WM_CHAR, 'a', 0), DefWindowProc(first.Handle(), WM_CHAR, 'a', 0));
+    EXPECT_EQ(calls, 2);
+}
+
+TEST_F(GameWindowProcTest, ActivationSetsTheFlagAndStillReachesTheHandler) {
+    int calls = 0;
+    first.SetMessageHandler(WM_ACTIVATE, Count, &calls);
+    struct Case {
+        uptr_t wparam;
+        u32 active;
+    };
+    // Only the low word counts.
+    const Case cases[] = {{WA_INACTIVE, 0}, {1, 1}, {0x10000, 0}, {2, 1}, {0x20000 | 1, 1}};
+    for (const Case& c : cases) {
+        SendMessage(first.Handle(), WM_ACTIVATE, c.wparam, 0);
+        EXPECT_EQ(first.IsActive(), c.active) << c.wparam;
+    }
+    EXPECT_EQ(calls, 5);
+    // A fresh window starts active.
+    GameWindow fresh;
+    EXPECT_EQ(fresh.IsActive(), 1u);
+}
+
+TEST_F(GameWindowProcTest, TwoWindowsShareNoHandlersAndNoActiveFlag) {
+    int calls = 0;
+    first.SetMessageHandler(WM_CLOSE, Count, &calls);
+    EXPECT_EQ(first.Handlers().Count(), 1);
+    EXPECT_EQ(second.Handlers().Count(), 0);
+    EXPECT_EQ(second.Handlers().Find(WM_CLOSE), nullptr);
+    SendMessage(second.Handle(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(calls, 0);
+
+    SendMessage(first.Handle(), WM_ACTIVATE, WA_INACTIVE, 0);
+    EXPECT_EQ(first.IsActive(), 0u);
+    EXPECT_EQ(second.IsActive(), 1u);
+
+    // The first one's table goes with it; the second keeps its own.
+    second.SetMessageHandler(WM_CLOSE, Count, &calls);
+    first.Destroy();
+    EXPECT_EQ(first.Handlers().Count(), 0);
+    EXPECT_EQ(second.Handlers().Count(), 1);
+    SendMessage(second.Handle(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(GameWindowProcTest, MouseMessagesMoveOnlyTheirOwnWindowsInput) {
+    InputManager firstInput, secondInput;
+    first.SetMessageHandler(WM_MOUSEMOVE, OnMouseMove, &firstInput);
+    first.SetMessageHandler(WM_LBUTTONDOWN, OnLButtonDown, &firstInput);
+    second.SetMessageHandler(WM_MOUSEMOVE, OnMouseMove, &secondInput);
+    second.SetMessageHandler(WM_LBUTTONDOWN, OnLButtonDown, &secondInput);
+
+    SendMessage(first.Handle(), WM_MOUSEMOVE, 0, Point(10, 20));
+    SendMessage(first.Handle(), WM_LBUTTONDOWN, 0, Point(10, 20));
+    EXPECT_EQ(firstInput.Variables().mouseX, 10);
+    EXPECT_EQ(firstInput.Variables().mouseY, 20);
+    EXPECT_EQ(firstInput.Variables().buttons[MOUSE_LEFT].event, BUTTON_EVENT_DOWN);
+    EXPECT_EQ(secondInput.Variables().mouseX, -1);
+    EXPECT_EQ(secondInput.Variables().mouseY, -1);
+    EXPECT_EQ(secondInput.Variables().buttons[MOUSE_LEFT].event, BUTTON_EVENT_NONE);
+    EXPECT_EQ(secondInput.Variables().buttonEvent, 0u);
+
+    SendMessage(second.Handle(), WM_MOUSEMOVE, 0, Point(300, 400));
+    EXPECT_EQ(firstInput.Variables().mouseX, 10);
+    EXPECT_EQ(secondInput.Variables().mouseX, 300);
+}
+
+TEST_F(GameWindowProcTest, DestroyPostsQuitAndNoHandlerSeesIt) {
+    int calls = 0;
+    first.SetMessageHandler(WM_DESTROY, Count, &calls);
+    first.Destroy();
+    EXPECT_EQ(calls, 0);
+    Message msg;
+    bool sawQuit = false;
+    while (PeekMessage(&msg)) sawQuit = sawQuit || msg.message == WM_QUIT;
+    EXPECT_TRUE(sawQuit);
+}
+
+TEST_F(GameWindowProcTest, HandlersRegisteredBeforeTheWindowSeeItsCreation) {
+    GameWindow third;
+    int calls = 0;
+    third.SetMessageHandler(WM_CREATE, Count, &calls);
+    ASSERT_EQ(third.Create(nullptr, "third", "third", 800, 600, WINDOW_MODE_FRAMED, nullptr), 1);
+    EXPECT_EQ(calls, 1);
 }
 
 }  // namespace

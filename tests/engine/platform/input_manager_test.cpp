@@ -16,10 +16,7 @@ uptr_t WheelParam(int delta) { return static_cast<uptr_t>(static_cast<u16>(stati
 
 class InputManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        host::UseHeadless();
-        ResetInputVariables();
-    }
+    void SetUp() override { host::UseHeadless(); }
 };
 
 // One step of a mouse-button script: the messages that arrive before a frame,
@@ -35,7 +32,7 @@ struct ButtonScript {
 };
 
 TEST_F(InputManagerTest, MouseButtonsFollowTheirStateMachine) {
-    using Handler = iptr_t (*)(WindowHandle, uptr_t, iptr_t);
+    using Handler = iptr_t (*)(void*, WindowHandle, uptr_t, iptr_t);
     struct Button {
         int index;
         Handler down, up;
@@ -59,14 +56,13 @@ TEST_F(InputManagerTest, MouseButtonsFollowTheirStateMachine) {
     };
     for (const Button& b : buttons) {
         for (const ButtonScript& script : scripts) {
-            ResetInputVariables();
             InputManager input;
             int frame = 0;
             for (const ButtonStep& step : script.steps) {
-                if (step.down) b.down(nullptr, 0, Point(0, 0));
-                if (step.up) b.up(nullptr, 0, Point(0, 0));
+                if (step.down) b.down(&input, nullptr, 0, Point(0, 0));
+                if (step.up) b.up(&input, nullptr, 0, Point(0, 0));
                 input.Update(1);
-                EXPECT_EQ(gInput.buttons[b.index].state, step.expected)
+                EXPECT_EQ(input.Variables().buttons[b.index].state, step.expected)
                     << script.name << ", button " << b.index << ", frame " << frame;
                 ++frame;
             }
@@ -77,7 +73,7 @@ TEST_F(InputManagerTest, MouseButtonsFollowTheirStateMachine) {
 TEST_F(InputManagerTest, UpdateReportsChangesOnly) {
     InputManager input;
     EXPECT_EQ(input.Update(1), 0);
-    OnRButtonDown(nullptr, 0, Point(0, 0));
+    OnRButtonDown(&input, nullptr, 0, Point(0, 0));
     EXPECT_EQ(input.Update(1), 1);  // up -> pressed
     EXPECT_EQ(input.Update(1), 1);  // pressed -> held
     EXPECT_EQ(input.Update(1), 0);
@@ -85,12 +81,12 @@ TEST_F(InputManagerTest, UpdateReportsChangesOnly) {
 
 TEST_F(InputManagerTest, ButtonEventFlagLastsOneFrameAfterTheMessage) {
     InputManager input;
-    OnLButtonDown(nullptr, 0, Point(0, 0));
-    EXPECT_EQ(gInput.buttonEvent, 1u);
+    OnLButtonDown(&input, nullptr, 0, Point(0, 0));
+    EXPECT_EQ(input.Variables().buttonEvent, 1u);
     input.Update(1);
-    EXPECT_EQ(gInput.buttonEvent, 1u);
+    EXPECT_EQ(input.Variables().buttonEvent, 1u);
     input.Update(1);
-    EXPECT_EQ(gInput.buttonEvent, 0u);
+    EXPECT_EQ(input.Variables().buttonEvent, 0u);
 }
 
 TEST_F(InputManagerTest, PhysicalLeftPressWithoutMessageStillCounts) {
@@ -98,10 +94,10 @@ TEST_F(InputManagerTest, PhysicalLeftPressWithoutMessageStillCounts) {
     // The host knows the button is down, but the message was never dispatched.
     headless::MouseButton(WM_LBUTTONDOWN, 10, 10);
     input.Update(0);
-    EXPECT_EQ(gInput.buttons[MOUSE_LEFT].state, INPUT_UP);  // not while inactive
+    EXPECT_EQ(input.Variables().buttons[MOUSE_LEFT].state, INPUT_UP);  // not while inactive
     input.Update(1);
-    EXPECT_EQ(gInput.buttons[MOUSE_LEFT].state, INPUT_PRESSED);
-    EXPECT_EQ(gInput.buttons[MOUSE_LEFT].event, BUTTON_EVENT_DOWN);
+    EXPECT_EQ(input.Variables().buttons[MOUSE_LEFT].state, INPUT_PRESSED);
+    EXPECT_EQ(input.Variables().buttons[MOUSE_LEFT].event, BUTTON_EVENT_DOWN);
 }
 
 TEST_F(InputManagerTest, KeysFollowTheirStateMachine) {
@@ -129,14 +125,14 @@ TEST_F(InputManagerTest, KeysFollowTheirStateMachine) {
 TEST_F(InputManagerTest, InactiveWindowReadsKeysUpButKeepsMouseButtons) {
     InputManager input;
     headless::KeyDown(VK_CONTROL);
-    OnLButtonDown(nullptr, 0, Point(0, 0));
+    OnLButtonDown(&input, nullptr, 0, Point(0, 0));
     input.Update(1);
     input.Update(1);
     ASSERT_EQ(input.Key(VK_CONTROL), INPUT_HELD);
-    ASSERT_EQ(gInput.buttons[MOUSE_LEFT].state, INPUT_HELD);
+    ASSERT_EQ(input.Variables().buttons[MOUSE_LEFT].state, INPUT_HELD);
     input.Update(0);
     EXPECT_EQ(input.Key(VK_CONTROL), INPUT_UP);
-    EXPECT_EQ(gInput.buttons[MOUSE_LEFT].state, INPUT_HELD);
+    EXPECT_EQ(input.Variables().buttons[MOUSE_LEFT].state, INPUT_HELD);
 }
 
 struct WheelCase {
@@ -162,39 +158,38 @@ TEST_F(InputManagerTest, WheelModes) {
         {"calibrate on a zero delta keeps the divisor", WHEEL_MODE_CALIBRATE, {0}, 0, 0, WHEEL_MODE_STANDARD, 120},
     };
     for (const WheelCase& c : cases) {
-        ResetInputVariables();
         InputManager input;
         input.SetWheelMode(c.mode);
-        for (int delta : c.deltas) OnMouseWheel(nullptr, WheelParam(delta), 0);
-        EXPECT_EQ(gInput.wheelStep, c.step) << c.name;
-        EXPECT_EQ(gInput.wheelSum, c.sum) << c.name;
-        EXPECT_EQ(gInput.wheelMode, c.modeAfter) << c.name;
-        EXPECT_EQ(gInput.wheelDivisor, c.divisorAfter) << c.name;
+        for (int delta : c.deltas) OnMouseWheel(&input, nullptr, WheelParam(delta), 0);
+        EXPECT_EQ(input.Variables().wheelStep, c.step) << c.name;
+        EXPECT_EQ(input.Variables().wheelSum, c.sum) << c.name;
+        EXPECT_EQ(input.Variables().wheelMode, c.modeAfter) << c.name;
+        EXPECT_EQ(input.Variables().wheelDivisor, c.divisorAfter) << c.name;
     }
 }
 
 TEST_F(InputManagerTest, SetWheelModeIgnoresUnknownModes) {
     InputManager input;
     input.SetWheelMode(WHEEL_MODE_CALIBRATE);
-    OnMouseWheel(nullptr, WheelParam(60), 0);
-    ASSERT_EQ(gInput.wheelDivisor, 60);
+    OnMouseWheel(&input, nullptr, WheelParam(60), 0);
+    ASSERT_EQ(input.Variables().wheelDivisor, 60);
     input.SetWheelMode(7);
-    EXPECT_EQ(gInput.wheelMode, WHEEL_MODE_DIVISOR);
-    EXPECT_EQ(gInput.wheelDivisor, 60);
+    EXPECT_EQ(input.Variables().wheelMode, WHEEL_MODE_DIVISOR);
+    EXPECT_EQ(input.Variables().wheelDivisor, 60);
     input.SetWheelMode(WHEEL_MODE_DIVISOR);  // a known mode resets the divisor
-    EXPECT_EQ(gInput.wheelDivisor, 120);
+    EXPECT_EQ(input.Variables().wheelDivisor, 120);
 }
 
 TEST_F(InputManagerTest, WheelStepLastsOneFrame) {
     InputManager input;
-    OnMouseWheel(nullptr, WheelParam(-120), 0);
+    OnMouseWheel(&input, nullptr, WheelParam(-120), 0);
     input.UpdateMouse();
     EXPECT_EQ(input.WheelTurned(1), 1);
     EXPECT_EQ(input.WheelTurned(0), 0);
     input.UpdateMouse();
-    EXPECT_EQ(gInput.wheelStep, 0);
+    EXPECT_EQ(input.Variables().wheelStep, 0);
     EXPECT_EQ(input.WheelTurned(1), 0);
-    EXPECT_EQ(gInput.wheelSum, -1);
+    EXPECT_EQ(input.Variables().wheelSum, -1);
 }
 
 TEST_F(InputManagerTest, MousePositionInDesignCoordinates) {
@@ -213,28 +208,28 @@ TEST_F(InputManagerTest, MousePositionInDesignCoordinates) {
         {"above the window with offset", 0, -40, 1.25f, 1.25f, 0, -8, 0, -60},
     };
     for (const Case& c : cases) {
-        ResetInputVariables();
-        gInput.mouseOffsetX = c.offsetX;
-        gInput.mouseOffsetY = c.offsetY;
-        gInput.mouseScaleX = c.scaleX;
-        gInput.mouseScaleY = c.scaleY;
-        OnMouseMove(nullptr, 0, Point(c.x, c.y));
-        EXPECT_EQ(gInput.mouseX, c.designX) << c.name;
-        EXPECT_EQ(gInput.mouseY, c.designY) << c.name;
+        InputManager input;
+        input.Variables().mouseOffsetX = c.offsetX;
+        input.Variables().mouseOffsetY = c.offsetY;
+        input.Variables().mouseScaleX = c.scaleX;
+        input.Variables().mouseScaleY = c.scaleY;
+        OnMouseMove(&input, nullptr, 0, Point(c.x, c.y));
+        EXPECT_EQ(input.Variables().mouseX, c.designX) << c.name;
+        EXPECT_EQ(input.Variables().mouseY, c.designY) << c.name;
     }
 }
 
 TEST_F(InputManagerTest, MovementStartsAtTheFirstKnownPosition) {
     InputManager input;
-    EXPECT_EQ(gInput.mouseX, -1);
-    EXPECT_EQ(gInput.mouseY, -1);
+    EXPECT_EQ(input.Variables().mouseX, -1);
+    EXPECT_EQ(input.Variables().mouseY, -1);
     input.UpdateMouse();
     EXPECT_EQ(input.MouseDx(), 0);
-    OnMouseMove(nullptr, 0, Point(10, 10));
+    OnMouseMove(&input, nullptr, 0, Point(10, 10));
     input.UpdateMouse();
     EXPECT_EQ(input.MouseDx(), 0);
     EXPECT_EQ(input.MouseDy(), 0);
-    OnMouseMove(nullptr, 0, Point(15, 7));
+    OnMouseMove(&input, nullptr, 0, Point(15, 7));
     input.UpdateMouse();
     EXPECT_EQ(input.MouseDx(), 5);
     EXPECT_EQ(input.MouseDy(), -3);
@@ -257,12 +252,47 @@ TEST_F(InputManagerTest, PressInsideTheClientAreaCapturesTheMouse) {
     };
     const Case cases[] = {{1, 1, true}, {800, 600, true}, {0, 300, false}, {400, 601, false}, {-5, 10, false}};
     for (const Case& c : cases) {
-        OnLButtonDown(window, 0, Point(c.x, c.y));
+        OnLButtonDown(&input, window, 0, Point(c.x, c.y));
         EXPECT_EQ(headless::CaptureWindow(), c.captures ? window : nullptr) << c.x << "," << c.y;
-        OnLButtonUp(window, 0, Point(c.x, c.y));
+        OnLButtonUp(&input, window, 0, Point(c.x, c.y));
         EXPECT_EQ(headless::CaptureWindow(), nullptr);
     }
     DestroyWindow(window);
+}
+
+TEST_F(InputManagerTest, EachManagerHasItsOwnVariablesFromTheStart) {
+    InputManager used;
+    used.SetClientSize(800, 600);
+    used.SetWheelMode(WHEEL_MODE_CALIBRATE);
+    used.Variables().mouseOffsetX = 7;
+    used.Variables().mouseScaleX = 2.0f;
+    OnMouseMove(&used, nullptr, 0, Point(10, 10));
+    OnRButtonDown(&used, nullptr, 0, Point(10, 10));
+    OnMouseWheel(&used, nullptr, WheelParam(60), 0);
+
+    // One made afterwards starts as if no window had existed.
+    InputManager fresh;
+    const InputVariables& v = fresh.Variables();
+    EXPECT_EQ(v.mouseX, -1);
+    EXPECT_EQ(v.mouseY, -1);
+    EXPECT_EQ(v.buttons[MOUSE_RIGHT].event, BUTTON_EVENT_NONE);
+    EXPECT_EQ(v.buttonEvent, 0u);
+    EXPECT_EQ(v.wheelSum, 0);
+    EXPECT_EQ(v.clientWidth, 0);
+    EXPECT_EQ(v.clientHeight, 0);
+    EXPECT_EQ(v.mouseOffsetX, 0);
+    EXPECT_EQ(v.mouseScaleX, 1.0f);
+    EXPECT_EQ(v.wheelMode, WHEEL_MODE_ONE_STEP);
+    EXPECT_EQ(v.wheelDivisor, kWheelDefaultDivisor);
+
+    // And the messages of one never reach the other.
+    OnMouseMove(&fresh, nullptr, 0, Point(50, 60));
+    EXPECT_EQ(used.Variables().mouseX, 34);
+    EXPECT_EQ(fresh.Variables().mouseX, 50);
+    fresh.Update(1);
+    EXPECT_EQ(fresh.Variables().buttons[MOUSE_RIGHT].state, INPUT_UP);
+    used.Update(1);
+    EXPECT_EQ(used.Variables().buttons[MOUSE_RIGHT].state, INPUT_PRESSED);
 }
 
 }  // namespace

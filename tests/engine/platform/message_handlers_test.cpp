@@ -2,75 +2,67 @@
 
 #include <gtest/gtest.h>
 
-#include "host/sys/backend.h"
-
 using namespace host::window;
 
 namespace {
 
-int gCallsA = 0, gCallsB = 0;
-iptr_t HandlerA(WindowHandle, uptr_t, iptr_t) {
-    ++gCallsA;
+// Each call adds to the counter its context points at.
+iptr_t CountA(void* context, WindowHandle, uptr_t, iptr_t) {
+    ++*static_cast<int*>(context);
     return 11;
 }
-iptr_t HandlerB(WindowHandle, uptr_t wparam, iptr_t lparam) {
-    ++gCallsB;
+iptr_t SumB(void* context, WindowHandle, uptr_t wparam, iptr_t lparam) {
+    ++*static_cast<int*>(context);
     return static_cast<iptr_t>(wparam) + lparam;
 }
 
-class MessageHandlersTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        host::UseHeadless();
-        FreeMessageHandlers();
-        gWindowActive = 1;
-        gCallsA = gCallsB = 0;
-    }
-    void TearDown() override { FreeMessageHandlers(); }
-};
-
-TEST_F(MessageHandlersTest, RegisteringAgainReplacesTheHandler) {
-    SetMessageHandler(WM_KEYDOWN, HandlerA);
-    SetMessageHandler(WM_CLOSE, HandlerA);
-    ASSERT_EQ(MessageHandlerCount(), 2);
-    EXPECT_EQ(SetMessageHandler(WM_KEYDOWN, HandlerB), 1);
-    EXPECT_EQ(MessageHandlerCount(), 2);
-    EXPECT_EQ(FindMessageHandler(WM_KEYDOWN), &HandlerB);
-    EXPECT_EQ(FindMessageHandler(WM_CLOSE), &HandlerA);
-
-    EXPECT_EQ(GameWindowProc(nullptr, WM_KEYDOWN, 3, 4), 7);
-    EXPECT_EQ(GameWindowProc(nullptr, WM_CLOSE, 0, 0), 11);
-    EXPECT_EQ(gCallsA, 1);
-    EXPECT_EQ(gCallsB, 1);
+iptr_t Call(const MessageHandlerTable& table, u32 message, uptr_t wparam, iptr_t lparam) {
+    const MessageHandlerEntry* entry = table.Find(message);
+    return entry ? entry->handler(entry->context, nullptr, wparam, lparam) : -1;
 }
 
-TEST_F(MessageHandlersTest, UnhandledMessagesGoToTheDefault) {
-    SetMessageHandler(WM_KEYDOWN, HandlerA);
-    EXPECT_EQ(GameWindowProc(nullptr, WM_CHAR, 'a', 0), DefWindowProc(nullptr, WM_CHAR, 'a', 0));
-    EXPECT_EQ(gCallsA, 0);
+TEST(MessageHandlerTable, RegisteringAgainReplacesHandlerAndContext) {
+    MessageHandlerTable table;
+    int first = 0, second = 0;
+    EXPECT_EQ(table.Set(WM_KEYDOWN, CountA, &first), 1);
+    EXPECT_EQ(table.Set(WM_CLOSE, CountA, &first), 1);
+    ASSERT_EQ(table.Count(), 2);
+    EXPECT_EQ(table.Set(WM_KEYDOWN, SumB, &second), 1);
+    EXPECT_EQ(table.Count(), 2);
+    ASSERT_NE(table.Find(WM_KEYDOWN), nullptr);
+    EXPECT_EQ(table.Find(WM_KEYDOWN)->handler, &SumB);
+    EXPECT_EQ(table.Find(WM_CLOSE)->handler, &CountA);
+
+    EXPECT_EQ(Call(table, WM_KEYDOWN, 3, 4), 7);
+    EXPECT_EQ(Call(table, WM_CLOSE, 0, 0), 11);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(table.Find(WM_CHAR), nullptr);
 }
 
-TEST_F(MessageHandlersTest, ActivationSetsTheFlagAndStillReachesTheHandler) {
-    SetMessageHandler(WM_ACTIVATE, HandlerA);
-    struct Case {
-        uptr_t wparam;
-        u32 active;
-    };
-    // Only the low word counts.
-    const Case cases[] = {{WA_INACTIVE, 0}, {1, 1}, {0x10000, 0}, {2, 1}, {0x20000 | 1, 1}};
-    for (const Case& c : cases) {
-        GameWindowProc(nullptr, WM_ACTIVATE, c.wparam, 0);
-        EXPECT_EQ(gWindowActive, c.active) << c.wparam;
-    }
-    EXPECT_EQ(gCallsA, 5);
+TEST(MessageHandlerTable, ClearEmptiesAndTheTableGrowsAgain) {
+    MessageHandlerTable table;
+    int calls = 0;
+    for (u32 m = WM_USER; m < WM_USER + 40; ++m) ASSERT_EQ(table.Set(m, CountA, &calls), 1);
+    EXPECT_EQ(table.Count(), 40);
+    EXPECT_NE(table.Find(WM_USER + 39), nullptr);
+    table.Clear();
+    EXPECT_EQ(table.Count(), 0);
+    EXPECT_EQ(table.Find(WM_USER), nullptr);
+    EXPECT_EQ(table.Set(WM_PAINT, CountA, &calls), 1);
+    EXPECT_EQ(table.Count(), 1);
 }
 
-TEST_F(MessageHandlersTest, DestroyPostsQuit) {
-    GameWindowProc(nullptr, WM_DESTROY, 0, 0);
-    Message msg;
-    bool sawQuit = false;
-    while (PeekMessage(&msg)) sawQuit = sawQuit || msg.message == WM_QUIT;
-    EXPECT_TRUE(sawQuit);
+TEST(MessageHandlerTable, TwoTablesShareNothing) {
+    MessageHandlerTable a, b;
+    int calls = 0;
+    a.Set(WM_KEYDOWN, CountA, &calls);
+    EXPECT_EQ(b.Count(), 0);
+    EXPECT_EQ(b.Find(WM_KEYDOWN), nullptr);
+    b.Set(WM_KEYDOWN, SumB, &calls);
+    EXPECT_EQ(a.Find(WM_KEYDOWN)->handler, &CountA);
+    b.Clear();
+    EXPECT_EQ(a.Count(), 1);
 }
 
 }  // namespace

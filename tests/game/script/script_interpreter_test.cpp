@@ -5,13 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "engine/platform/message_handlers.h"
 #include "game/game_system.h"
-#include "host/sys/backend.h"
 #include "host/sys/debug.h"
 #include "host/window/message_box.h"
-#include "tests/support/game_folder.h"
-#include "tests/support/script_files.h"
+#include "tests/support/headless_game.h"
 
 using namespace host::window;
 
@@ -25,38 +22,35 @@ const char kEndOfScript[] =
 
 class ScriptInterpreterTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        host::UseHeadless();
-        FreeMessageHandlers();
-        ResetInputVariables();
-        folder = std::make_unique<testsupport::GameFolder>();
-        folder->AddFile("script/_system.txt", testsupport::SystemText("Title", "Brand"));
+    // A fresh host, folder and game object.
+    void Fresh() {
+        h.reset();
+        h = std::make_unique<testsupport::HeadlessGame>();
     }
 
     void Script(const std::string& name, const std::string& text) {
         std::string error;
-        ASSERT_TRUE(testsupport::AddScript(*folder, name, text, &error)) << name << ": " << error;
+        ASSERT_TRUE(h->AddScript(name, text, &error)) << name << ": " << error;
     }
 
     // The game object with "start" loaded.
     void Start(const std::string& start) {
         Script("start", start);
-        game = std::make_unique<GameSystem>();
-        ASSERT_EQ(game->StartScript(), 1);
+        ASSERT_EQ(Game().StartScript(), 1);
     }
 
     // One batch, as the frame runs it once something lets the script go on.
     void Batch() {
-        game->script.runFlag = 1;
-        ASSERT_EQ(game->RunScript(), 1);
-        EXPECT_EQ(game->script.runFlag, 0u);
+        Game().script.runFlag = 1;
+        ASSERT_EQ(Game().RunScript(), 1);
+        EXPECT_EQ(Game().script.runFlag, 0u);
     }
 
-    const char* Name() const { return game->script.frame.name; }
-    u32 Position() const { return game->script.frame.position; }
+    GameSystem& Game() { return h->Game(); }
+    const char* Name() { return Game().script.frame.name; }
+    u32 Position() { return Game().script.frame.position; }
 
-    std::unique_ptr<testsupport::GameFolder> folder;
-    std::unique_ptr<GameSystem> game;
+    std::unique_ptr<testsupport::HeadlessGame> h = std::make_unique<testsupport::HeadlessGame>();
 };
 
 // A script whose records stop at a text: "zero" at 0, label L at 1, "at L" at 2.
@@ -71,10 +65,10 @@ TEST_F(ScriptInterpreterTest, ABatchEndsAtEachLineOfText) {
         Batch();
         EXPECT_EQ(Position(), i);
         // A batch sets its resume position to where it began.
-        EXPECT_EQ(game->script.frame.resumePosition, i - 1);
+        EXPECT_EQ(Game().script.frame.resumePosition, i - 1);
     }
     // Without anything to let it go on, the script stays where it stopped.
-    EXPECT_EQ(game->RunScript(), 0);
+    EXPECT_EQ(Game().RunScript(), 0);
     EXPECT_EQ(Position(), 3u);
 }
 
@@ -93,7 +87,7 @@ TEST_F(ScriptInterpreterTest, TheEndOfTheRecordsIsReportedAndTheScriptStartsAgai
 
 TEST_F(ScriptInterpreterTest, AScriptWithoutRecordsIsReportedOncePerBatch) {
     Start("# nothing but a comment\n");
-    ASSERT_EQ(game->script.RecordCount(), 0);
+    ASSERT_EQ(Game().script.RecordCount(), 0);
     for (int batch = 1; batch <= 2; ++batch) {
         headless::QueueAnswer(IDOK);
         Batch();
@@ -131,16 +125,15 @@ TEST_F(ScriptInterpreterTest, GotoWithinAndBetweenScripts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        host::UseHeadless();
-        folder = std::make_unique<testsupport::GameFolder>();
+        Fresh();
         Script("other", kOther);
         Script("outside", kOther);
-        folder->AddFile("outside.sct", folder->ReadFile("script/outside.sct"));
+        h->Folder().AddFile("outside.sct", h->Folder().ReadFile("script/outside.sct"));
         Start(std::string(c.gotoLine) + "\ntext 0 \"next\"\nlabel here\ntext 0 \"at here\"\n");
         Batch();
         EXPECT_STREQ(Name(), c.script);
         EXPECT_EQ(Position(), c.position);
-        EXPECT_EQ(game->script.Depth(), 0);
+        EXPECT_EQ(Game().script.Depth(), 0);
     }
 }
 
@@ -150,17 +143,17 @@ TEST_F(ScriptInterpreterTest, CallsReturnAcrossScripts) {
     Batch();
     EXPECT_STREQ(Name(), "sub");
     EXPECT_EQ(Position(), 1u);
-    ASSERT_EQ(game->script.Depth(), 1);
-    EXPECT_STREQ(game->script.CallStackEntry(0)->name, "start");
-    EXPECT_EQ(game->script.CallStackEntry(0)->position, 1u);  // the record after the call
+    ASSERT_EQ(Game().script.Depth(), 1);
+    EXPECT_STREQ(Game().script.CallStackEntry(0)->name, "start");
+    EXPECT_EQ(Game().script.CallStackEntry(0)->position, 1u);  // the record after the call
 
     Batch();
     EXPECT_STREQ(Name(), "start");
     EXPECT_EQ(Position(), 2u);
-    EXPECT_EQ(game->script.Depth(), 0);
+    EXPECT_EQ(Game().script.Depth(), 0);
 
     // A return with nothing to return to does nothing.
-    EXPECT_EQ(game->ReturnFromCall(), 0);
+    EXPECT_EQ(Game().ReturnFromCall(), 0);
     EXPECT_STREQ(Name(), "start");
 }
 
@@ -169,13 +162,13 @@ TEST_F(ScriptInterpreterTest, ACallIntoAMissingScriptStillPushes) {
     Batch();
     EXPECT_STREQ(Name(), "start");
     EXPECT_EQ(Position(), 2u);
-    EXPECT_EQ(game->script.Depth(), 1);
+    EXPECT_EQ(Game().script.Depth(), 1);
 }
 
 TEST_F(ScriptInterpreterTest, ACallAtFullDepthJumpsWithoutPushing) {
     Script("sub", "flow 3\n");
     Start("flow 2 u8:1 u8:2 \"sub\"\ntext 0 \"after the call\"\nlabel back\ntext 0 \"at back\"\n");
-    ScriptProgram& s = game->script;
+    ScriptProgram& s = Game().script;
     for (int i = 0; i < kCallStackDepth - 1; ++i) ASSERT_EQ(s.PushCall(), 1);
     s.frame.position = 2;  // the frame pushed last returns to "back"
     ASSERT_EQ(s.PushCall(), 1);
@@ -189,11 +182,11 @@ TEST_F(ScriptInterpreterTest, ACallAtFullDepthJumpsWithoutPushing) {
 
 TEST_F(ScriptInterpreterTest, AReturnWhoseCallerIsGoneKeepsTheStack) {
     Start("text 0 \"a\"\n");
-    ScriptProgram& s = game->script;
+    ScriptProgram& s = Game().script;
     std::snprintf(s.frame.name, sizeof s.frame.name, "%s", "gone");
     s.PushCall();
     std::snprintf(s.frame.name, sizeof s.frame.name, "%s", "start");
-    EXPECT_EQ(game->ReturnFromCall(), 0);
+    EXPECT_EQ(Game().ReturnFromCall(), 0);
     EXPECT_EQ(s.Depth(), 1);
     EXPECT_STREQ(Name(), "start");
 }
@@ -216,22 +209,20 @@ TEST_F(ScriptInterpreterTest, ConditionalJumpsAndReturns) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        host::UseHeadless();
-        folder = std::make_unique<testsupport::GameFolder>();
+        Fresh();
         Script("a,b", kOther);
         Start(std::string(c.line) + "\ntext 0 \"next\"\nlabel here\ntext 0 \"at here\"\n");
-        game->variables.Set(VAR_GLO, 3, 5);
-        game->variables.Set(VAR_GLO, 4, 4);
+        Game().variables.Set(VAR_GLO, 3, 5);
+        Game().variables.Set(VAR_GLO, 4, 4);
         Batch();
         EXPECT_STREQ(Name(), c.script);
         EXPECT_EQ(Position(), c.position);
     }
 
-    host::UseHeadless();
-    folder = std::make_unique<testsupport::GameFolder>();
+    Fresh();
     Script("sub", "flow 5 u8:1 u8:2 u8:0 u16:3 u16:5\ntext 0 \"stayed\"\nflow 5 u8:0 u8:2 u8:0 u16:3 u16:5\n");
     Start("flow 2 u8:1 u8:2 \"sub\"\ntext 0 \"back\"\n");
-    game->variables.Set(VAR_GLO, 3, 5);
+    Game().variables.Set(VAR_GLO, 3, 5);
     Batch();
     EXPECT_STREQ(Name(), "sub");  // != 5 did not return
     Batch();
@@ -246,60 +237,59 @@ TEST_F(ScriptInterpreterTest, UnseenRecordsEndSkipModeUnlessEverythingIsSkipped)
         u32 skipAfter;
     } cases[] = {{0, false, 0}, {1, false, 1}, {0, true, 1}};
     for (const Case& c : cases) {
-        host::UseHeadless();
-        folder = std::make_unique<testsupport::GameFolder>();
+        Fresh();
         // Not text: any record stepped for the first time counts.
         Start("system 20 u32:7\nflow 0 \"mark\"\ntext 0 \"a\"\n");
         if (c.seenBefore) {
             Batch();
-            game->script.frame.position = 0;
+            Game().script.frame.position = 0;
         }
-        game->variables.sys[SYS_SKIP] = c.skipAll;
-        game->messageText.skipMode = 1;
+        Game().variables.sys[SYS_SKIP] = c.skipAll;
+        Game().messageText.skipMode = 1;
         Batch();
-        EXPECT_EQ(game->messageText.skipMode, c.skipAfter) << int(c.skipAll) << c.seenBefore;
-        EXPECT_EQ(game->script.lineRead, c.seenBefore ? 1u : 0u);
+        EXPECT_EQ(Game().messageText.skipMode, c.skipAfter) << int(c.skipAll) << c.seenBefore;
+        EXPECT_EQ(Game().script.lineRead, c.seenBefore ? 1u : 0u);
     }
-    for (u32 r = 0; r < 3; ++r) EXPECT_EQ(game->variables.IsTextRead(7, r), 1) << r;
-    EXPECT_EQ(game->variables.IsTextRead(7, 3), 0);
+    for (u32 r = 0; r < 3; ++r) EXPECT_EQ(Game().variables.IsTextRead(7, r), 1) << r;
+    EXPECT_EQ(Game().variables.IsTextRead(7, 3), 0);
 }
 
 TEST_F(ScriptInterpreterTest, LoadingAScriptMarksItsSceneSeen) {
-    folder->AddFile("script/_var.txt", "[HSC]\r\nsub\r\n[END]\r\n");
+    h->Folder().AddFile("script/_var.txt", "[HSC]\r\nsub\r\n[END]\r\n");
     Script("sub", kOther);
     Start("text 0 \"a\"\n");
-    EXPECT_EQ(game->variables.IsSceneSeen("sub"), 0);
-    EXPECT_EQ(game->LoadScript("sub"), 1);
-    EXPECT_EQ(game->variables.IsSceneSeen("sub"), 1);
-    EXPECT_EQ(game->LoadScript("absent"), 0);
+    EXPECT_EQ(Game().variables.IsSceneSeen("sub"), 0);
+    EXPECT_EQ(Game().LoadScript("sub"), 1);
+    EXPECT_EQ(Game().variables.IsSceneSeen("sub"), 1);
+    EXPECT_EQ(Game().LoadScript("absent"), 0);
     EXPECT_STREQ(Name(), "sub");
 }
 
 TEST_F(ScriptInterpreterTest, ChoicesAndMenusKeepTheirResumePosition) {
     Start("text 0 \"a\"\nflow 20 u16:0 u8:2 \"yes,no\"\nflow 92 u16:0 u16:0 \"ring\"\ntext 0 \"b\"\n");
     Batch();
-    game->variables.sys[SYS_SKIP_S_STOP] = 1;
-    game->messageText.skipMode = 1;
-    game->variables.sys[SYS_SKIP] = 1;  // only the choice may end skipping
+    Game().variables.sys[SYS_SKIP_S_STOP] = 1;
+    Game().messageText.skipMode = 1;
+    Game().variables.sys[SYS_SKIP] = 1;  // only the choice may end skipping
     Batch();
-    EXPECT_EQ(game->messageText.skipMode, 0u);
+    EXPECT_EQ(Game().messageText.skipMode, 0u);
     // Nothing was offered and no ring opened: the batch went on to the text,
     // the last menu command keeping its own index to resume at.
     EXPECT_EQ(Position(), 4u);
-    EXPECT_EQ(game->script.frame.resumePosition, 2u);
+    EXPECT_EQ(Game().script.frame.resumePosition, 2u);
 }
 
 TEST_F(ScriptInterpreterTest, MapEnableAllSetsEveryMapFlag) {
     Start("flow 40\ntext 0 \"a\"\n");
-    game->variables.Set(VAR_MAP, 10, 0);
+    Game().variables.Set(VAR_MAP, 10, 0);
     Batch();
-    for (size_t i = 0; i < kMapBankSize; ++i) ASSERT_EQ(game->variables.map[i], 1) << i;
+    for (size_t i = 0; i < kMapBankSize; ++i) ASSERT_EQ(Game().variables.map[i], 1) << i;
 }
 
 TEST_F(ScriptInterpreterTest, DeferredCommandsRunAfterTheirDelayOrAtOnceOnAClick) {
     Start("text 0 \"a\"\n");
     Batch();
-    ScriptProgram& s = game->script;
+    ScriptProgram& s = Game().script;
     const u32 started = s.queueAStartTime;
     EXPECT_EQ(s.queueAStarted, 1u);
 
@@ -315,21 +305,21 @@ TEST_F(ScriptInterpreterTest, DeferredCommandsRunAfterTheirDelayOrAtOnceOnAClick
     ASSERT_EQ(s.QueueDeferredA(skippable), 1);
     ASSERT_EQ(s.QueueDeferredB(voice), 1);
 
-    game->RunDeferredCommands(started + 100, 0);  // not yet beyond the delay
+    Game().RunDeferredCommands(started + 100, 0);  // not yet beyond the delay
     EXPECT_EQ(s.queueA[0].pending, 1u);
-    game->RunDeferredCommands(started + 101, 0);
+    Game().RunDeferredCommands(started + 101, 0);
     EXPECT_EQ(s.queueA[0].pending, 0u);
     EXPECT_EQ(s.queueA[1].pending, 1u);
     // Queue B has not started: by time nothing of it runs.
     EXPECT_EQ(s.queueB[0].pending, 1u);
 
-    game->RunDeferredCommands(started + 102, 1);
+    Game().RunDeferredCommands(started + 102, 1);
     EXPECT_EQ(s.queueA[1].pending, 0u);
     EXPECT_EQ(s.queueB[0].pending, 0u);
 
     // The next batch drops whatever is still queued.
     ASSERT_EQ(s.QueueDeferredA(late), 1);
-    game->script.frame.position = 0;
+    Game().script.frame.position = 0;
     Batch();
     EXPECT_EQ(s.queueACount, 0);
 }
@@ -338,25 +328,25 @@ TEST_F(ScriptInterpreterTest, BackToTheTitleReloadsStartAndFreesTheScreens) {
     Script("sub", kOther);
     Start("flow 2 u8:1 u8:2 \"sub\"\n");
     Batch();
-    ASSERT_EQ(game->script.Depth(), 1);
-    game->gameMode = MODE_SAVE;
-    game->screenSlotId = SCREEN_SLOT_SAVE;
-    game->screenSlots[SCREEN_SLOT_SELECT].state = 0;
-    game->screenSlots[SCREEN_SLOT_SAVE].state = 0;
-    game->messageText.windowButtonCount = 12;
-    game->widgetCount = 40;
+    ASSERT_EQ(Game().script.Depth(), 1);
+    Game().gameMode = MODE_SAVE;
+    Game().screenSlotId = SCREEN_SLOT_SAVE;
+    Game().screenSlots[SCREEN_SLOT_SELECT].state = 0;
+    Game().screenSlots[SCREEN_SLOT_SAVE].state = 0;
+    Game().messageText.windowButtonCount = 12;
+    Game().widgetCount = 40;
 
-    EXPECT_EQ(game->ReturnToTitle(), 1);
+    EXPECT_EQ(Game().ReturnToTitle(), 1);
     EXPECT_STREQ(Name(), "start");
     EXPECT_EQ(Position(), 0u);
-    EXPECT_EQ(game->script.Depth(), 0);
-    EXPECT_EQ(game->gameMode, MODE_NONE);
+    EXPECT_EQ(Game().script.Depth(), 0);
+    EXPECT_EQ(Game().gameMode, MODE_NONE);
     // The screen-slot word goes with the mode; the companion words never change.
-    EXPECT_EQ(game->screenSlotId, 0);
-    EXPECT_EQ(game->gameModeCompanion, 0xFFFF);
-    for (int slot = 2; slot < kScreenSlotCount; ++slot) EXPECT_EQ(game->screenSlots[slot].state, SCR_FREE) << slot;
-    EXPECT_EQ(game->transition.resumeScript, 1u);
-    EXPECT_EQ(game->widgetCount, 12);
+    EXPECT_EQ(Game().screenSlotId, 0);
+    EXPECT_EQ(Game().gameModeCompanion, 0xFFFF);
+    for (int slot = 2; slot < kScreenSlotCount; ++slot) EXPECT_EQ(Game().screenSlots[slot].state, SCR_FREE) << slot;
+    EXPECT_EQ(Game().transition.resumeScript, 1u);
+    EXPECT_EQ(Game().widgetCount, 12);
 }
 
 }  // namespace
