@@ -7,7 +7,7 @@
 
 #include "host/sys/backend.h"
 #include "host/window/constants.h"
-#include "host/window/sdl_video.h"
+#include "host/window/detail/sdl_video.h"
 
 namespace host::window {
 namespace {

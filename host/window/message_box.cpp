@@ -10,8 +10,8 @@
 
 #include "host/sys/backend.h"
 #include "host/sys/sjis.h"
-#include "host/window/native_window.h"
-#include "host/window/terminal_question.h"
+#include "host/window/detail/native_window.h"
+#include "host/window/detail/terminal_question.h"
 
 namespace host::window {
 namespace {

@@ -15,9 +15,9 @@
 #include "host/sys/instance.h"
 #include "host/sys/sjis.h"
 #include "host/window/display.h"
-#include "host/window/key_map.h"
-#include "host/window/native_window.h"
-#include "host/window/sdl_video.h"
+#include "host/window/detail/key_map.h"
+#include "host/window/detail/native_window.h"
+#include "host/window/detail/sdl_video.h"
 
 namespace host::window {
 namespace {
