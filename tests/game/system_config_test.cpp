@@ -10,6 +10,7 @@
 #include "host/sys/backend.h"
 #include "host/sys/file.h"
 #include "host/window/display.h"
+#include "host/window/headless.h"
 #include "tests/support/game_folder.h"
 
 namespace {
