@@ -300,6 +300,7 @@ void DrawFrame(WindowData* w) {
     SDL_RenderPresent(n->renderer);
 }
 
+// A child window has no screen of its own: its presents are only recorded.
 void Present(WindowData* w) {
     if (w->native)
         DrawFrame(w);
