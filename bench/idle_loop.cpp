@@ -13,6 +13,7 @@
 #include "game/program_entry.h"
 #include "host/sys/backend.h"
 #include "host/sys/clock.h"
+#include "host/window/headless.h"
 #include "host/window/window.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/script_files.h"

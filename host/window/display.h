@@ -1,7 +1,7 @@
 // Stands in for the display-mode list and changes. Modes are emulated: the
 // monitor is never switched. A "changed" mode is remembered, and the game's
 // full-screen window is a borderless desktop-sized window whose frames are
-// scaled at present time.
+// scaled at present time. Headless: a table the test sets (host/window/headless.h).
 #pragma once
 #include "host/sys/types.h"
 
@@ -24,16 +24,5 @@ bool EnumDisplayMode(int index, DisplayMode* mode);
 int ChangeDisplayMode(const DisplayMode* mode, u32 flags);
 // Back to the desktop mode.
 void RestoreDisplayMode();
-
-namespace headless {
-// The desktop mode and the enumerated list (default: 800x600, 1024x768, 1280x720,
-// 1280x800, 1280x1024, 1920x1080 at 32 bits 60 Hz; desktop 1920x1080).
-void SetDisplayModes(const DisplayMode& desktop, const DisplayMode* modes, int count);
-// Makes the next ChangeDisplayMode calls answer this code (DISP_CHANGE_SUCCESSFUL: normal),
-// CDS_TEST calls included, until it is set back.
-void FailDisplayChange(int code);
-// ChangeDisplayMode calls that changed the mode in force (not CDS_TEST, not failed).
-int DisplayChangeCount();
-}  // namespace headless
 
 }  // namespace host::window

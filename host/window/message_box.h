@@ -4,6 +4,7 @@
 // terminal; with no terminal either the answer is the box's escape answer.
 // Headless: answers come from a queue the test fills; a box with no queued answer
 // is a test failure (reported through the unanswered hook, then the escape answer).
+// The queue and the hook are in host/window/headless.h.
 //
 // Escape answer of the classic sets: IDCANCEL where there is a Cancel button,
 // IDOK for MB_OK, IDNO for MB_YESNO (a box that could not be escaped before).
@@ -27,24 +28,5 @@ struct BoxButton {
 // Headless: recorded with style MB_OK.
 int MessageBoxButtons(WindowHandle owner, const char* text, const char* caption, const BoxButton* buttons,
                       int count, int defaultId, int escapeId);
-
-namespace headless {
-// Answers are taken in order, one per box, whatever buttons the box has.
-void QueueAnswer(int answer);
-int QueuedAnswers();
-struct ShownBox {
-    const char* text;     // Shift-JIS, valid until the next Reset
-    const char* caption;
-    u32 style;
-    int answer;
-};
-int BoxCount();
-ShownBox Box(int index);
-// Called with the box text when a box finds no queued answer. Default: prints and aborts
-// the process so that a forgotten answer can never hang or pass silently. Null
-// restores the default; UseHeadless() does too.
-using UnansweredHook = void (*)(const char* text, const char* caption);
-void SetUnansweredHook(UnansweredHook hook);
-}  // namespace headless
 
 }  // namespace host::window

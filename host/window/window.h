@@ -1,7 +1,8 @@
 // Stands in for the top-level window, its message queue and window procedure,
 // the cursor, mouse capture and the keyboard state.
 //
-// Real backend: SDL2. Headless: an in-memory window and a queue that tests fill.
+// Real backend: SDL2. Headless: an in-memory window and a queue that tests fill
+// through host/window/headless.h.
 #pragma once
 #include "host/sys/types.h"
 #include "host/window/constants.h"
@@ -110,30 +111,5 @@ void PresentSolidFrame(WindowHandle w, u32 colour, int width, int height);
 // Presents the kept frame again (a paint in the middle of a frame); nothing
 // before the first frame.
 void PresentLastFrame(WindowHandle w);
-
-namespace headless {
-// Queues an input event as the window would report it (mouse coordinates in
-// client pixels); also updates the keyboard and button state it implies.
-// The helpers below send their message to the capture window, else to the first
-// top-level window (null when there is none).
-void PushMessage(WindowHandle w, u32 message, uptr_t wparam, iptr_t lparam);
-// Sided modifiers (VK_LSHIFT ...) are reported as their generic key, as the
-// keyboard did; the state keeps both.
-void KeyDown(int virtualKey);
-void KeyUp(int virtualKey);
-void MouseMove(int x, int y);
-void MouseButton(u32 downOrUpMessage, int x, int y);
-void MouseWheel(int delta);
-// Queued messages not yet taken.
-int PendingMessages();
-// The last presented frame of any window (null before the first), tightly packed.
-const u32* LastFrame(int* width, int* height);
-// PresentFrame and PresentLastFrame calls that showed a frame.
-int PresentCount();
-WindowHandle CaptureWindow();
-int CursorCount();
-// Makes FindWindow see a copy of this class and title in another process.
-void SimulateOtherWindow(const char* className, const char* title);
-}  // namespace headless
 
 }  // namespace host::window

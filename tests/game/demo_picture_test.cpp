@@ -7,6 +7,7 @@
 
 #include "game/game_system.h"
 #include "host/gpu/headless.h"
+#include "host/window/headless.h"
 #include "host/window/window.h"
 #include "tests/support/grp_encoder.h"
 #include "tests/support/headless_game.h"

@@ -10,6 +10,7 @@
 
 #include "game/game_system.h"
 #include "host/sys/sjis.h"
+#include "host/window/headless.h"
 #include "host/window/message_box.h"
 #include "tests/support/headless_game.h"
 

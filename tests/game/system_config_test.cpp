@@ -7,6 +7,7 @@
 
 #include "game/game_system.h"
 #include "host/window/display.h"
+#include "host/window/headless.h"
 #include "tests/support/headless_game.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "host/sys/backend.h"
 #include "host/window/constants.h"
+#include "host/window/headless.h"
 
 namespace hw = host::window;
 

@@ -9,6 +9,7 @@
 #include "host/gpu/sprite.h"
 #include "host/sys/backend.h"
 #include "host/window/display.h"
+#include "host/window/headless.h"
 #include "host/window/window.h"
 #include "tests/support/gpu_setup.h"
 

@@ -1,4 +1,4 @@
-#include "host/window/key_map.h"
+#include "host/window/detail/key_map.h"
 
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>

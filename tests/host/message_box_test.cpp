@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/sys/backend.h"
+#include "host/window/headless.h"
 
 namespace hw = host::window;
 

@@ -1,4 +1,4 @@
-#include "host/window/terminal_question.h"
+#include "host/window/detail/terminal_question.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

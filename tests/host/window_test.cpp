@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/sys/backend.h"
+#include "host/window/headless.h"
 
 namespace hw = host::window;
 

@@ -3,6 +3,7 @@
 #include "host/sys/backend.h"
 #include "host/sys/file.h"
 #include "host/sys/instance.h"
+#include "host/window/headless.h"
 #include "host/window/message_box.h"
 #include "tests/support/update_tree.h"
 #include "updater/file_lists.h"

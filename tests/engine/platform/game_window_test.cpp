@@ -10,6 +10,7 @@
 #include "host/sys/backend.h"
 #include "host/sys/debug.h"
 #include "host/window/display.h"
+#include "host/window/headless.h"
 #include "host/window/message_box.h"
 
 using namespace host::window;

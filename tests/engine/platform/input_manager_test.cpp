@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/sys/backend.h"
+#include "host/window/headless.h"
 #include "host/window/window.h"
 
 using namespace host::window;

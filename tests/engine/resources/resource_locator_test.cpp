@@ -4,6 +4,7 @@
 #include "host/sys/file.h"
 #include "host/sys/folders.h"
 #include "host/sys/sjis.h"
+#include "host/window/headless.h"
 #include "host/window/message_box.h"
 #include "tests/support/game_folder.h"
 

@@ -1,0 +1,74 @@
+// Test controls and fault switches of the window module: its windows and
+// message queue, display modes and message boxes. host::UseHeadless() selects
+// the headless backend and resets everything here.
+#pragma once
+#include "host/sys/backend.h"
+#include "host/sys/types.h"
+#include "host/window/display.h"
+#include "host/window/window.h"
+
+namespace host::window::headless {
+
+// Selects the backend of the whole module (windows, display modes, message
+// boxes) and starts it afresh: every window is forgotten without being sent
+// anything, the queue, keyboard state, capture and cursor count are cleared,
+// the display-mode list is read again from the new backend, and queued
+// answers, records and faults are dropped. UseHeadless() does Use(Headless).
+void Use(Backend backend);
+
+// ---- windows and the message queue ----
+
+// Queues an input event as the window would report it (mouse coordinates in
+// client pixels); also updates the keyboard and button state it implies.
+// The helpers below send their message to the capture window, else to the first
+// top-level window (null when there is none).
+void PushMessage(WindowHandle w, u32 message, uptr_t wparam, iptr_t lparam);
+// Sided modifiers (VK_LSHIFT ...) are reported as their generic key, as the
+// keyboard did; the state keeps both.
+void KeyDown(int virtualKey);
+void KeyUp(int virtualKey);
+void MouseMove(int x, int y);
+void MouseButton(u32 downOrUpMessage, int x, int y);
+void MouseWheel(int delta);
+// Queued messages not yet taken.
+int PendingMessages();
+// The last presented frame of any window (null before the first), tightly packed.
+const u32* LastFrame(int* width, int* height);
+// PresentFrame and PresentLastFrame calls that showed a frame.
+int PresentCount();
+WindowHandle CaptureWindow();
+int CursorCount();
+// Makes FindWindow see a copy of this class and title in another process.
+void SimulateOtherWindow(const char* className, const char* title);
+
+// ---- display modes ----
+
+// The desktop mode and the enumerated list (default: 800x600, 1024x768, 1280x720,
+// 1280x800, 1280x1024, 1920x1080 at 32 bits 60 Hz; desktop 1920x1080).
+void SetDisplayModes(const DisplayMode& desktop, const DisplayMode* modes, int count);
+// Makes the next ChangeDisplayMode calls answer this code (DISP_CHANGE_SUCCESSFUL: normal),
+// CDS_TEST calls included, until it is set back.
+void FailDisplayChange(int code);
+// ChangeDisplayMode calls that changed the mode in force (not CDS_TEST, not failed).
+int DisplayChangeCount();
+
+// ---- message boxes ----
+
+// Answers are taken in order, one per box, whatever buttons the box has.
+void QueueAnswer(int answer);
+int QueuedAnswers();
+struct ShownBox {
+    const char* text;     // Shift-JIS, valid until the next Reset
+    const char* caption;
+    u32 style;
+    int answer;
+};
+int BoxCount();
+ShownBox Box(int index);
+// Called with the box text when a box finds no queued answer. Default: prints and aborts
+// the process so that a forgotten answer can never hang or pass silently. Null
+// restores the default; UseHeadless() does too.
+using UnansweredHook = void (*)(const char* text, const char* caption);
+void SetUnansweredHook(UnansweredHook hook);
+
+}  // namespace host::window::headless

@@ -1,0 +1,202 @@
+// The headless backend of the window module: windows without a native side,
+// input only from the test controls, presents recorded, display modes from a
+// table the test sets, and message-box answers from a queue the test fills.
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "host/sys/instance.h"
+#include "host/sys/sjis.h"
+#include "host/window/detail/backend.h"
+#include "host/window/detail/input_state.h"
+#include "host/window/detail/window_model.h"
+#include "host/window/headless.h"
+
+namespace host::window {
+namespace detail {
+namespace {
+
+constexpr DisplayMode kHeadlessModes[] = {
+    {800, 600, 32, 60}, {1024, 768, 32, 60}, {1280, 720, 32, 60},
+    {1280, 800, 32, 60}, {1280, 1024, 32, 60}, {1920, 1080, 32, 60},
+};
+constexpr DisplayMode kHeadlessDesktop = {1920, 1080, 32, 60};
+
+struct ShownRecord {
+    std::string text, caption;
+    u32 style;
+    int answer;
+};
+
+struct Records {
+    std::deque<int> answers;
+    std::deque<ShownRecord> shown;  // a deque keeps earlier records' texts in place
+    headless::UnansweredHook hook = nullptr;
+    int displayFault = DISP_CHANGE_SUCCESSFUL;
+};
+
+Records& R() {
+    static Records* records = new Records;
+    return *records;
+}
+
+bool OpenNative(WindowData*) { return true; }
+void CloseNative(WindowData*) {}
+void RetitleNative(WindowData*) {}
+void PumpEvents() {}
+void Present(WindowData* w) { RecordPresent(*w); }
+void CaptureMouse(WindowData*, bool) {}
+void LeaveCursor(bool) {}
+
+void ReadDisplayModes(DisplayMode* desktop, std::vector<DisplayMode>* modes) {
+    *desktop = kHeadlessDesktop;
+    modes->assign(std::begin(kHeadlessModes), std::end(kHeadlessModes));
+}
+
+int DisplayChangeFault() { return R().displayFault; }
+
+void AbortUnanswered(const char* text, const char* caption) {
+    std::fprintf(stderr, "message box without a queued answer: [%s] %s\n", sys::SjisToUtf8(caption).c_str(),
+                 sys::SjisToUtf8(text).c_str());
+    std::abort();
+}
+
+int AnswerBox(WindowHandle, const char* text, const char* caption, u32 style, const ButtonSet& box) {
+    Records& r = R();
+    int answer;
+    if (!r.answers.empty()) {
+        answer = r.answers.front();
+        r.answers.pop_front();
+    } else {
+        (r.hook ? r.hook : &AbortUnanswered)(text, caption);
+        answer = box.escapeId;
+    }
+    r.shown.push_back(ShownRecord{text, caption, style, answer});
+    return answer;
+}
+
+}  // namespace
+
+const BackendOps kHeadlessBackend = {
+    .openNative = &OpenNative,
+    .closeNative = &CloseNative,
+    .retitleNative = &RetitleNative,
+    .pumpEvents = &PumpEvents,
+    .present = &Present,
+    .captureMouse = &CaptureMouse,
+    .showCursor = &LeaveCursor,
+    .readDisplayModes = &ReadDisplayModes,
+    .displayChangeFault = &DisplayChangeFault,
+    .showBox = &AnswerBox,
+};
+
+void ResetHeadlessRecords() {
+    Records& r = R();
+    r.answers.clear();
+    r.shown.clear();
+    r.hook = nullptr;
+    r.displayFault = DISP_CHANGE_SUCCESSFUL;
+}
+
+}  // namespace detail
+
+namespace headless {
+
+using namespace detail;
+
+void PushMessage(WindowHandle h, u32 message, uptr_t wparam, iptr_t lparam) {
+    message = PressOfDoubleClick(message);
+    ApplyInputState(message, wparam, lparam);
+    Enqueue(Message{h, message, wparam, lparam});
+}
+
+void KeyDown(int virtualKey) {
+    if (virtualKey <= 0 || virtualKey > 255) return;
+    u32 vk = u32(virtualKey), generic = GenericKey(vk);
+    iptr_t lparam = 1 | (KeyIsDown(generic) ? iptr_t(1) << 30 : 0);
+    if (SideKey(vk))
+        SetSidedKey(SideKey(vk), true);
+    else
+        SetKeyBit(vk, true);
+    EnqueueInput(InputTarget(), WM_KEYDOWN, generic, lparam);
+}
+
+void KeyUp(int virtualKey) {
+    if (virtualKey <= 0 || virtualKey > 255) return;
+    u32 vk = u32(virtualKey), generic = GenericKey(vk);
+    if (SideKey(vk))
+        SetSidedKey(SideKey(vk), false);
+    else
+        SetKeyBit(vk, false);
+    EnqueueInput(InputTarget(), WM_KEYUP, generic, 1 | (iptr_t(1) << 30) | (iptr_t(1u) << 31));
+}
+
+void MouseMove(int x, int y) {
+    iptr_t lparam = PackPoint(x, y);
+    ApplyInputState(WM_MOUSEMOVE, 0, lparam);
+    EnqueueInput(InputTarget(), WM_MOUSEMOVE, MouseKeyBits(), lparam);
+}
+
+void MouseButton(u32 downOrUpMessage, int x, int y) {
+    u32 message = PressOfDoubleClick(downOrUpMessage);
+    if (!ButtonKey(message)) return;
+    iptr_t lparam = PackPoint(x, y);
+    ApplyInputState(message, 0, lparam);
+    EnqueueInput(InputTarget(), message, MouseKeyBits(), lparam);
+}
+
+void MouseWheel(int delta) {
+    uptr_t wparam = (uptr_t(u16(ClampToI16(delta))) << 16) | MouseKeyBits();
+    int x, y;
+    MousePosition(&x, &y);
+    EnqueueInput(InputTarget(), WM_MOUSEWHEEL, wparam, PackPoint(x, y));
+}
+
+int PendingMessages() {
+    std::lock_guard<std::recursive_mutex> lock(Model().mutex);
+    return int(Model().queue.size());
+}
+
+const u32* LastFrame(int* width, int* height) {
+    ModelState& s = Model();
+    if (width) *width = s.lastFrameWidth;
+    if (height) *height = s.lastFrameHeight;
+    if (const WindowData* w = Find(s.lastFrameWindow)) return w->frame.empty() ? nullptr : w->frame.data();
+    return s.lastFrame.empty() ? nullptr : s.lastFrame.data();
+}
+
+int PresentCount() { return Model().presentCount; }
+WindowHandle CaptureWindow() { return GetCapture(); }
+int CursorCount() { return Model().cursorCount; }
+
+void SimulateOtherWindow(const char* className, const char* title) {
+    sys::headless::SimulateOtherInstance(WindowKey(className, title).c_str());
+}
+
+void SetDisplayModes(const DisplayMode& desktop, const DisplayMode* modes, int count) {
+    SetDisplayTable(desktop, modes, count);
+}
+
+void FailDisplayChange(int code) { R().displayFault = code; }
+
+int DisplayChangeCount() { return DisplayChanges(); }
+
+void QueueAnswer(int answer) { R().answers.push_back(answer); }
+int QueuedAnswers() { return int(R().answers.size()); }
+int BoxCount() { return int(R().shown.size()); }
+
+ShownBox Box(int index) {
+    const auto& shown = R().shown;
+    if (index < 0 || size_t(index) >= shown.size()) return ShownBox{"", "", 0, 0};
+    const ShownRecord& r = shown[size_t(index)];
+    return ShownBox{r.text.c_str(), r.caption.c_str(), r.style, r.answer};
+}
+
+void SetUnansweredHook(UnansweredHook hook) { R().hook = hook; }
+
+}  // namespace headless
+
+}  // namespace host::window

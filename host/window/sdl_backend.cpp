@@ -1,0 +1,428 @@
+// The SDL2 backend of the window module: a native window behind each top-level
+// window, SDL events turned into messages, frames scaled onto the window, the
+// desktop's display modes, and SDL's message box with the terminal behind it.
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "host/sys/sjis.h"
+#include "host/window/detail/backend.h"
+#include "host/window/detail/input_state.h"
+#include "host/window/detail/key_map.h"
+#include "host/window/detail/native_window.h"
+#include "host/window/detail/sdl_video.h"
+#include "host/window/detail/terminal_question.h"
+#include "host/window/detail/window_model.h"
+
+namespace host::window {
+namespace detail {
+
+// What was last applied to the SDL window, so that a change is made only once
+// and a minimise followed at once by a restore never reaches the screen.
+struct NativeState {
+    bool valid = false;
+    bool visible = false, minimized = false, bordered = true, covers = false;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+struct NativeWindow {
+    SDL_Window* sdl = nullptr;
+    u32 sdlId = 0;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int textureWidth = 0, textureHeight = 0;
+    int rendererWidth = 0, rendererHeight = 0;  // window size the renderer was made for
+    bool textureCurrent = false;  // the texture holds the window's frame
+    NativeState applied;
+};
+
+namespace {
+
+// ---- windows ------------------------------------------------------------------
+
+WindowData* FindNative(u32 sdlId) {
+    for (auto& w : Model().windows)
+        if (w->native && w->native->sdlId == sdlId) return w.get();
+    return nullptr;
+}
+
+bool OpenNative(WindowData* w) {
+    if (!StartVideo()) return false;
+    // The cursor may have been hidden before video started.
+    SDL_ShowCursor(Model().cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    int cw, ch;
+    ClientSizeOf(*w, &cw, &ch);
+    u32 flags = SDL_WINDOW_HIDDEN | (IsFramed(w->style) ? 0 : SDL_WINDOW_BORDERLESS);
+    std::string title = sys::SjisToUtf8(w->title.c_str());
+    SDL_Window* sdl = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                       std::max(1, cw), std::max(1, ch), flags);
+    if (!sdl) return false;
+    w->native = new NativeWindow;
+    w->native->sdl = sdl;
+    w->native->sdlId = SDL_GetWindowID(sdl);
+    return true;
+}
+
+bool CoversDisplay(const WindowData& w) {
+    if (!IsTopLevel(w) || IsFramed(w.style)) return false;
+    DisplayMode mode = CurrentDisplayMode();
+    if (mode.width == 0 || mode.height == 0) return false;
+    return w.x <= 0 && w.y <= 0 && i64(w.x) + w.outerWidth >= i64(mode.width) &&
+           i64(w.y) + w.outerHeight >= i64(mode.height);
+}
+
+void CloseNative(WindowData* w) {
+    NativeWindow* n = w->native;
+    if (!n) return;
+    if (n->texture) SDL_DestroyTexture(n->texture);
+    if (n->renderer) SDL_DestroyRenderer(n->renderer);
+    if (n->sdl) SDL_DestroyWindow(n->sdl);
+    delete n;
+    w->native = nullptr;
+}
+
+// Brings the SDL window in line with the emulated one. A borderless window that
+// covers the emulated display is shown desktop-sized; frames are scaled onto it.
+void SyncNative(WindowData* w) {
+    NativeWindow* n = w->native;
+    if (!n) return;
+    NativeState want;
+    want.valid = true;
+    want.visible = w->visible;
+    want.minimized = w->minimized;
+    want.bordered = IsFramed(w->style);
+    want.covers = CoversDisplay(*w);
+    int l, t, r, b;
+    FrameInsets(w->style, &l, &t, &r, &b);
+    ClientSizeOf(*w, &want.width, &want.height);
+    want.width = std::max(1, want.width);
+    want.height = std::max(1, want.height);
+    want.x = w->x + l;
+    want.y = w->y + t;
+
+    NativeState& had = n->applied;
+    if (!had.valid || want.covers != had.covers)
+        SDL_SetWindowFullscreen(n->sdl, want.covers ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!want.covers) {
+        if (!had.valid || had.covers || want.bordered != had.bordered)
+            SDL_SetWindowBordered(n->sdl, want.bordered ? SDL_TRUE : SDL_FALSE);
+        if (!had.valid || had.covers || want.width != had.width || want.height != had.height)
+            SDL_SetWindowSize(n->sdl, want.width, want.height);
+        if (!had.valid || had.covers || want.x != had.x || want.y != had.y)
+            SDL_SetWindowPosition(n->sdl, want.x, want.y);
+    }
+    bool wasShown = had.valid && had.visible;
+    if (want.visible) {
+        if (!wasShown) SDL_ShowWindow(n->sdl);
+        if (want.minimized && !(wasShown && had.minimized))
+            SDL_MinimizeWindow(n->sdl);
+        else if (!want.minimized && wasShown && had.minimized)
+            SDL_RestoreWindow(n->sdl);
+    } else if (!had.valid || had.visible) {
+        SDL_HideWindow(n->sdl);
+    }
+    had = want;
+}
+
+// Window points to client pixels of the emulated size (they differ while the
+// window is shown desktop-sized for a smaller emulated mode).
+void NativeToClient(const WindowData& w, int x, int y, int* cx, int* cy) {
+    int cw, ch, ww = 0, wh = 0;
+    ClientSizeOf(w, &cw, &ch);
+    SDL_GetWindowSize(w.native->sdl, &ww, &wh);
+    *cx = (ww > 0 && ww != cw) ? int(std::floor(double(x) * cw / ww)) : x;
+    *cy = (wh > 0 && wh != ch) ? int(std::floor(double(y) * ch / wh)) : y;
+}
+
+WindowData* EventWindow(u32 sdlId) {
+    if (WindowData* w = FindNative(sdlId)) return w;
+    return InputTarget();
+}
+
+void TranslateKey(const SDL_KeyboardEvent& e) {
+    u32 side = 0;
+    u32 vk = VirtualKeyFromSdl(e.keysym.sym, &side);
+    if (!vk) return;
+    bool down = e.type == SDL_KEYDOWN;
+    bool wasDown = KeyIsDown(vk);
+    if (side)
+        SetSidedKey(side, down);
+    else
+        SetKeyBit(vk, down);
+    // Count 1; bit 30 the previous state, bit 31 set for a release.
+    iptr_t lparam = 1;
+    if (down ? (e.repeat || wasDown) : true) lparam |= iptr_t(1) << 30;
+    if (!down) lparam |= iptr_t(1u) << 31;
+    EnqueueInput(EventWindow(e.windowID), down ? WM_KEYDOWN : WM_KEYUP, vk, lparam);
+}
+
+void TranslateButton(const SDL_MouseButtonEvent& e) {
+    u32 message;
+    switch (e.button) {
+    case SDL_BUTTON_LEFT: message = WM_LBUTTONDOWN; break;
+    case SDL_BUTTON_RIGHT: message = WM_RBUTTONDOWN; break;
+    case SDL_BUTTON_MIDDLE: message = WM_MBUTTONDOWN; break;
+    default: return;
+    }
+    if (e.type == SDL_MOUSEBUTTONUP) ++message;  // each UP follows its DOWN
+    WindowData* w = EventWindow(e.windowID);
+    int x = e.x, y = e.y;
+    if (w && w->native) NativeToClient(*w, e.x, e.y, &x, &y);
+    iptr_t lparam = PackPoint(x, y);
+    ApplyInputState(message, 0, lparam);
+    EnqueueInput(w, message, MouseKeyBits(), lparam);
+}
+
+void TranslateEvent(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        TranslateKey(e.key);
+        break;
+    case SDL_MOUSEMOTION: {
+        WindowData* w = EventWindow(e.motion.windowID);
+        int x = e.motion.x, y = e.motion.y;
+        if (w && w->native) NativeToClient(*w, e.motion.x, e.motion.y, &x, &y);
+        iptr_t lparam = PackPoint(x, y);
+        ApplyInputState(WM_MOUSEMOVE, 0, lparam);
+        EnqueueInput(w, WM_MOUSEMOVE, MouseKeyBits(), lparam);
+        break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        TranslateButton(e.button);
+        break;
+    case SDL_MOUSEWHEEL: {
+        int notches = e.wheel.y;
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+        if (notches == 0) break;
+        long delta = long(notches) * WHEEL_DELTA;
+        uptr_t wparam = (uptr_t(u16(ClampToI16(delta))) << 16) | MouseKeyBits();
+        int x, y;
+        MousePosition(&x, &y);
+        EnqueueInput(EventWindow(e.wheel.windowID), WM_MOUSEWHEEL, wparam, PackPoint(x, y));
+        break;
+    }
+    case SDL_WINDOWEVENT: {
+        WindowData* w = FindNative(e.window.windowID);
+        if (!w) break;
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            EnqueueInput(w, WM_ACTIVATE, WA_ACTIVE, 0);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (Model().capture == HandleOf(w)) ReleaseCapture();
+            EnqueueInput(w, WM_ACTIVATE, WA_INACTIVE, 0);
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            w->needsPaint = true;
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            EnqueueInput(w, WM_CLOSE, 0, 0);
+            break;
+        case SDL_WINDOWEVENT_MOVED:
+            if (!w->native->applied.covers) {
+                int l, t, r, b;
+                FrameInsets(w->style, &l, &t, &r, &b);
+                w->x = e.window.data1 - l;
+                w->y = e.window.data2 - t;
+                w->native->applied.x = e.window.data1;
+                w->native->applied.y = e.window.data2;
+            }
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            w->minimized = w->native->applied.minimized = true;
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+            w->minimized = w->native->applied.minimized = false;
+            break;
+        default:
+            break;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void PumpEvents() {
+    if (!VideoRunning()) return;
+    for (auto& w : Model().windows) SyncNative(w.get());
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) TranslateEvent(e);
+}
+
+void DrawFrame(WindowData* w) {
+    NativeWindow* n = w->native;
+    if (w->frame.empty()) return;
+    if (w->frameNew) {
+        n->textureCurrent = false;
+        w->frameNew = false;
+    }
+    SyncNative(w);
+    // A renderer is made anew for each window size: some drivers keep the old
+    // drawable size after a resize.
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(n->sdl, &ww, &wh);
+    if (n->renderer && (ww != n->rendererWidth || wh != n->rendererHeight)) {
+        if (n->texture) SDL_DestroyTexture(n->texture);
+        SDL_DestroyRenderer(n->renderer);
+        n->texture = nullptr;
+        n->renderer = nullptr;
+    }
+    if (!n->renderer) {
+        n->rendererWidth = ww;
+        n->rendererHeight = wh;
+        // Frames are drawn in software anyway; SDL's software renderer only scales
+        // them, and it follows window resizes everywhere (GL under Xvfb does not).
+        n->renderer = SDL_CreateRenderer(n->sdl, -1, SDL_RENDERER_SOFTWARE);
+        if (!n->renderer) n->renderer = SDL_CreateRenderer(n->sdl, -1, 0);
+        if (!n->renderer) return;
+    }
+    if (!n->texture || n->textureWidth != w->frameWidth || n->textureHeight != w->frameHeight) {
+        if (n->texture) SDL_DestroyTexture(n->texture);
+        n->texture = SDL_CreateTexture(n->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                       w->frameWidth, w->frameHeight);
+        if (!n->texture) return;
+        n->textureWidth = w->frameWidth;
+        n->textureHeight = w->frameHeight;
+        n->textureCurrent = false;
+    }
+    if (!n->textureCurrent) SDL_UpdateTexture(n->texture, nullptr, w->frame.data(), w->frameWidth * 4);
+    n->textureCurrent = true;
+    SDL_SetRenderDrawColor(n->renderer, 0, 0, 0, 255);
+    SDL_RenderClear(n->renderer);
+    SDL_RenderCopy(n->renderer, n->texture, nullptr, nullptr);
+    SDL_RenderPresent(n->renderer);
+}
+
+// A child window has no screen of its own: its presents are only recorded.
+void Present(WindowData* w) {
+    if (w->native)
+        DrawFrame(w);
+    else
+        RecordPresent(*w);
+}
+
+void RetitleNative(WindowData* w) {
+    if (w->native) SDL_SetWindowTitle(w->native->sdl, sys::SjisToUtf8(w->title.c_str()).c_str());
+}
+
+void CaptureMouse(WindowData* w, bool capture) {
+    if (w && w->native) SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
+}
+
+void ShowNativeCursor(bool shown) {
+    if (VideoRunning()) SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+}
+
+// ---- display modes ------------------------------------------------------------
+
+bool SameMode(const DisplayMode& a, const DisplayMode& b) {
+    return a.width == b.width && a.height == b.height && a.bitsPerPixel == b.bitsPerPixel &&
+           a.refreshRate == b.refreshRate;
+}
+
+DisplayMode FromSdl(const SDL_DisplayMode& m) {
+    DisplayMode d;
+    d.width = m.w > 0 ? u32(m.w) : 0;
+    d.height = m.h > 0 ? u32(m.h) : 0;
+    // 24-bit colour in 32-bit pixels is what the engine calls a 32-bit mode.
+    u32 bytes = u32(SDL_BYTESPERPIXEL(m.format));
+    d.bitsPerPixel = bytes ? bytes * 8 : 32;
+    d.refreshRate = m.refresh_rate > 0 ? u32(m.refresh_rate) : 60;
+    return d;
+}
+
+void ReadDisplayModes(DisplayMode* desktop, std::vector<DisplayMode>* modes) {
+    if (!StartVideo()) return;
+    SDL_DisplayMode m;
+    if (SDL_GetDesktopDisplayMode(0, &m) == 0) *desktop = FromSdl(m);
+    int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i) {
+        if (SDL_GetDisplayMode(0, i, &m) != 0) continue;
+        DisplayMode d = FromSdl(m);
+        bool seen = false;
+        for (const DisplayMode& k : *modes) seen = seen || SameMode(k, d);
+        if (!seen) modes->push_back(d);
+    }
+    bool hasDesktop = false;
+    for (const DisplayMode& k : *modes) hasDesktop = hasDesktop || SameMode(k, *desktop);
+    if (!hasDesktop && desktop->width && desktop->height) modes->push_back(*desktop);
+}
+
+// Mode changes are only remembered; faults are the headless backend's.
+int NoDisplayChangeFault() { return DISP_CHANGE_SUCCESSFUL; }
+
+// ---- message boxes ------------------------------------------------------------
+
+u32 IconFlags(u32 style) {
+    switch (style & 0xF0) {
+    case MB_ICONERROR: return SDL_MESSAGEBOX_ERROR;
+    case MB_ICONWARNING: return SDL_MESSAGEBOX_WARNING;
+    default: return SDL_MESSAGEBOX_INFORMATION;
+    }
+}
+
+int AnswerReal(WindowHandle owner, const char* text, const char* caption, u32 style, const ButtonSet& box) {
+    std::string utf8Text = sys::SjisToUtf8(text), utf8Caption = sys::SjisToUtf8(caption);
+    std::vector<std::string> labels;
+    for (const Button& b : box.buttons) labels.push_back(sys::SjisToUtf8(b.label ? b.label : ""));
+
+    // A modal box takes the mouse from the window, as it always did.
+    if (GetCapture()) ReleaseCapture();
+    std::vector<SDL_MessageBoxButtonData> sdlButtons;
+    for (size_t i = 0; i < box.buttons.size(); ++i) {
+        SDL_MessageBoxButtonData d{};
+        if (box.buttons[i].id == box.defaultId) d.flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        if (box.buttons[i].id == box.escapeId) d.flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        d.buttonid = int(i);
+        d.text = labels[i].c_str();
+        sdlButtons.push_back(d);
+    }
+    SDL_MessageBoxData data{};
+    data.flags = IconFlags(style) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+    data.window = NativeWindowOf(owner);
+    data.title = utf8Caption.c_str();
+    data.message = utf8Text.c_str();
+    data.numbuttons = int(sdlButtons.size());
+    data.buttons = sdlButtons.data();
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&data, &pressed) == 0) {
+        if (pressed >= 0 && size_t(pressed) < box.buttons.size()) return box.buttons[size_t(pressed)].id;
+        return box.escapeId;
+    }
+    // No display to show it on: ask on the terminal, if there is one.
+    std::vector<TerminalChoice> choices;
+    for (size_t i = 0; i < box.buttons.size(); ++i)
+        choices.push_back(TerminalChoice{box.buttons[i].id, labels[i].c_str(), box.buttons[i].keyword});
+    return AskOnTerminal(utf8Caption.c_str(), utf8Text.c_str(), choices.data(), int(choices.size()), box.defaultId,
+                         box.escapeId);
+}
+
+}  // namespace
+
+const BackendOps kSdlBackend = {
+    .openNative = &OpenNative,
+    .closeNative = &CloseNative,
+    .retitleNative = &RetitleNative,
+    .pumpEvents = &PumpEvents,
+    .present = &Present,
+    .captureMouse = &CaptureMouse,
+    .showCursor = &ShowNativeCursor,
+    .readDisplayModes = &ReadDisplayModes,
+    .displayChangeFault = &NoDisplayChangeFault,
+    .showBox = &AnswerReal,
+};
+}  // namespace detail
+
+SDL_Window* NativeWindowOf(WindowHandle h) {
+    detail::WindowData* w = detail::Find(h);
+    return w && w->native ? w->native->sdl : nullptr;
+}
+
+}  // namespace host::window
