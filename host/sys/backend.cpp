@@ -1,6 +1,6 @@
 #include "host/sys/backend.h"
 
-#include "host/sys/headless_state.h"
+#include "host/sys/detail/headless_state.h"
 
 #include <atomic>
 #include <mutex>

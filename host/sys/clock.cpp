@@ -1,7 +1,7 @@
 #include "host/sys/clock.h"
 
 #include "host/sys/backend.h"
-#include "host/sys/headless_state.h"
+#include "host/sys/detail/headless_state.h"
 
 #include <atomic>
 #include <ctime>

@@ -1,9 +1,9 @@
 #include "host/sys/file.h"
 
 #include "host/sys/backend.h"
-#include "host/sys/folder_listing_cache.h"
+#include "host/sys/detail/folder_listing_cache.h"
+#include "host/sys/detail/headless_state.h"
 #include "host/sys/folders.h"
-#include "host/sys/headless_state.h"
 #include "host/sys/sjis.h"
 
 #include <cerrno>

@@ -1,11 +1,11 @@
 #include "host/sys/folders.h"
 
 #include "host/sys/backend.h"
-#include "host/sys/drive_table.h"
+#include "host/sys/detail/drive_table.h"
+#include "host/sys/detail/headless_state.h"
+#include "host/sys/detail/xdg.h"
 #include "host/sys/file.h"
-#include "host/sys/headless_state.h"
 #include "host/sys/sjis.h"
-#include "host/sys/xdg.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,8 +1,8 @@
 #include "host/sys/instance.h"
 
 #include "host/sys/backend.h"
+#include "host/sys/detail/headless_state.h"
 #include "host/sys/file.h"
-#include "host/sys/headless_state.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,8 +1,8 @@
 #include "host/sys/backend.h"
-#include "host/sys/drive_table.h"
+#include "host/sys/detail/drive_table.h"
+#include "host/sys/detail/xdg.h"
 #include "host/sys/file.h"
 #include "host/sys/folders.h"
-#include "host/sys/xdg.h"
 
 #include <gtest/gtest.h>
 
