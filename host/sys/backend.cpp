@@ -1,6 +1,7 @@
 #include "host/sys/backend.h"
 
 #include "host/sys/detail/headless_state.h"
+#include "host/sys/headless.h"
 
 #include <atomic>
 #include <mutex>
@@ -29,6 +30,12 @@ void UseHeadless() {
     sys::detail::ResetHeadlessFiles();
     sys::detail::ResetHeadlessFolders();
     sys::detail::ResetHeadlessInstances();
+    sys::headless::UseClock(Backend::Headless);
+    sys::headless::UseDebugOutput(Backend::Headless);
+    sys::headless::UseFiles(Backend::Headless);
+    sys::headless::UseFolders(Backend::Headless);
+    sys::headless::UseInstances(Backend::Headless);
+    sys::headless::UseRegistry(Backend::Headless);
 
     void (*resets[kMaxHeadlessResets])();
     int count;

@@ -12,6 +12,7 @@
 #include "game/game_system.h"
 #include "host/sys/backend.h"
 #include "host/sys/clock.h"
+#include "host/sys/headless.h"
 #include "host/sys/sjis.h"
 #include "host/window/message_box.h"
 #include "tests/support/game_folder.h"

@@ -11,6 +11,7 @@
 #include "game/program_entry.h"
 #include "host/sys/backend.h"
 #include "host/sys/clock.h"
+#include "host/sys/headless.h"
 #include "host/window/message_box.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/script_files.h"

@@ -9,6 +9,7 @@
 #include "game/game_system.h"
 #include "host/sys/backend.h"
 #include "host/sys/debug.h"
+#include "host/sys/headless.h"
 #include "host/window/message_box.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/script_files.h"

@@ -3,6 +3,7 @@
 #include "host/sys/detail/xdg.h"
 #include "host/sys/file.h"
 #include "host/sys/folders.h"
+#include "host/sys/headless.h"
 
 #include <gtest/gtest.h>
 
