@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "engine/graphics/graphics_manager.h"
+#include "host/gpu/headless.h"
 #include "host/gpu/matrix.h"
-#include "host/gpu/raster_workers.h"
 #include "host/sys/backend.h"
 #include "host/window/window.h"
 #include "tests/support/gpu_setup.h"
@@ -331,7 +331,7 @@ int main(int argc, char** argv) {
     // "bench_gpu_raster typical" draws only that frame, through the device, for
     // a profiler to look at.
     if (argc > 1) {
-        host::gpu::raster::SetRasterThreads(1);
+        host::gpu::headless::SetRasterThreads(1);
         for (int i = 0; i < 3; ++i)
             if (std::string(argv[1]) == keys[i]) {
                 const double t = TimeAll({[&] { dev.Frame(scene, *sets[i]); }})[0];
@@ -345,7 +345,7 @@ int main(int argc, char** argv) {
 #if defined(ORVANTO_HAVE_PIXMAN)
     PixmanRun pix(scene);
 #endif
-    host::gpu::raster::SetRasterThreads(1);
+    host::gpu::headless::SetRasterThreads(1);
     for (int i = 0; i < 3; ++i) {
         std::function<void()> theirs;
 #if defined(ORVANTO_HAVE_PIXMAN)
@@ -358,8 +358,8 @@ int main(int argc, char** argv) {
         Report(names[i], d[0], d[1], e[0], e[1]);
     }
     // Large draws split across the raster workers; pixman stays on one thread.
-    host::gpu::raster::SetRasterThreads(0);
-    const int threads = host::gpu::raster::RasterThreads();
+    host::gpu::headless::SetRasterThreads(0);
+    const int threads = host::gpu::headless::RasterThreads();
     if (threads > 1) {
         std::printf("raster workers: %d threads for large draws (pin to %d cores to see them)\n", threads, threads);
         for (int i = 0; i < 3; ++i) {

@@ -13,6 +13,7 @@
 #include "game/program_entry.h"
 #include "host/sys/backend.h"
 #include "host/sys/clock.h"
+#include "host/sys/headless.h"
 #include "host/window/headless.h"
 #include "host/window/window.h"
 #include "tests/support/game_folder.h"
@@ -33,7 +34,7 @@ double Seconds(clockid_t clock) {
 
 int main() {
     host::UseHeadless();
-    host::sys::headless::UseRealClock(true);
+    host::sys::headless::UseClock(host::Backend::Real);
     testsupport::GameFolder folder;
     folder.AddFile("script/_system.txt", testsupport::SystemText("Idle", "Bench"));
     if (!testsupport::AddIdleStartScript(folder)) {

@@ -1,7 +1,7 @@
 #include "host/font/font.h"
 
-#include "host/font/font_catalog.h"
-#include "host/font/font_face.h"
+#include "host/font/detail/font_catalog.h"
+#include "host/font/detail/font_face.h"
 #include "host/sys/sjis.h"
 
 #include <cstring>

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <new>
 
-#include "host/gpu/fault_state.h"
+#include "host/gpu/detail/fault_state.h"
+#include "host/gpu/detail/raster.h"
 #include "host/gpu/pixel_format.h"
-#include "host/gpu/raster.h"
 #include "host/window/display.h"
 #include "host/window/window.h"
 

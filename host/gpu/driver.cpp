@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "host/gpu/fault_state.h"
+#include "host/gpu/detail/fault_state.h"
 #include "host/window/display.h"
 
 namespace host::gpu {

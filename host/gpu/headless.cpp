@@ -3,7 +3,8 @@
 #include <atomic>
 #include <mutex>
 
-#include "host/gpu/fault_state.h"
+#include "host/gpu/detail/fault_state.h"
+#include "host/gpu/detail/raster_workers.h"
 #include "host/sys/backend.h"
 
 namespace host::gpu {
@@ -127,6 +128,9 @@ void FailBeginScene(int count) {
 int LiveSurfaces() { return g_surfaces.load(); }
 int LiveDevices() { return g_devices.load(); }
 int PresentCount() { return g_presents.load(); }
+
+void SetRasterThreads(int threads) { raster::SetRasterThreads(threads); }
+int RasterThreads() { return raster::RasterThreads(); }
 
 }  // namespace headless
 

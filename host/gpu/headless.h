@@ -41,4 +41,10 @@ int LiveDevices();
 // Presents that reached a window or, without one, succeeded.
 int PresentCount();
 
+// Threads the rasterizer splits large draws over: 1 keeps every draw on the
+// calling thread, 0 restores the default (see ORVANTO_RASTER_THREADS). Not
+// reset by UseHeadless().
+void SetRasterThreads(int threads);
+int RasterThreads();
+
 }  // namespace host::gpu::headless

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/gpu/image_decode.h"
+#include "host/gpu/detail/image_decode.h"
 #include "host/sys/file.h"
 
 namespace host::gpu {

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "host/gpu/raster.h"
+#include "host/gpu/detail/raster.h"
 
 namespace host::gpu {
 

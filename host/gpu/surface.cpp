@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "host/gpu/fault_state.h"
+#include "host/gpu/detail/fault_state.h"
 #include "host/gpu/pixel_format.h"
 
 namespace host::gpu {

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <memory>
 
-#include "host/gpu/raster.h"
+#include "host/gpu/detail/pending_fill.h"
 #include "host/gpu/types.h"
 
 namespace host::gpu {

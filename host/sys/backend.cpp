@@ -1,6 +1,7 @@
 #include "host/sys/backend.h"
 
-#include "host/sys/headless_state.h"
+#include "host/sys/detail/headless_state.h"
+#include "host/sys/headless.h"
 
 #include <atomic>
 #include <mutex>
@@ -11,7 +12,6 @@ namespace {
 constexpr int kMaxHeadlessResets = 32;
 
 // Constant-initialised so that registration from other static initializers is safe.
-std::atomic<bool> g_headless{false};
 void (*g_resets[kMaxHeadlessResets])() = {};
 int g_resetCount = 0;
 
@@ -23,12 +23,17 @@ std::mutex& ResetMutex() {
 }  // namespace
 
 void UseHeadless() {
-    g_headless.store(true);
     sys::detail::ResetHeadlessClock();
     sys::detail::ResetHeadlessDebug();
     sys::detail::ResetHeadlessFiles();
     sys::detail::ResetHeadlessFolders();
     sys::detail::ResetHeadlessInstances();
+    sys::headless::UseClock(Backend::Headless);
+    sys::headless::UseDebugOutput(Backend::Headless);
+    sys::headless::UseFiles(Backend::Headless);
+    sys::headless::UseFolders(Backend::Headless);
+    sys::headless::UseInstances(Backend::Headless);
+    sys::headless::UseRegistry(Backend::Headless);
 
     void (*resets[kMaxHeadlessResets])();
     int count;
@@ -40,8 +45,6 @@ void UseHeadless() {
     // Called outside the lock so that a reset may itself register.
     for (int i = 0; i < count; ++i) resets[i]();
 }
-
-bool IsHeadless() { return g_headless.load(std::memory_order_relaxed); }
 
 void RegisterHeadlessReset(void (*reset)()) {
     if (!reset) return;

@@ -1,5 +1,8 @@
 // Chooses between the real host backends and their headless twins.
 // The program runs on the real ones; tests call UseHeadless() before anything else.
+// Each module, and each part of host/sys, runs on a table of operations chosen
+// here once, not by asking at every call; host/<module>/headless.h has the
+// controls that choose one module or part on its own.
 #pragma once
 
 namespace host {
@@ -10,7 +13,6 @@ enum class Backend { Real, Headless };
 // Switches every host module to its headless backend and resets the headless state
 // (virtual clock at 0, empty event queue, no queued answers, empty drive table).
 void UseHeadless();
-bool IsHeadless();
 
 // A host module outside host/sys registers the function that resets its headless
 // state; UseHeadless() calls every registered function, after host/sys's own state

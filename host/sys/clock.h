@@ -17,17 +17,4 @@ bool QueryCounter(u64* count);
 // Real: sleeps. Headless: advances the virtual clock by ms and returns at once.
 void SleepMs(u32 ms);
 
-namespace headless {
-void SetTime(u32 ms);
-void AdvanceTime(u32 ms);
-// Frequency 1,000,000 counts per second, derived from the virtual clock.
-void SetCounterAvailable(bool available);
-void SetCounterReadFails(bool fails);
-// Total milliseconds all SleepMs calls asked for since UseHeadless().
-u64 SleptMs();
-// Keeps everything else headless but runs TimeMs, SleepMs and the counter on the
-// real clock (for measuring the idle main loop). Reset by UseHeadless().
-void UseRealClock(bool real);
-}  // namespace headless
-
 }  // namespace host::sys

@@ -1,7 +1,8 @@
 #include "host/sys/debug.h"
 
-#include "host/sys/backend.h"
-#include "host/sys/headless_state.h"
+#include "host/sys/detail/backend_choice.h"
+#include "host/sys/detail/headless_state.h"
+#include "host/sys/headless.h"
 #include "host/sys/sjis.h"
 
 #include <cstdio>
@@ -25,6 +26,25 @@ std::string& Log() {
     return log;
 }
 
+struct DebugOps {
+    // Takes the text after it went to stderr, already cut.
+    void (*keep)(const std::string& text);
+};
+
+void KeepNothing(const std::string&) {}
+
+void KeepInLog(const std::string& text) {
+    std::lock_guard<std::mutex> lock(LogMutex());
+    std::string& log = Log();
+    log.append(text);
+    if (log.size() > kDebugLogMax) log.erase(0, log.size() - kDebugLogMax);
+}
+
+constexpr DebugOps kRealDebug = {KeepNothing};
+constexpr DebugOps kHeadlessDebug = {KeepInLog};
+
+constinit detail::BackendChoice<DebugOps> g_debug{&kRealDebug, &kHeadlessDebug};
+
 }  // namespace
 
 void DebugOutput(const char* text) {
@@ -43,14 +63,12 @@ void DebugOutput(const char* text) {
     std::string shown = SjisToUtf8(cut.c_str());
     std::fwrite(shown.data(), 1, shown.size(), stderr);
     std::fflush(stderr);
-    if (!IsHeadless()) return;
-    std::lock_guard<std::mutex> lock(LogMutex());
-    std::string& log = Log();
-    log.append(cut);
-    if (log.size() > kDebugLogMax) log.erase(0, log.size() - kDebugLogMax);
+    g_debug->keep(cut);
 }
 
 namespace headless {
+
+void UseDebugOutput(Backend b) { g_debug.Use(b); }
 
 const char* DebugLog() {
     std::lock_guard<std::mutex> lock(LogMutex());

@@ -1,9 +1,10 @@
 #include "host/sys/file.h"
 
-#include "host/sys/backend.h"
-#include "host/sys/folder_listing_cache.h"
+#include "host/sys/detail/backend_choice.h"
+#include "host/sys/detail/folder_listing_cache.h"
+#include "host/sys/detail/headless_state.h"
 #include "host/sys/folders.h"
-#include "host/sys/headless_state.h"
+#include "host/sys/headless.h"
 #include "host/sys/sjis.h"
 
 #include <cerrno>
@@ -128,6 +129,42 @@ std::vector<std::string> SplitComponents(const char* p, int* up) {
     return comps;
 }
 
+struct FileOps {
+    std::string (*gameFolder)();  // where relative paths start, native
+    // The program's own file in Shift-JIS; false when it cannot be told.
+    bool (*programPath)(std::string* sjis);
+};
+
+std::string RealGameFolder() { return ProgramFolder(); }
+
+bool RealProgramPath(std::string* sjis) {
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return false;
+    buf[n] = '\0';
+    *sjis = Utf8ToSjis(buf);
+    return true;
+}
+
+bool HeadlessProgramPath(std::string* sjis) {
+    HeadlessFiles& h = Headless();
+    std::lock_guard<std::mutex> lock(h.m);
+    *sjis = h.programPath.empty() ? Utf8ToSjis(Join(h.root, "orvanto").c_str()) : h.programPath;
+    return true;
+}
+
+constexpr FileOps kRealFiles = {RealGameFolder, RealProgramPath};
+constexpr FileOps kHeadlessFiles = {HeadlessRoot, HeadlessProgramPath};
+
+constinit detail::BackendChoice<FileOps> g_files{&kRealFiles, &kHeadlessFiles};
+
+// The FailOpenMatching switch, on either backend.
+bool OpenRefused(const std::string& native) {
+    HeadlessFiles& h = Headless();
+    std::lock_guard<std::mutex> lock(h.m);
+    return !h.failSuffix.empty() && EndsWithIgnoreAsciiCase(native, h.failSuffix);
+}
+
 }  // namespace
 
 namespace {
@@ -151,7 +188,7 @@ std::string Resolve(const char* path, struct stat* st, bool* statted) {
         base = "/";
         floor = true;
     } else {
-        base = IsHeadless() ? HeadlessRoot() : ProgramFolder();
+        base = g_files->gameFolder();
         floor = false;
     }
 
@@ -205,12 +242,7 @@ FILE* OpenFile(const char* path, const char* mode) {
         if (*p != 't') m[n++] = *p;
     m[n] = '\0';
     std::string native = NativePath(path);
-    if (native.empty()) return nullptr;
-    if (IsHeadless()) {
-        HeadlessFiles& h = Headless();
-        std::lock_guard<std::mutex> lock(h.m);
-        if (!h.failSuffix.empty() && EndsWithIgnoreAsciiCase(native, h.failSuffix)) return nullptr;
-    }
+    if (native.empty() || OpenRefused(native)) return nullptr;
     FILE* f = std::fopen(native.c_str(), m);
     if (!f) return nullptr;
     // The original open refused folders; fopen here would hand one out for reading.
@@ -300,23 +332,12 @@ bool GetFullPath(const char* path, char* out, size_t outSize) {
 }
 
 bool GetProgramPath(char* out, size_t outSize) {
-    if (IsHeadless()) {
-        std::string sjis;
-        {
-            HeadlessFiles& h = Headless();
-            std::lock_guard<std::mutex> lock(h.m);
-            sjis = h.programPath.empty() ? Utf8ToSjis(Join(h.root, "orvanto").c_str()) : h.programPath;
-        }
-        return CopyOut(sjis, out, outSize);
-    }
-    char buf[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) {
+    std::string sjis;
+    if (!g_files->programPath(&sjis)) {
         if (out && outSize) out[0] = '\0';
         return false;
     }
-    buf[n] = '\0';
-    return CopyOut(Utf8ToSjis(buf), out, outSize);
+    return CopyOut(sjis, out, outSize);
 }
 
 char* ReadTextLine(char* buf, int size, FILE* file, i64 end) {
@@ -360,6 +381,8 @@ char* ReadTextLine(char* buf, int size, FILE* file, i64 end) {
 }
 
 namespace headless {
+
+void UseFiles(Backend b) { g_files.Use(b); }
 
 void SetRoot(const char* nativeFolder) {
     HeadlessFiles& h = Headless();

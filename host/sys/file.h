@@ -47,14 +47,4 @@ bool GetProgramPath(char* out, size_t outSize);
 // could be read. At most size-1 bytes, always terminated.
 char* ReadTextLine(char* buf, int size, FILE* file, i64 end);
 
-namespace headless {
-// Relative paths resolve under this native folder. UseHeadless() makes a fresh
-// temporary folder and sets it; tests may set another.
-void SetRoot(const char* nativeFolder);
-const char* Root();
-void SetProgramPath(const char* sjisPath);
-// OpenFile of a path whose resolved name ends with this suffix fails (empty: none).
-void FailOpenMatching(const char* suffix);
-}  // namespace headless
-
 }  // namespace host::sys

@@ -1,11 +1,12 @@
 #include "host/sys/folders.h"
 
-#include "host/sys/backend.h"
-#include "host/sys/drive_table.h"
+#include "host/sys/detail/backend_choice.h"
+#include "host/sys/detail/drive_table.h"
+#include "host/sys/detail/headless_state.h"
+#include "host/sys/detail/xdg.h"
 #include "host/sys/file.h"
-#include "host/sys/headless_state.h"
+#include "host/sys/headless.h"
 #include "host/sys/sjis.h"
-#include "host/sys/xdg.h"
 
 #include <cerrno>
 #include <climits>
@@ -145,28 +146,98 @@ std::string LabelOf(const DriveEntry& drive) {
     return slash == std::string::npos ? drive.folder : drive.folder.substr(slash + 1);
 }
 
+// Indexes are those of SpecialIndex and LetterIndex, already checked.
+struct FolderOps {
+    std::string (*specialFolder)(int index);  // native
+    u32 (*driveKind)(int index);
+    bool (*volumeLabel)(int index, std::string* sjis);
+    std::string (*driveFolder)(int index);  // native; empty when none
+    bool (*freeSpace)(const std::string& native, u64* bytes);
+};
+
+constexpr int kSpecialIds[] = {kFolderAppData, kFolderCommonAppData, kFolderPersonal};
+
+std::string RealSpecialFolder(int index) { return XdgSpecialFolder(kSpecialIds[index]); }
+
+u32 RealDriveKind(int index) {
+    DriveEntry drive;
+    return RealDrive(index, &drive) ? drive.kind : kDriveNoRoot;
+}
+
+bool RealVolumeLabel(int index, std::string* sjis) {
+    DriveEntry drive;
+    if (!RealDrive(index, &drive)) return false;
+    *sjis = Utf8ToSjis(LabelOf(drive).c_str());
+    return true;
+}
+
+std::string RealDriveFolder(int index) {
+    if (index == 'c' - 'a') return "/";
+    DriveEntry drive;
+    return RealDrive(index, &drive) ? drive.folder : std::string();
+}
+
+bool RealFreeSpace(const std::string& native, u64* bytes) {
+    struct statvfs v;
+    if (statvfs(native.c_str(), &v) != 0) return false;
+    *bytes = static_cast<u64>(v.f_bavail) * static_cast<u64>(v.f_frsize);
+    return true;
+}
+
+std::string HeadlessSpecialFolder(int index) {
+    std::string native;
+    {
+        FolderState& s = State();
+        std::lock_guard<std::mutex> lock(s.m);
+        native = s.special[index];
+    }
+    if (native.empty()) {
+        static const char* const kDefaults[] = {"AppData", "AppData", "Documents"};
+        native = std::string(headless::Root()) + "/" + kDefaults[index];
+    }
+    return native;
+}
+
+u32 HeadlessDriveKind(int index) {
+    FolderState& s = State();
+    std::lock_guard<std::mutex> lock(s.m);
+    return s.drives[index].set ? s.drives[index].kind : kDriveNoRoot;
+}
+
+bool HeadlessVolumeLabel(int index, std::string* sjis) {
+    FolderState& s = State();
+    std::lock_guard<std::mutex> lock(s.m);
+    if (!s.drives[index].set) return false;
+    *sjis = s.drives[index].label;
+    return true;
+}
+
+std::string HeadlessDriveFolder(int index) {
+    FolderState& s = State();
+    std::lock_guard<std::mutex> lock(s.m);
+    return s.drives[index].set ? s.drives[index].folder : std::string();
+}
+
+bool HeadlessFreeSpace(const std::string&, u64* bytes) {
+    FolderState& s = State();
+    std::lock_guard<std::mutex> lock(s.m);
+    *bytes = s.freeBytes;
+    return true;
+}
+
+constexpr FolderOps kRealFolders = {RealSpecialFolder, RealDriveKind, RealVolumeLabel, RealDriveFolder,
+                                    RealFreeSpace};
+constexpr FolderOps kHeadlessFolders = {HeadlessSpecialFolder, HeadlessDriveKind, HeadlessVolumeLabel,
+                                        HeadlessDriveFolder, HeadlessFreeSpace};
+
+constinit detail::BackendChoice<FolderOps> g_folders{&kRealFolders, &kHeadlessFolders};
+
 }  // namespace
 
 bool GetSpecialFolder(int id, char* out, size_t outSize) {
     int index = SpecialIndex(id);
-    if (index < 0) {
-        if (out && outSize) out[0] = '\0';
-        return false;
-    }
-    std::string native;
-    if (IsHeadless()) {
-        {
-            FolderState& s = State();
-            std::lock_guard<std::mutex> lock(s.m);
-            native = s.special[index];
-        }
-        if (native.empty()) {
-            static const char* const kDefaults[] = {"AppData", "AppData", "Documents"};
-            native = std::string(headless::Root()) + "/" + kDefaults[index];
-        }
-    } else {
-        native = XdgSpecialFolder(id);
-    }
+    if (index < 0) return Fail(out, outSize);
+    std::string native = g_folders->specialFolder(index);
     while (native.size() > 1 && native.back() == '/') native.pop_back();
     // The original folders always exist; callers only make their own folder inside.
     MakeFolders(native);
@@ -175,48 +246,21 @@ bool GetSpecialFolder(int id, char* out, size_t outSize) {
 
 u32 GetDriveKind(const char* root) {
     int index = RootLetterIndex(root);
-    if (index < 0) return kDriveNoRoot;
-    if (IsHeadless()) {
-        FolderState& s = State();
-        std::lock_guard<std::mutex> lock(s.m);
-        return s.drives[index].set ? s.drives[index].kind : kDriveNoRoot;
-    }
-    DriveEntry drive;
-    return RealDrive(index, &drive) ? drive.kind : kDriveNoRoot;
+    return index < 0 ? kDriveNoRoot : g_folders->driveKind(index);
 }
 
 bool GetVolumeLabel(const char* root, char* out, size_t outSize) {
     int index = RootLetterIndex(root);
-    if (index < 0) return Fail(out, outSize);
-    if (IsHeadless()) {
-        std::string label;
-        {
-            FolderState& s = State();
-            std::lock_guard<std::mutex> lock(s.m);
-            if (!s.drives[index].set) return Fail(out, outSize);
-            label = s.drives[index].label;
-        }
-        return CopyOut(label, out, outSize);
-    }
-    DriveEntry drive;
-    if (!RealDrive(index, &drive)) return Fail(out, outSize);
-    return CopyOut(Utf8ToSjis(LabelOf(drive).c_str()), out, outSize);
+    std::string label;
+    if (index < 0 || !g_folders->volumeLabel(index, &label)) return Fail(out, outSize);
+    return CopyOut(label, out, outSize);
 }
 
 const char* DriveFolder(char letter) {
     int index = LetterIndex(letter);
     if (index < 0) return "";
+    std::string folder = g_folders->driveFolder(index);
     FolderState& s = State();
-    std::string folder;
-    if (IsHeadless()) {
-        std::lock_guard<std::mutex> lock(s.m);
-        if (s.drives[index].set) folder = s.drives[index].folder;
-    } else if (index == 'c' - 'a') {
-        return "/";
-    } else {
-        DriveEntry drive;
-        if (RealDrive(index, &drive)) folder = drive.folder;
-    }
     std::lock_guard<std::mutex> lock(s.m);
     char* slot = s.folders[index];
     if (folder.size() >= kDriveFolderMax) folder.clear();
@@ -227,22 +271,14 @@ const char* DriveFolder(char letter) {
 bool GetFreeDiskSpace(const char* path, u64* freeBytes) {
     if (!path || !freeBytes) return false;
     std::string native = NativePath(path);
-    if (native.empty()) return false;
-    if (IsHeadless()) {
-        FolderState& s = State();
-        std::lock_guard<std::mutex> lock(s.m);
-        *freeBytes = s.freeBytes;
-        return true;
-    }
-    struct statvfs v;
-    if (statvfs(native.c_str(), &v) != 0) return false;
-    *freeBytes = static_cast<u64>(v.f_bavail) * static_cast<u64>(v.f_frsize);
-    return true;
+    return !native.empty() && g_folders->freeSpace(native, freeBytes);
 }
 
 OsVersion GetOsVersion() { return OsVersion(); }
 
 namespace headless {
+
+void UseFolders(Backend b) { g_folders.Use(b); }
 
 void ClearDrives() {
     FolderState& s = State();

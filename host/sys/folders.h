@@ -45,11 +45,4 @@ struct OsVersion {
 // Always answers "not an old Windows".
 OsVersion GetOsVersion();
 
-namespace headless {
-void ClearDrives();
-void SetDrive(char letter, u32 kind, const char* label, const char* nativeFolder);
-void SetSpecialFolder(int id, const char* nativeFolder);
-void SetFreeDiskSpace(u64 bytes);  // default 100 GiB
-}  // namespace headless
-
 }  // namespace host::sys

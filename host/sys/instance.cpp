@@ -1,8 +1,8 @@
 #include "host/sys/instance.h"
 
-#include "host/sys/backend.h"
-#include "host/sys/file.h"
-#include "host/sys/headless_state.h"
+#include "host/sys/detail/backend_choice.h"
+#include "host/sys/detail/headless_state.h"
+#include "host/sys/headless.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -33,6 +33,24 @@ bool SimulatedHeld(const std::string& key) {
     return h.others.count(key) != 0;
 }
 
+struct InstanceOps {
+    std::string (*lockFolder)();
+};
+
+std::string RealLockFolder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    return (runtime && runtime[0] == '/') ? runtime : "/tmp";
+}
+
+// Under the test's root: a fresh set of locks per UseHeadless(), still shared
+// with processes the test forks.
+std::string HeadlessLockFolder() { return headless::Root(); }
+
+constexpr InstanceOps kRealInstances = {RealLockFolder};
+constexpr InstanceOps kHeadlessInstances = {HeadlessLockFolder};
+
+constinit detail::BackendChoice<InstanceOps> g_instances{&kRealInstances, &kHeadlessInstances};
+
 // Keys are Shift-JIS titles, so the file is named from a hash, never from the bytes.
 std::string LockPath(const char* key) {
     u64 hash = 14695981039346656037ull;
@@ -40,15 +58,7 @@ std::string LockPath(const char* key) {
         hash ^= *p;
         hash *= 1099511628211ull;
     }
-    std::string folder;
-    if (IsHeadless()) {
-        // Under the test's root: a fresh set of locks per UseHeadless(), still
-        // shared with processes the test forks.
-        folder = headless::Root();
-    } else {
-        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        folder = (runtime && runtime[0] == '/') ? runtime : "/tmp";
-    }
+    std::string folder = g_instances->lockFolder();
     char name[64];
     std::snprintf(name, sizeof name, "/orvanto-%u-%016llx.lock", static_cast<unsigned>(getuid()),
                   static_cast<unsigned long long>(hash));
@@ -84,7 +94,7 @@ InstanceLock::~InstanceLock() { Release(); }
 bool InstanceLock::Acquire(const char* key) {
     if (!key) return false;
     if (impl_->fd >= 0) return true;
-    if (IsHeadless() && SimulatedHeld(key)) return false;
+    if (SimulatedHeld(key)) return false;
     return TakeLock(key, &impl_->fd) == 1;
 }
 
@@ -98,7 +108,7 @@ bool InstanceLock::Held() const { return impl_->fd >= 0; }
 
 bool InstanceRunning(const char* key) {
     if (!key) return false;
-    if (IsHeadless() && SimulatedHeld(key)) return true;
+    if (SimulatedHeld(key)) return true;
     int fd;
     int r = TakeLock(key, &fd);
     if (r == 1) close(fd);
@@ -106,6 +116,8 @@ bool InstanceRunning(const char* key) {
 }
 
 namespace headless {
+
+void UseInstances(Backend b) { g_instances.Use(b); }
 
 void SimulateOtherInstance(const char* key) {
     if (!key) return;

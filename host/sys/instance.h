@@ -25,11 +25,4 @@ private:
 // True when the key is held by anyone, without taking it.
 bool InstanceRunning(const char* key);
 
-namespace headless {
-// Headless locks are files under the headless root, so a fresh set comes with every
-// UseHeadless() and processes the test forks still see them.
-// Makes the key look held by another process.
-void SimulateOtherInstance(const char* key);
-}  // namespace headless
-
 }  // namespace host::sys

@@ -1,7 +1,7 @@
 #include "host/sys/registry.h"
 
-#include "host/sys/backend.h"
-#include "host/sys/file.h"
+#include "host/sys/detail/backend_choice.h"
+#include "host/sys/headless.h"
 #include "host/sys/sjis.h"
 
 #include <dirent.h>
@@ -83,12 +83,13 @@ bool ResolveKeyFile(const std::string& root, const std::vector<std::string>& par
     return ::stat(at.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (*path = at, true);
 }
 
-std::vector<std::string> RegistryRoots() {
+struct RegistryOps {
+    // Folders a key is looked for under, in order.
+    std::vector<std::string> (*roots)();
+};
+
+std::vector<std::string> RealRoots() {
     std::vector<std::string> roots;
-    if (IsHeadless()) {
-        roots.push_back(headless::RegistryRoot());
-        return roots;
-    }
     const char* env = std::getenv("ORVANTO_REGISTRY_ROOT");
     if (env && *env) {
         roots.push_back(env);
@@ -104,6 +105,13 @@ std::vector<std::string> RegistryRoots() {
     roots.push_back("/etc/orvanto/registry");
     return roots;
 }
+
+std::vector<std::string> HeadlessRoots() { return {headless::RegistryRoot()}; }
+
+constexpr RegistryOps kRealRegistry = {RealRoots};
+constexpr RegistryOps kHeadlessRegistry = {HeadlessRoots};
+
+constinit detail::BackendChoice<RegistryOps> g_registry{&kRealRegistry, &kHeadlessRegistry};
 
 // Reads the whole file, refusing one larger than the limit.
 bool ReadSmallFile(const std::string& path, std::string* text) {
@@ -150,7 +158,7 @@ bool RegistryKey::Open(const char* subkey) {
     Close();
     std::vector<std::string> parts;
     if (!subkey || !SplitKeyPath(subkey, &parts)) return false;
-    for (const std::string& root : RegistryRoots()) {
+    for (const std::string& root : g_registry->roots()) {
         std::string path, text;
         if (!ResolveKeyFile(root, parts, &path)) continue;
         if (!ReadSmallFile(path, &text)) return false;
@@ -239,6 +247,7 @@ bool RegistryKey::ReadDword(const char* name, u32* out) const {
 }
 
 namespace headless {
+void UseRegistry(Backend b) { g_registry.Use(b); }
 std::string RegistryRoot() { return std::string(sys::headless::Root()) + "/registry"; }
 }  // namespace headless
 

@@ -70,10 +70,4 @@ private:
     bool open_ = false;
 };
 
-namespace headless {
-// Native folder the headless keys live under ("<headless root>/registry"; it
-// need not exist yet).
-std::string RegistryRoot();
-}  // namespace headless
-
 }  // namespace host::sys

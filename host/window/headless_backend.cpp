@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/sys/headless.h"
 #include "host/sys/instance.h"
 #include "host/sys/sjis.h"
 #include "host/window/detail/backend.h"

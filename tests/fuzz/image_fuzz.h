@@ -3,7 +3,7 @@
 // pixels drawn from the input) that is then damaged at input-chosen places, so
 // the decoders' inner paths are reached as often as their header checks.
 #pragma once
-#include "host/gpu/image_decode.h"
+#include "host/gpu/detail/image_decode.h"
 #include "tests/support/image_writer.h"
 
 #include <cstdint>

@@ -10,6 +10,7 @@
 #include "host/gpu/headless.h"
 #include "host/sys/backend.h"
 #include "host/sys/file.h"
+#include "host/sys/headless.h"
 #include "tests/support/gpu_setup.h"
 
 namespace {

@@ -7,7 +7,11 @@
 
 #include "game/game_system.h"
 #include "host/gpu/headless.h"
+#include "host/sys/backend.h"
+#include "host/sys/clock.h"
+#include "host/sys/headless.h"
 #include "host/window/headless.h"
+#include "host/window/message_box.h"
 #include "host/window/window.h"
 #include "tests/support/grp_encoder.h"
 #include "tests/support/headless_game.h"

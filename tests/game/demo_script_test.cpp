@@ -9,6 +9,9 @@
 #include <string>
 
 #include "game/game_system.h"
+#include "host/sys/backend.h"
+#include "host/sys/clock.h"
+#include "host/sys/headless.h"
 #include "host/sys/sjis.h"
 #include "host/window/headless.h"
 #include "host/window/message_box.h"

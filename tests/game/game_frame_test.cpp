@@ -7,6 +7,7 @@
 #include "game/game_system.h"
 #include "host/sys/clock.h"
 #include "host/sys/debug.h"
+#include "host/sys/headless.h"
 #include "host/window/headless.h"
 #include "host/window/message_box.h"
 #include "tests/support/headless_game.h"

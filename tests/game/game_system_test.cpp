@@ -9,6 +9,7 @@
 
 #include "game/program_entry.h"
 #include "host/sys/clock.h"
+#include "host/sys/headless.h"
 #include "host/window/headless.h"
 #include "host/window/message_box.h"
 #include "tests/support/headless_game.h"

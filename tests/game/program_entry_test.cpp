@@ -6,6 +6,7 @@
 
 #include "engine/platform/random.h"
 #include "host/sys/clock.h"
+#include "host/sys/headless.h"
 #include "host/window/headless.h"
 #include "host/window/message_box.h"
 #include "tests/support/headless_game.h"

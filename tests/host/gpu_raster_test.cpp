@@ -1,7 +1,7 @@
 // The rasterizer through the device and sprite interfaces: fast paths against
 // the general path, SIMD builds against each other, blending and stage tables,
 // culling, clipping and where texels land.
-#include "host/gpu/raster.h"
+#include "host/gpu/detail/raster.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <functional>
 #include <vector>
 
+#include "host/gpu/detail/raster_workers.h"
 #include "host/gpu/device.h"
 #include "host/gpu/matrix.h"
-#include "host/gpu/raster_workers.h"
 #include "host/gpu/sprite.h"
 #include "host/sys/backend.h"
 #include "tests/support/gpu_setup.h"

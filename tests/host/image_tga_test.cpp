@@ -1,4 +1,4 @@
-#include "host/gpu/image_decode.h"
+#include "host/gpu/detail/image_decode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "host/sys/registry.h"
 
 #include "host/sys/backend.h"
+#include "host/sys/headless.h"
 #include "tests/support/update_tree.h"
 
 #include <gtest/gtest.h>

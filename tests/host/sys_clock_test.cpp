@@ -1,7 +1,15 @@
 #include "host/sys/backend.h"
 #include "host/sys/clock.h"
+#include "host/sys/file.h"
+#include "host/sys/headless.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <ctime>
+#include <string>
 
 using namespace host::sys;
 
@@ -62,20 +70,61 @@ TEST_F(SysClockTest, CounterFaultsAndTimerPeriodNesting) {
     EXPECT_EQ(0, TimerPeriodDepth());
 }
 
-TEST_F(SysClockTest, RealClockUnderHeadless) {
-    headless::UseRealClock(true);
+u32 MonotonicMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<u32>(static_cast<u64>(ts.tv_sec) * 1000u + static_cast<u64>(ts.tv_nsec) / 1000000u);
+}
+
+// The idle-loop benchmark's set-up: the real clock under headless files.
+TEST_F(SysClockTest, RealClockRunsBesideHeadlessFiles) {
+    headless::SetTime(5000);
+    headless::UseClock(host::Backend::Real);
+
+    u32 before = MonotonicMs();
+    u32 now = TimeMs();
+    u32 after = MonotonicMs();
+    EXPECT_LE(now - before, after - before);  // u32 differences, so a wrap between is harmless
+
     u64 freq = 0, c0 = 0, c1 = 0;
     ASSERT_TRUE(QueryCounterFrequency(&freq));
+    EXPECT_EQ(1000000000u, freq);
     ASSERT_TRUE(QueryCounter(&c0));
     u32 t0 = TimeMs();
+    u32 m0 = MonotonicMs();
     SleepMs(20);
     u32 t1 = TimeMs();
+    u32 m1 = MonotonicMs();
     ASSERT_TRUE(QueryCounter(&c1));
+    EXPECT_GE(m1 - m0, 20u);  // really slept
     EXPECT_GE(t1 - t0, 19u);
     EXPECT_GE((c1 - c0) * 1000 / freq, 19u);
     EXPECT_EQ(20u, headless::SleptMs());
+    headless::SetCounterReadFails(true);  // fault switches act on the real clock too
+    EXPECT_FALSE(QueryCounter(&c1));
+    headless::SetCounterReadFails(false);
+
+    // Files stay under the headless root meanwhile.
+    std::string root = headless::Root();
+    EXPECT_EQ(root + "/save/a.dat", NativePath("save\\a.dat"));
+    FILE* f = OpenFile("beside.txt", "wb");
+    ASSERT_NE(nullptr, f);
+    std::fclose(f);
+    struct stat st;
+    EXPECT_EQ(0, stat((root + "/beside.txt").c_str(), &st));
+
+    // The virtual clock did not move while the real one ran.
+    headless::UseClock(host::Backend::Headless);
+    EXPECT_EQ(5000u, TimeMs());
+
+    headless::UseClock(host::Backend::Real);
     host::UseHeadless();
     EXPECT_EQ(0u, TimeMs());
+    EXPECT_EQ(0u, headless::SleptMs());
+    u32 m2 = MonotonicMs();
+    SleepMs(5000);  // virtual again: returns at once
+    EXPECT_LT(MonotonicMs() - m2, 1000u);
+    EXPECT_EQ(5000u, TimeMs());
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "host/sys/backend.h"
+#include "host/sys/headless.h"
 #include "host/sys/instance.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "tests/support/game_folder.h"
 
 #include "host/sys/file.h"
+#include "host/sys/headless.h"
 #include "host/sys/sjis.h"
 
 #include <filesystem>

@@ -5,6 +5,7 @@
 #include "game/program_entry.h"
 #include "host/sys/backend.h"
 #include "host/sys/clock.h"
+#include "host/sys/headless.h"
 #include "host/window/headless.h"
 #include "host/window/window.h"
 #include "tests/support/script_files.h"

@@ -1,5 +1,6 @@
 #include "tests/support/update_tree.h"
 
+#include "host/sys/headless.h"
 #include "host/sys/registry.h"
 
 #include <sys/stat.h>

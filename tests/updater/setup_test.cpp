@@ -3,6 +3,7 @@
 #include "host/sys/backend.h"
 #include "host/sys/file.h"
 #include "host/sys/folders.h"
+#include "host/sys/headless.h"
 #include "tests/support/update_tree.h"
 #include "updater/drive_info.h"
 #include "updater/file_lists.h"

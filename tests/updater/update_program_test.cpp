@@ -2,6 +2,7 @@
 
 #include "host/sys/backend.h"
 #include "host/sys/file.h"
+#include "host/sys/headless.h"
 #include "host/sys/instance.h"
 #include "host/window/headless.h"
 #include "host/window/message_box.h"

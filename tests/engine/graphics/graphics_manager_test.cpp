@@ -11,6 +11,7 @@
 #include "host/gpu/headless.h"
 #include "host/sys/backend.h"
 #include "host/sys/clock.h"
+#include "host/sys/headless.h"
 #include "host/window/window.h"
 #include "tests/support/gpu_setup.h"
 

@@ -4,6 +4,7 @@
 
 #include "host/sys/backend.h"
 #include "host/sys/clock.h"
+#include "host/sys/headless.h"
 
 namespace {
 

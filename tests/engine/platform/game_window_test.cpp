@@ -9,6 +9,7 @@
 #include "engine/platform/input_manager.h"
 #include "host/sys/backend.h"
 #include "host/sys/debug.h"
+#include "host/sys/headless.h"
 #include "host/window/display.h"
 #include "host/window/headless.h"
 #include "host/window/message_box.h"

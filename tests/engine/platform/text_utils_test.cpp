@@ -3,6 +3,7 @@
 #include "host/sys/backend.h"
 #include "host/sys/file.h"
 #include "host/sys/folders.h"
+#include "host/sys/headless.h"
 #include "tests/support/game_folder.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 #include "engine/resources/grp_decoder.h"
 #include "host/sys/backend.h"
 #include "host/sys/file.h"
+#include "host/sys/headless.h"
 #include "tests/support/grp_encoder.h"
 
 #include <gtest/gtest.h>

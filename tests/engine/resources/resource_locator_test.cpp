@@ -3,6 +3,7 @@
 #include "host/sys/backend.h"
 #include "host/sys/file.h"
 #include "host/sys/folders.h"
+#include "host/sys/headless.h"
 #include "host/sys/sjis.h"
 #include "host/window/headless.h"
 #include "host/window/message_box.h"

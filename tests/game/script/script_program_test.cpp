@@ -10,6 +10,7 @@
 
 #include "host/sys/backend.h"
 #include "host/sys/file.h"
+#include "host/sys/headless.h"
 #include "tests/support/script_assembler.h"
 
 using testsupport::AssembleScript;

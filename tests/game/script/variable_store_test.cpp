@@ -11,6 +11,7 @@
 
 #include "host/sys/backend.h"
 #include "host/sys/file.h"
+#include "host/sys/headless.h"
 
 namespace {
 

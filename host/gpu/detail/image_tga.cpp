@@ -2,8 +2,8 @@
 // packed, in any of the four corner orders. Alpha is taken from 32-bit pixels,
 // grey + alpha pixels and 16-bit pixels only when the descriptor announces
 // attribute bits; everything else is opaque.
-#include "host/gpu/image_decode.h"
-#include "host/gpu/image_pixels.h"
+#include "host/gpu/detail/image_decode.h"
+#include "host/gpu/detail/image_pixels.h"
 
 namespace host::gpu {
 namespace {

@@ -1,6 +1,6 @@
-#include "host/gpu/image_decode.h"
+#include "host/gpu/detail/image_decode.h"
 
-#include "host/gpu/image_pixels.h"
+#include "host/gpu/detail/image_pixels.h"
 
 #include <algorithm>
 

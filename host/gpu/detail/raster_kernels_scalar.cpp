@@ -1,7 +1,7 @@
 // Plain C++ kernels: the reference the vector builds must match, and the
 // fallback where they are not available.
-#include "host/gpu/raster_kernels.h"
-#include "host/gpu/raster_shade.h"
+#include "host/gpu/detail/raster_kernels.h"
+#include "host/gpu/detail/raster_shade.h"
 
 namespace host::gpu::raster {
 namespace {

@@ -1,7 +1,7 @@
 // Small helpers shared by the image-file decoders: bounded little-endian reads,
 // bit-mask channels and the checked allocation of the output.
 #pragma once
-#include "host/gpu/image_decode.h"
+#include "host/gpu/detail/image_decode.h"
 
 namespace host::gpu::image {
 

@@ -2,8 +2,8 @@
 // CMYK pictures are refused. A file that ends before its last scan is refused
 // rather than padded with grey. Errors jump back to the setjmp in ReadJpeg,
 // whose frame holds nothing with a destructor; the caller cleans up.
-#include "host/gpu/image_decode.h"
-#include "host/gpu/image_pixels.h"
+#include "host/gpu/detail/image_decode.h"
+#include "host/gpu/detail/image_pixels.h"
 
 #include <csetjmp>
 #include <cstdio>

@@ -2,8 +2,8 @@
 // or alpha-only pixels described by bit masks) or block-compressed DXT1 to DXT5.
 // Premultiplied DXT2 and DXT4 are read as DXT3 and DXT5. Files with the
 // extended header are refused.
-#include "host/gpu/image_decode.h"
-#include "host/gpu/image_pixels.h"
+#include "host/gpu/detail/image_decode.h"
+#include "host/gpu/detail/image_pixels.h"
 
 namespace host::gpu {
 namespace {

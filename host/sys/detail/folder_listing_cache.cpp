@@ -1,4 +1,4 @@
-#include "host/sys/folder_listing_cache.h"
+#include "host/sys/detail/folder_listing_cache.h"
 
 #include "host/sys/types.h"
 

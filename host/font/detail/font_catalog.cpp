@@ -1,4 +1,4 @@
-#include "host/font/font_catalog.h"
+#include "host/font/detail/font_catalog.h"
 
 #include "host/sys/sjis.h"
 

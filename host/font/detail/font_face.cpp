@@ -1,4 +1,4 @@
-#include "host/font/font_face.h"
+#include "host/font/detail/font_face.h"
 
 #include FT_SIZES_H
 #include FT_SYNTHESIS_H

@@ -2,8 +2,8 @@
 // without transparency, interlaced or not. libpng reports errors by jumping
 // back to the setjmp in ReadPng; nothing with a destructor lives in that frame,
 // so the jump leaks nothing and the caller cleans up.
-#include "host/gpu/image_decode.h"
-#include "host/gpu/image_pixels.h"
+#include "host/gpu/detail/image_decode.h"
+#include "host/gpu/detail/image_pixels.h"
 
 #include <algorithm>
 #include <bit>

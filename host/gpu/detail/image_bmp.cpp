@@ -1,8 +1,8 @@
 // BMP files: the OS/2 core header and the Windows headers up to version 5,
 // palettes of 1, 4 and 8 bits, RLE8 and RLE4, 16 and 32 bits with or without
 // bit fields, 24 bits. Alpha comes only from an explicit alpha mask.
-#include "host/gpu/image_decode.h"
-#include "host/gpu/image_pixels.h"
+#include "host/gpu/detail/image_decode.h"
+#include "host/gpu/detail/image_pixels.h"
 
 namespace host::gpu {
 namespace {

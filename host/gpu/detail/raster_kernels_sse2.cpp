@@ -1,7 +1,7 @@
 // SSE2 kernels: four pixels at a time, one channel per register. Per pixel and
 // channel the same arithmetic, in the same order, as raster_shade.h.
-#include "host/gpu/raster_kernels.h"
-#include "host/gpu/raster_shade.h"
+#include "host/gpu/detail/raster_kernels.h"
+#include "host/gpu/detail/raster_shade.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -1,12 +1,12 @@
-#include "host/gpu/raster.h"
-#include "host/gpu/raster_workers.h"
+#include "host/gpu/detail/raster.h"
+#include "host/gpu/detail/raster_workers.h"
 
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "host/gpu/detail/raster_shade.h"
 #include "host/gpu/pixel_format.h"
-#include "host/gpu/raster_shade.h"
 
 namespace host::gpu::raster {
 namespace {

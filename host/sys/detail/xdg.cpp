@@ -1,4 +1,4 @@
-#include "host/sys/xdg.h"
+#include "host/sys/detail/xdg.h"
 
 #include "host/sys/folders.h"
 

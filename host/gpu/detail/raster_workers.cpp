@@ -1,4 +1,4 @@
-#include "host/gpu/raster_workers.h"
+#include "host/gpu/detail/raster_workers.h"
 
 #include <atomic>
 #include <condition_variable>

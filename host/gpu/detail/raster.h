@@ -21,19 +21,11 @@
 //   therefore samples half a texel up and left of each texel centre, as the
 //   original did.
 #pragma once
-#include "host/gpu/raster_kernels.h"
+#include "host/gpu/detail/pending_fill.h"
+#include "host/gpu/detail/raster_kernels.h"
 #include "host/gpu/types.h"
 
 namespace host::gpu::raster {
-
-// A fill of the whole target not yet written (a held-back clear, 32-bit
-// targets only). A draw writes it first: outside what it covers at once, and
-// under it row by row just before drawing each row (or not at all where every
-// pixel is overwritten), so that both touch memory once.
-struct PendingFill {
-    bool active = false;
-    u32 value = 0;  // a pixel in the target's format
-};
 
 struct TargetView {
     u8* bits = nullptr;

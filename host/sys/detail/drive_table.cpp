@@ -1,4 +1,4 @@
-#include "host/sys/drive_table.h"
+#include "host/sys/detail/drive_table.h"
 
 #include "host/sys/folders.h"
 

@@ -3,7 +3,7 @@
 // once, one channel per register; keep them in step.
 // Internal to host/gpu.
 #pragma once
-#include "host/gpu/raster_kernels.h"
+#include "host/gpu/detail/raster_kernels.h"
 
 #include <cmath>
 #if defined(__SSE2__)

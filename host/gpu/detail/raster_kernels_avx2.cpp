@@ -3,8 +3,8 @@
 // and channel the same arithmetic as the SSE2 kernels and raster_shade.h, so
 // the pictures are the same. Only these functions are built for AVX2 (target
 // attributes), and without FMA, which would change the rounding.
-#include "host/gpu/raster_kernels.h"
-#include "host/gpu/raster_shade.h"
+#include "host/gpu/detail/raster_kernels.h"
+#include "host/gpu/detail/raster_shade.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
