@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
 
 using namespace host::sys;
 
@@ -72,6 +78,85 @@ TEST_F(SysInstanceTest, SeenAcrossProcesses) {
     EXPECT_EQ(1, childResult());
     // The child's lock went with its process.
     EXPECT_TRUE(a.Acquire(kKey));
+}
+
+}  // namespace
+
+namespace {
+
+// The real lock folder, with $XDG_RUNTIME_DIR unset and $TMPDIR inside the
+// test's root, so nothing lands outside it.
+class RealLockFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host::UseHeadless();
+        headless::UseInstances(host::Backend::Real);
+        Keep("XDG_RUNTIME_DIR", &runtime_);
+        Keep("TMPDIR", &tmp_);
+        unsetenv("XDG_RUNTIME_DIR");
+        tmpdir_ = std::string(headless::Root()) + "/tmp";
+        ASSERT_EQ(0, mkdir(tmpdir_.c_str(), 0755));
+        setenv("TMPDIR", tmpdir_.c_str(), 1);
+        folder_ = tmpdir_ + "/orvanto-" + std::to_string(getuid());
+    }
+    void TearDown() override {
+        Restore("XDG_RUNTIME_DIR", runtime_);
+        Restore("TMPDIR", tmp_);
+        host::UseHeadless();
+    }
+    static void Keep(const char* name, std::string* out) {
+        const char* v = std::getenv(name);
+        *out = v ? std::string(1, '=') + v : std::string();
+    }
+    static void Restore(const char* name, const std::string& kept) {
+        if (kept.empty()) unsetenv(name);
+        else setenv(name, kept.c_str() + 1, 1);
+    }
+
+    std::string runtime_, tmp_, tmpdir_, folder_;
+};
+
+TEST_F(RealLockFolderTest, WithoutARuntimeFolderTheLockIsInAPrivateFolder) {
+    InstanceLock a, b;
+    ASSERT_TRUE(a.Acquire(kKey));
+    struct stat st{};
+    ASSERT_EQ(0, lstat(folder_.c_str(), &st));
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(0700u, st.st_mode & 0777);
+    EXPECT_FALSE(b.Acquire(kKey));
+    EXPECT_FALSE(b.Failed());  // held, not broken
+}
+
+TEST_F(RealLockFolderTest, AFolderOthersCouldReachIsRefusedAndSaidWhy) {
+    const std::string elsewhere = tmpdir_ + "/elsewhere";
+    ASSERT_EQ(0, mkdir(elsewhere.c_str(), 0700));
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+        const char* why;
+    } cases[] = {
+        {"a link in the folder's place", [&] { ASSERT_EQ(0, symlink(elsewhere.c_str(), folder_.c_str())); },
+         "is not a folder"},
+        {"a folder open to others", [&] { ASSERT_EQ(0, mkdir(folder_.c_str(), 0777)); chmod(folder_.c_str(), 0777); },
+         "is open to other users"},
+        {"a file in the folder's place", [&] { close(open(folder_.c_str(), O_CREAT | O_WRONLY, 0600)); },
+         "is not a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        headless::ClearDebugLog();
+        c.plant();
+        InstanceLock a;
+        EXPECT_FALSE(a.Acquire(kKey));
+        EXPECT_TRUE(a.Failed());
+        const std::string log = headless::DebugLog();
+        EXPECT_NE(std::string::npos, log.find(folder_)) << log;
+        EXPECT_NE(std::string::npos, log.find(c.why)) << log;
+        unlink(folder_.c_str());
+        rmdir(folder_.c_str());
+    }
+    // Nothing was made through the link.
+    EXPECT_EQ(0, rmdir(elsewhere.c_str()));
 }
 
 }  // namespace
