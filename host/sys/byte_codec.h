@@ -171,7 +171,8 @@ private:
     bool ok_ = true;
 };
 
-// Walks a field list for its size only.
+// Walks a field list for its size only; it never looks at the values, so a
+// record not yet read may be handed to it.
 class ByteCounter {
 public:
     bool ok() const { return true; }
@@ -179,15 +180,14 @@ public:
     size_t position() const { return size_; }
 
     void Skip(size_t n) { size_ += n; }
-    void Uint(u64, size_t bytes) { size_ += bytes; }
-    void U8(u8) { size_ += 1; }
-    void U16(u16) { size_ += 2; }
-    void U32(u32) { size_ += 4; }
-    void U64(u64) { size_ += 8; }
-    void I8(i8) { size_ += 1; }
-    void I16(i16) { size_ += 2; }
-    void I32(i32) { size_ += 4; }
-    void F32(float) { size_ += 4; }
+    void U8(const u8&) { size_ += 1; }
+    void U16(const u16&) { size_ += 2; }
+    void U32(const u32&) { size_ += 4; }
+    void U64(const u64&) { size_ += 8; }
+    void I8(const i8&) { size_ += 1; }
+    void I16(const i16&) { size_ += 2; }
+    void I32(const i32&) { size_ += 4; }
+    void F32(const float&) { size_ += 4; }
     void Bytes(const void*, size_t n) { size_ += n; }
     void Text(const char*, size_t, size_t fieldSize) { size_ += fieldSize; }
     void Text(const char*, size_t fieldSize) { size_ += fieldSize; }
