@@ -12,12 +12,15 @@
 //
 // ByteReader fills the fields, ByteWriter and ByteCounter only read them, so one
 // list gives the reading, the writing and the size, and they cannot drift apart.
-// Fields between the read values and the layout (counts, lengths) are the
-// caller's to check afterwards.
+// A record that other files use declares its list in its header and instantiates
+// it for these three beside the definition. What the values read mean (counts,
+// indexes) is the caller's to check before using them.
 //
 // Going past the end clears ok(), and it stays cleared: reads then give 0 (text
 // and byte runs come back zeroed), writes store nothing, positions stop at the
-// end. A step is done whole or not at all, so a value is never half read.
+// end. A step is done whole or not at all, so a value is never half read. Read
+// into a temporary and take it over only when ok(), so a short buffer never
+// leaves a record half changed.
 #pragma once
 #include "host/sys/types.h"
 
