@@ -1,6 +1,7 @@
 #include "engine/graphics/graphics_device.h"
 
 #include "host/gpu/pixel_format.h"
+#include "host/sys/byte_codec.h"
 #include "host/window/constants.h"
 #include "host/window/message_box.h"
 
@@ -331,16 +332,17 @@ int GraphicsDevice::CaptureBackBuffer(u8* out, int x, int y, int width, int heig
     const u32 bpp = BytesPerPixel(desc.format);
     for (int row = 0; row < height; ++row) {
         const u8* src = static_cast<const u8*>(rect.bits) + size_t(y + row) * size_t(rect.pitch) + size_t(x) * bpp;
+        host::sys::ByteReader words(src, size_t(width) * bpp);
         u8* dst = out + size_t(row) * size_t(width) * 3;
         for (int col = 0; col < width; ++col, dst += 3) {
             if (desc.format == Format::R5G6B5) {
-                const u32 v = u32(src[col * 2]) | u32(src[col * 2 + 1]) << 8;
+                const u32 v = words.U16();
                 dst[0] = u8((v & 0x1F) << 3);
                 dst[1] = u8(((v >> 5) & 0x3F) << 2);
                 dst[2] = u8((v >> 11) << 3);
             } else if (desc.format == Format::X1R5G5B5) {
                 // The other 16-bit layout, read as 16 bits too, not as 32.
-                const u32 v = u32(src[col * 2]) | u32(src[col * 2 + 1]) << 8;
+                const u32 v = words.U16();
                 dst[0] = u8((v & 0x1F) << 3);
                 dst[1] = u8(((v >> 5) & 0x1F) << 3);
                 dst[2] = u8(((v >> 10) & 0x1F) << 3);

@@ -10,6 +10,13 @@ constexpr std::size_t kSpriteStateRecordSize = 128;
 // A 4-byte type word, then the sprite's fields in order.
 constexpr std::size_t kSpriteRecordSize = 3852;
 
+// The records' byte layouts (host/sys/byte_codec.h), so that larger records
+// (saves, the backlog) can hold them as fields of their own.
+template <class Io>
+void Fields(Io& io, SpriteState& state);
+template <class Io>
+void Fields(Io& io, Sprite& sprite);
+
 // Writers return 0 (and write nothing) when the buffer is too small.
 int WriteSpriteState(const SpriteState& state, u8* out, std::size_t size);
 int ReadSpriteState(const u8* in, std::size_t size, SpriteState* out);

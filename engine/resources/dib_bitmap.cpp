@@ -1,5 +1,6 @@
 #include "engine/resources/dib_bitmap.h"
 
+#include "host/sys/byte_codec.h"
 #include "host/sys/file.h"
 
 #include <cstdint>
@@ -10,17 +11,35 @@
 
 namespace {
 
-u32 GetU32(const u8* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<u32>(p[3]) << 24); }
-u16 GetU16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
-void PutU32(u8* p, u32 v) {
-    p[0] = static_cast<u8>(v);
-    p[1] = static_cast<u8>(v >> 8);
-    p[2] = static_cast<u8>(v >> 16);
-    p[3] = static_cast<u8>(v >> 24);
-}
-void PutU16(u8* p, u16 v) {
-    p[0] = static_cast<u8>(v);
-    p[1] = static_cast<u8>(v >> 8);
+constexpr u32 kBmpInfoHeaderSize = 40;
+
+// The file header and the information header, as far as loading and saving use them.
+struct BmpHeader {
+    u8 magic[2] = {};
+    u32 fileSize = 0;
+    u32 dataOffset = 0;
+    u32 infoSize = 0;
+    i32 width = 0;
+    i32 height = 0;  // negative: the top row comes first
+    u16 planes = 0;
+    u16 bitsPerPixel = 0;
+    u32 compression = 0;
+};
+
+template <class Io>
+void Fields(Io& io, BmpHeader& h) {
+    io.Bytes(h.magic, sizeof h.magic);
+    io.U32(h.fileSize);
+    io.Skip(4);
+    io.U32(h.dataOffset);
+    io.U32(h.infoSize);
+    io.I32(h.width);
+    io.I32(h.height);
+    io.U16(h.planes);
+    io.U16(h.bitsPerPixel);
+    io.U32(h.compression);
+    // Image size, resolution and palette counts: saved as 0, never needed on loading.
+    io.Skip(20);
 }
 
 // Rows in a BMP file are padded to a multiple of 4 bytes.
@@ -96,18 +115,21 @@ int DibBitmap::LoadBmp(const char* path, int topDown) {
     i64 fileSize = -1;
     if (std::fread(h, 1, sizeof h, f) == sizeof h && fseeko(f, 0, SEEK_END) == 0) fileSize = ftello(f);
 
-    const u32 dataOffset = GetU32(h + 10);
-    const u32 headerSize = GetU32(h + 14);
-    const i64 width = static_cast<i32>(GetU32(h + 18));
-    const i64 rawHeight = static_cast<i32>(GetU32(h + 22));
-    const u32 bpp = GetU16(h + 28);
-    const u32 compression = GetU32(h + 30);
+    BmpHeader header;
+    const bool parsed = host::sys::ReadRecord(h, sizeof h, &header);
+    const u32 dataOffset = header.dataOffset;
+    const u32 headerSize = header.infoSize;
+    const i64 width = header.width;
+    const i64 rawHeight = header.height;
+    const u32 bpp = header.bitsPerPixel;
+    const u32 compression = header.compression;
     const bool fileTopFirst = rawHeight < 0;
     const i64 height = fileTopFirst ? -rawHeight : rawHeight;
     const u64 fileRow = FileRowSize(width > 0 ? static_cast<u64>(width) : 0, bpp);
 
-    bool valid = fileSize >= static_cast<i64>(kBmpHeaderSize) && h[0] == 'B' && h[1] == 'M' && headerSize >= 40 &&
-                 compression == 0 && (bpp == 24 || bpp == 32) && width >= 1 && width <= kDibMaxSide &&
+    bool valid = parsed && fileSize >= static_cast<i64>(kBmpHeaderSize) && header.magic[0] == 'B' &&
+                 header.magic[1] == 'M' && headerSize >= kBmpInfoHeaderSize && compression == 0 &&
+                 (bpp == 24 || bpp == 32) && width >= 1 && width <= kDibMaxSide &&
                  height >= 1 && height <= kDibMaxSide && dataOffset >= 14ull + headerSize &&
                  dataOffset + fileRow * static_cast<u64>(height) <= static_cast<u64>(fileSize);
     if (!valid) {
@@ -153,16 +175,18 @@ int DibBitmap::SaveBmp(const char* path, i32 x, i32 y, i32 width, i32 height, in
     const u64 dataSize = fileRow * rh;
     if (dataSize + kBmpHeaderSize > UINT32_MAX) return 0;
 
-    u8 h[kBmpHeaderSize] = {};
-    h[0] = 'B';
-    h[1] = 'M';
-    PutU32(h + 2, static_cast<u32>(dataSize + kBmpHeaderSize));
-    PutU32(h + 10, kBmpHeaderSize);
-    PutU32(h + 14, 40);
-    PutU32(h + 18, rw);
-    PutU32(h + 22, rh);
-    PutU16(h + 26, 1);
-    PutU16(h + 28, 24);
+    BmpHeader header;
+    header.magic[0] = 'B';
+    header.magic[1] = 'M';
+    header.fileSize = static_cast<u32>(dataSize + kBmpHeaderSize);
+    header.dataOffset = kBmpHeaderSize;
+    header.infoSize = kBmpInfoHeaderSize;
+    header.width = static_cast<i32>(rw);
+    header.height = static_cast<i32>(rh);
+    header.planes = 1;
+    header.bitsPerPixel = 24;
+    u8 h[kBmpHeaderSize];
+    if (!host::sys::WriteRecord(header, h, sizeof h)) return 0;
 
     // Written beside the target and renamed over it, so a failed write leaves the old file.
     char temp[1040];

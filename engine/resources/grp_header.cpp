@@ -1,47 +1,31 @@
 #include "engine/resources/grp_header.h"
 
-namespace {
+#include "host/sys/byte_codec.h"
 
-void PutU16(u8* p, u16 v) {
-    p[0] = u8(v);
-    p[1] = u8(v >> 8);
+template <class Io>
+void Fields(Io& io, GrpHeader& header) {
+    io.U8(header.reserved);
+    io.U8(header.compression);
+    io.U16(header.width);
+    io.U16(header.height);
+    io.U16(header.bits);
+    io.U16(header.x0);
+    io.U16(header.x1);
+    io.U16(header.y0);
+    io.U16(header.y1);
+    io.U32(header.alphaSize);
+    for (u32& size : header.planeSize) io.U32(size);
 }
-
-void PutU32(u8* p, u32 v) {
-    for (int i = 0; i < 4; ++i) p[i] = u8(v >> (8 * i));
-}
-
-}  // namespace
+template void Fields(host::sys::ByteReader&, GrpHeader&);
+template void Fields(host::sys::ByteWriter&, GrpHeader&);
+template void Fields(host::sys::ByteCounter&, GrpHeader&);
 
 int ReadGrpHeader(const u8* data, size_t size, GrpHeader* header) {
     if (!data || !header || size < kGrpHeaderSize) return 0;
-    header->reserved = data[0];
-    header->compression = data[1];
-    header->width = GrpReadU16(data + 2);
-    header->height = GrpReadU16(data + 4);
-    header->bits = GrpReadU16(data + 6);
-    header->x0 = GrpReadU16(data + 8);
-    header->x1 = GrpReadU16(data + 10);
-    header->y0 = GrpReadU16(data + 12);
-    header->y1 = GrpReadU16(data + 14);
-    header->alphaSize = GrpReadU32(data + 16);
-    for (int i = 0; i < kGrpColourPlanes; ++i) header->planeSize[i] = GrpReadU32(data + 20 + 4 * i);
-    return 1;
+    return host::sys::ReadRecord(data, kGrpHeaderSize, header) ? 1 : 0;
 }
 
-void WriteGrpHeader(const GrpHeader& header, u8* out) {
-    out[0] = header.reserved;
-    out[1] = header.compression;
-    PutU16(out + 2, header.width);
-    PutU16(out + 4, header.height);
-    PutU16(out + 6, header.bits);
-    PutU16(out + 8, header.x0);
-    PutU16(out + 10, header.x1);
-    PutU16(out + 12, header.y0);
-    PutU16(out + 14, header.y1);
-    PutU32(out + 16, header.alphaSize);
-    for (int i = 0; i < kGrpColourPlanes; ++i) PutU32(out + 20 + 4 * i, header.planeSize[i]);
-}
+void WriteGrpHeader(const GrpHeader& header, u8* out) { host::sys::WriteRecord(header, out, kGrpHeaderSize); }
 
 bool IsGrpPicture(u8 compression) {
     switch (compression) {

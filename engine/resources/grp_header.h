@@ -32,6 +32,10 @@ struct GrpHeader {
     u32 planeSize[kGrpColourPlanes] = {};
 };
 
+// The header's byte layout (host/sys/byte_codec.h), in the order above.
+template <class Io>
+void Fields(Io& io, GrpHeader& header);
+
 // Parses the header from the start of data. 0 when fewer than 32 bytes are there.
 int ReadGrpHeader(const u8* data, size_t size, GrpHeader* header);
 // Writes the 32 header bytes (little-endian) to out.
@@ -39,9 +43,3 @@ void WriteGrpHeader(const GrpHeader& header, u8* out);
 
 // True for the five picture types; a rule mask or any other byte is not a picture.
 bool IsGrpPicture(u8 compression);
-
-// Little-endian field access shared by the block decoders.
-inline u32 GrpReadU32(const u8* p) {
-    return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24;
-}
-inline u16 GrpReadU16(const u8* p) { return u16(p[0] | p[1] << 8); }

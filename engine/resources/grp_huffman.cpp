@@ -1,6 +1,6 @@
 #include "engine/resources/grp_huffman.h"
 
-#include "engine/resources/grp_header.h"
+#include "host/sys/byte_codec.h"
 
 #include <algorithm>
 #include <cstring>
@@ -44,8 +44,9 @@ void BuildTree(const u8* weights, HuffmanTables* t) {
     u32 weight[kGrpHuffmanNodes];
     NodeKey heap[kGrpHuffmanLeaves];
     for (int i = 0; i < kGrpHuffmanNodes; ++i) t->child[i][0] = t->child[i][1] = kNoNode;
+    host::sys::ByteReader in(weights, 4 * kGrpHuffmanLeaves);
     for (int i = 0; i < kGrpHuffmanLeaves; ++i) {
-        weight[i] = GrpReadU32(weights + 4 * i);
+        weight[i] = in.U32();
         heap[i] = NodeKey{i32(weight[i]), i16(i)};
     }
     NodeKey* end = heap + kGrpHuffmanLeaves;
@@ -175,7 +176,7 @@ struct HuffmanStream {
 // Header checks common to both entry points: the output size, or -1.
 i64 CheckBlock(const u8* block, size_t blockSize) {
     if (!block || blockSize < kGrpHuffmanHeaderSize) return -1;
-    const u32 outSize = GrpReadU32(block);
+    const u32 outSize = host::sys::ByteReader(block, 4).U32();
     if (i32(outSize) <= 0) return 0;
     // Every byte takes at least one bit, so a longer output cannot be complete.
     if (outSize > u64(blockSize - kGrpHuffmanHeaderSize) * 8) return -1;

@@ -1,6 +1,6 @@
 #include "engine/resources/grp_lz.h"
 
-#include "engine/resources/grp_header.h"
+#include "host/sys/byte_codec.h"
 
 #include <cstring>
 
@@ -24,9 +24,10 @@ void CopyMatch(u8* dst, size_t distance, size_t length) {
 
 i64 DecodeLz(const u8* block, size_t blockSize, u8* out, size_t outCapacity) {
     if (!block || blockSize < kGrpLzHeaderSize) return -1;
-    const u32 outSize = GrpReadU32(block);
-    const u32 packed = GrpReadU32(block + 4);
-    const u32 escape = GrpReadU32(block + 8);
+    host::sys::ByteReader head(block, kGrpLzHeaderSize);
+    const u32 outSize = head.U32();
+    const u32 packed = head.U32();
+    const u32 escape = head.U32();
     if (packed > blockSize) return -1;
     if (!out) return outSize;
     if (outSize > outCapacity) return -1;

@@ -1,6 +1,6 @@
 #include "engine/resources/grp_rle.h"
 
-#include "engine/resources/grp_header.h"
+#include "host/sys/byte_codec.h"
 
 #include <bit>
 #include <cstring>
@@ -10,8 +10,9 @@ static_assert(std::endian::native == std::endian::little);
 
 i64 DecodeRle(const u8* block, size_t blockSize, u8* out, size_t outCapacity) {
     if (!block || blockSize < kGrpRleHeaderSize) return -1;
-    const u32 outSize = GrpReadU32(block);
-    const u32 payload = GrpReadU32(block + 4);
+    host::sys::ByteReader head(block, kGrpRleHeaderSize);
+    const u32 outSize = head.U32();
+    const u32 payload = head.U32();
     if (payload > blockSize - kGrpRleHeaderSize) return -1;
     if (!out) return outSize;
     if (outSize > outCapacity) return -1;

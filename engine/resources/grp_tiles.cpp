@@ -1,6 +1,6 @@
 #include "engine/resources/grp_tiles.h"
 
-#include "engine/resources/grp_header.h"
+#include "host/sys/byte_codec.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -19,26 +19,27 @@ const u8* CopyLines(const u8* src, u8* dst, size_t rowLength, u64 row, u64 colum
 
 }  // namespace
 
+template <class Io>
+void Fields(Io& io, GrpTileTrailer& t) {
+    io.I32(t.tileSize);
+    io.I32(t.unused1);
+    io.I32(t.partialColumn);
+    io.I32(t.partialColumnWidth);
+    io.I32(t.unused2);
+    io.I32(t.partialRow);
+    io.I32(t.partialRowHeight);
+}
+template void Fields(host::sys::ByteReader&, GrpTileTrailer&);
+template void Fields(host::sys::ByteWriter&, GrpTileTrailer&);
+template void Fields(host::sys::ByteCounter&, GrpTileTrailer&);
+
 int ReadGrpTileTrailer(const u8* data, size_t size, GrpTileTrailer* trailer) {
     if (!data || !trailer || size < kGrpTileTrailerSize) return 0;
-    i32 f[7];
-    for (int i = 0; i < 7; ++i) f[i] = i32(GrpReadU32(data + 4 * i));
-    trailer->tileSize = f[0];
-    trailer->unused1 = f[1];
-    trailer->partialColumn = f[2];
-    trailer->partialColumnWidth = f[3];
-    trailer->unused2 = f[4];
-    trailer->partialRow = f[5];
-    trailer->partialRowHeight = f[6];
-    return 1;
+    return host::sys::ReadRecord(data, kGrpTileTrailerSize, trailer) ? 1 : 0;
 }
 
 void WriteGrpTileTrailer(const GrpTileTrailer& trailer, u8* out) {
-    const i32 f[7] = {trailer.tileSize,  trailer.unused1,    trailer.partialColumn, trailer.partialColumnWidth,
-                      trailer.unused2,   trailer.partialRow, trailer.partialRowHeight};
-    for (int i = 0; i < 7; ++i) {
-        for (int b = 0; b < 4; ++b) out[4 * i + b] = u8(u32(f[i]) >> (8 * b));
-    }
+    host::sys::WriteRecord(trailer, out, kGrpTileTrailerSize);
 }
 
 int RearrangeTiles(u8* plane, size_t planeSize, u32 width, u32 height, const GrpTileTrailer& trailer) {

@@ -15,6 +15,10 @@ struct GrpTileTrailer {
     i32 partialRowHeight = 0;
 };
 
+// The trailer's byte layout (host/sys/byte_codec.h): the seven values in order.
+template <class Io>
+void Fields(Io& io, GrpTileTrailer& trailer);
+
 // 0 when fewer than 28 bytes are there.
 int ReadGrpTileTrailer(const u8* data, size_t size, GrpTileTrailer* trailer);
 void WriteGrpTileTrailer(const GrpTileTrailer& trailer, u8* out);

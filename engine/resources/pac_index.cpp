@@ -1,5 +1,6 @@
 #include "engine/resources/pac_index.h"
 
+#include "host/sys/byte_codec.h"
 #include "host/sys/file.h"
 #include "host/sys/sjis.h"
 
@@ -9,7 +10,21 @@
 
 namespace {
 
-u32 ReadU32(const u8* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<u32>(p[3]) << 24); }
+struct PacHeader {
+    u16 count = 0;
+    u8 nameLength = 0;
+    u32 dataBase = 0;
+};
+
+template <class Io>
+void Fields(Io& io, PacHeader& h) {
+    io.U16(h.count);
+    io.U8(h.nameLength);
+    io.U32(h.dataBase);
+}
+
+// The name field holds at most 255 bytes, so a buffer of 256 never cuts a name.
+constexpr size_t kPacNameBuffer = 256;
 
 // ASCII letters folded to lower case; both bytes of a two-byte character kept as they are.
 void FoldName(const char* s, size_t len, std::string* out) {
@@ -33,22 +48,27 @@ bool IndexFits(u16 count, u8 nameLength, u64 fileSize) {
 
 int PacIndex::Parse(const u8* data, size_t dataSize, u64 fileSize) {
     entries_.clear();
-    if (!data || dataSize < kPacHeaderSize || fileSize < kPacHeaderSize) return 0;
-    const u16 count = static_cast<u16>(data[0] | (data[1] << 8));
-    const u8 nameLength = data[2];
-    const u64 base = ReadU32(data + 3);
+    PacHeader header;
+    if (!data || dataSize < kPacHeaderSize || fileSize < kPacHeaderSize ||
+        !host::sys::ReadRecord(data, kPacHeaderSize, &header))
+        return 0;
+    const u16 count = header.count;
+    const u8 nameLength = header.nameLength;
+    const u64 base = header.dataBase;
     if (!IndexFits(count, nameLength, fileSize)) return 0;
     const size_t entrySize = nameLength + 8u;
     if (kPacHeaderSize + static_cast<u64>(count) * entrySize > dataSize) return 0;
 
     entries_.reserve(count);
     std::string key;
-    const u8* p = data + kPacHeaderSize;
-    for (u32 i = 0; i < count; ++i, p += entrySize) {
-        const char* field = reinterpret_cast<const char*>(p);
-        size_t len = strnlen(field, nameLength);
-        u32 offset = ReadU32(p + nameLength);
-        u32 size = ReadU32(p + nameLength + 4);
+    host::sys::ByteReader in(data, dataSize);
+    in.Skip(kPacHeaderSize);
+    char field[kPacNameBuffer];
+    for (u32 i = 0; i < count; ++i) {
+        in.Text(field, sizeof field, nameLength);
+        const u32 offset = in.U32();
+        const u32 size = in.U32();
+        const size_t len = std::strlen(field);
         if (len == 0) continue;
         // An entry whose bytes are not all inside the file can never be read; it still
         // holds its name, so a later entry of that name stays hidden as before.
@@ -64,8 +84,10 @@ int PacIndex::Read(FILE* file, u64 fileSize) {
     u8 header[kPacHeaderSize];
     if (!file || fseeko(file, 0, SEEK_SET) != 0 || std::fread(header, 1, sizeof header, file) != sizeof header)
         return 0;
-    const u16 count = static_cast<u16>(header[0] | (header[1] << 8));
-    const u8 nameLength = header[2];
+    PacHeader parsed;
+    if (!host::sys::ReadRecord(header, sizeof header, &parsed)) return 0;
+    const u16 count = parsed.count;
+    const u8 nameLength = parsed.nameLength;
     if (!IndexFits(count, nameLength, fileSize)) return 0;
     std::vector<u8> bytes(kPacHeaderSize + static_cast<size_t>(count) * (nameLength + 8u));
     std::memcpy(bytes.data(), header, sizeof header);

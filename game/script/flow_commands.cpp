@@ -4,6 +4,7 @@
 
 #include "engine/platform/text_utils.h"
 #include "game/game_system.h"
+#include "host/sys/byte_codec.h"
 
 namespace {
 
@@ -34,8 +35,11 @@ constexpr size_t kMenuTextOffset = 4;
 
 u8 ArgU8(const ScriptCommand& c, size_t at) { return at < kScriptArgsSize ? c.args[at] : 0; }
 
+// The zero byte behind the arguments gives a value at the last offset its high byte.
 u16 ArgU16(const ScriptCommand& c, size_t at) {
-    return static_cast<u16>(ArgU8(c, at) | (ArgU8(c, at + 1) << 8));
+    host::sys::ByteReader in(c.args, sizeof c.args);
+    in.Seek(at);
+    return in.U16();
 }
 
 i16 ArgI16(const ScriptCommand& c, size_t at) { return static_cast<i16>(ArgU16(c, at)); }

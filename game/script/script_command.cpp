@@ -2,66 +2,34 @@
 
 #include <cstring>
 
+#include "host/sys/byte_codec.h"
+
 namespace {
 
-u16 GetU16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
-u32 GetU32(const u8* p) {
-    return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
-           (static_cast<u32>(p[3]) << 24);
-}
-float GetFloat(const u8* p) {
-    const u32 bits = GetU32(p);
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-void PutU16(u8* p, u16 v) {
-    p[0] = static_cast<u8>(v);
-    p[1] = static_cast<u8>(v >> 8);
-}
-void PutU32(u8* p, u32 v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<u8>(v >> (8 * i));
-}
-void PutFloat(u8* p, float f) {
-    u32 bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    PutU32(p, bits);
-}
-
-// A fixed field that may fill all its bytes with no terminator.
-void GetName(const u8* field, size_t fieldSize, char* out, size_t outSize) {
-    size_t n = 0;
-    while (n < fieldSize && n + 1 < outSize && field[n] != 0) ++n;
-    std::memcpy(out, field, n);
-    std::memset(out + n, 0, outSize - n);
-}
-void PutName(u8* field, size_t fieldSize, const char* name) {
-    std::memset(field, 0, fieldSize);
-    size_t n = strnlen(name, fieldSize);
-    std::memcpy(field, name, n);
-}
-
-constexpr size_t kNameField = 32;
+// Both names of a deferred command: a field one byte shorter than their buffers.
+constexpr size_t kNameField = kDeferredNameSize - 1;
 
 }  // namespace
 
+template <class Io>
+void Fields(Io& io, ScriptFrame& frame) {
+    io.Text(frame.name, sizeof frame.name);
+    io.U32(frame.position);
+    io.U32(frame.resumePosition);
+    io.U32(frame.scriptId);
+}
+template void Fields(host::sys::ByteReader&, ScriptFrame&);
+template void Fields(host::sys::ByteWriter&, ScriptFrame&);
+template void Fields(host::sys::ByteCounter&, ScriptFrame&);
+
 int WriteScriptFrame(const ScriptFrame& frame, u8* out, size_t size) {
     if (!out || size < kScriptFrameSize) return 0;
-    std::memcpy(out, frame.name, kScriptNameSize);
-    PutU32(out + 128, frame.position);
-    PutU32(out + 132, frame.resumePosition);
-    PutU32(out + 136, frame.scriptId);
-    return 1;
+    return host::sys::WriteRecord(frame, out, kScriptFrameSize) ? 1 : 0;
 }
 
 int ReadScriptFrame(const u8* in, size_t size, ScriptFrame* out) {
     if (!in || !out || size < kScriptFrameSize) return 0;
-    std::memcpy(out->name, in, kScriptNameSize);
-    out->name[kScriptNameSize - 1] = 0;
-    out->position = GetU32(in + 128);
-    out->resumePosition = GetU32(in + 132);
-    out->scriptId = GetU32(in + 136);
-    return 1;
+    return host::sys::ReadRecord(in, kScriptFrameSize, out) ? 1 : 0;
 }
 
 void DeferredCommand::Reset() {
@@ -73,46 +41,36 @@ void DeferredCommand::Reset() {
     skippable = 1;
 }
 
+template <class Io>
+void Fields(Io& io, DeferredCommand& c) {
+    io.U16(c.kind);
+    io.U32(c.layer);
+    io.Text(c.image, sizeof c.image, kNameField);
+    io.U16(c.spare);
+    io.U32(c.positionOn);
+    for (float& v : c.position) io.F32(v);
+    io.U32(c.rotationOn);
+    for (float& v : c.rotation) io.F32(v);
+    io.U32(c.scaleOn);
+    for (float& v : c.scale) io.F32(v);
+    io.U32(c.alphaOn);
+    io.F32(c.alpha);
+    io.U32(c.duration);
+    io.Text(c.face, sizeof c.face, kNameField);
+    io.U16(c.queue);
+    io.U32(c.delay);
+    io.U32(c.skippable);
+}
+template void Fields(host::sys::ByteReader&, DeferredCommand&);
+template void Fields(host::sys::ByteWriter&, DeferredCommand&);
+template void Fields(host::sys::ByteCounter&, DeferredCommand&);
+
 int ReadDeferredCommand(const u8* in, size_t size, DeferredCommand* out) {
     if (!in || !out || size < kDeferredCommandSize) return 0;
-    out->kind = GetU16(in + 0);
-    out->layer = GetU32(in + 2);
-    GetName(in + 6, kNameField, out->image, sizeof out->image);
-    out->spare = GetU16(in + 38);
-    out->positionOn = GetU32(in + 40);
-    for (int i = 0; i < 3; ++i) out->position[i] = GetFloat(in + 44 + 4 * i);
-    out->rotationOn = GetU32(in + 56);
-    for (int i = 0; i < 3; ++i) out->rotation[i] = GetFloat(in + 60 + 4 * i);
-    out->scaleOn = GetU32(in + 72);
-    for (int i = 0; i < 3; ++i) out->scale[i] = GetFloat(in + 76 + 4 * i);
-    out->alphaOn = GetU32(in + 88);
-    out->alpha = GetFloat(in + 92);
-    out->duration = GetU32(in + 96);
-    GetName(in + 100, kNameField, out->face, sizeof out->face);
-    out->queue = GetU16(in + 132);
-    out->delay = GetU32(in + 134);
-    out->skippable = GetU32(in + 138);
-    return 1;
+    return host::sys::ReadRecord(in, kDeferredCommandSize, out) ? 1 : 0;
 }
 
-int WriteDeferredCommand(const DeferredCommand& c, u8* out, size_t size) {
+int WriteDeferredCommand(const DeferredCommand& command, u8* out, size_t size) {
     if (!out || size < kDeferredCommandSize) return 0;
-    PutU16(out + 0, c.kind);
-    PutU32(out + 2, c.layer);
-    PutName(out + 6, kNameField, c.image);
-    PutU16(out + 38, c.spare);
-    PutU32(out + 40, c.positionOn);
-    for (int i = 0; i < 3; ++i) PutFloat(out + 44 + 4 * i, c.position[i]);
-    PutU32(out + 56, c.rotationOn);
-    for (int i = 0; i < 3; ++i) PutFloat(out + 60 + 4 * i, c.rotation[i]);
-    PutU32(out + 72, c.scaleOn);
-    for (int i = 0; i < 3; ++i) PutFloat(out + 76 + 4 * i, c.scale[i]);
-    PutU32(out + 88, c.alphaOn);
-    PutFloat(out + 92, c.alpha);
-    PutU32(out + 96, c.duration);
-    PutName(out + 100, kNameField, c.face);
-    PutU16(out + 132, c.queue);
-    PutU32(out + 134, c.delay);
-    PutU32(out + 138, c.skippable);
-    return 1;
+    return host::sys::WriteRecord(command, out, kDeferredCommandSize) ? 1 : 0;
 }

@@ -1,7 +1,8 @@
 // The records a compiled script is made of, as the interpreter sees them: one
 // fetched command, a script position, and the picture change that graphics
 // command 250 carries (and the deferred queues hold). Frames and deferred
-// commands cross the file boundary, so each has a byte reader and writer.
+// commands cross the file boundary, so each has a field list (host/sys/byte_codec.h)
+// and a byte reader and writer built on it.
 #pragma once
 #include <cstddef>
 
@@ -47,6 +48,8 @@ static_assert(sizeof(ScriptFrame) == kScriptFrameSize, "ScriptFrame matches its 
 
 // Byte form: name, position, resume position, script id, little-endian. Reading
 // terminates the name. 0 when the buffer is too small.
+template <class Io>
+void Fields(Io& io, ScriptFrame& frame);
 int WriteScriptFrame(const ScriptFrame& frame, u8* out, size_t size);
 int ReadScriptFrame(const u8* in, size_t size, ScriptFrame* out);
 
@@ -79,5 +82,7 @@ struct DeferredCommand {
 
 // The 142-byte script layout (offsets 0, 2, 6, 38, 40, 44, 56, 60, 72, 76, 88, 92,
 // 96, 100, 132, 134, 138). The two names are cut at 32 bytes and terminated.
+template <class Io>
+void Fields(Io& io, DeferredCommand& command);
 int ReadDeferredCommand(const u8* in, size_t size, DeferredCommand* out);
 int WriteDeferredCommand(const DeferredCommand& command, u8* out, size_t size);

@@ -4,21 +4,38 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/sys/byte_codec.h"
 #include "host/sys/file.h"
 
 namespace {
 
-u16 GetU16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
-u32 GetU32(const u8* p) {
-    return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
-           (static_cast<u32>(p[3]) << 24);
-}
-void PutU32(u8* p, u32 v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<u8>(v >> (8 * i));
-}
-
 // Length, group and sub-command of a loaded record.
 constexpr size_t kLoadedHead = 2 + kScriptRecordHead;
+
+struct RecordHead {
+    u16 length, group, sub;
+};
+
+RecordHead HeadOf(const u8* record) {
+    host::sys::ByteReader in(record, kLoadedHead);
+    RecordHead head;
+    head.length = in.U16();
+    head.group = in.U16();
+    head.sub = in.U16();
+    return head;
+}
+
+// The save file's call-stack block.
+struct CallStackBlock {
+    i32 depth = 0;
+    ScriptFrame frames[kCallStackDepth] = {};
+};
+
+template <class Io>
+void Fields(Io& io, CallStackBlock& block) {
+    io.I32(block.depth);
+    for (ScriptFrame& frame : block.frames) Fields(io, frame);
+}
 // Smallest record in a file: length and an empty command.
 constexpr u64 kSmallestRecord = 2 + kScriptRecordHead;
 
@@ -74,7 +91,7 @@ template <class Reader>
 bool ParseScript(Reader* in, ParsedScript* out) {
     u8 head[4];
     if (!in->Read(head, sizeof head)) return false;
-    const u32 count = GetU32(head);
+    const u32 count = host::sys::ByteReader(head, sizeof head).U32();
     if (count > in->Remaining() / kSmallestRecord || count > 0x7FFFFFFFu) return false;
     u8** records = nullptr;
     if (count) {
@@ -85,7 +102,7 @@ bool ParseScript(Reader* in, ParsedScript* out) {
     for (; done < static_cast<i32>(count); ++done) {
         u8 lenBytes[2];
         if (!in->Read(lenBytes, 2)) break;
-        const u16 length = GetU16(lenBytes);
+        const u16 length = host::sys::ByteReader(lenBytes, sizeof lenBytes).U16();
         if (length < kScriptRecordHead || length - kScriptRecordHead > kScriptArgsSize) break;
         // Rounded down to even plus 4 always leaves a zero byte behind the arguments.
         u8* block = static_cast<u8*>(std::calloc((length & ~1u) + 4u, 1));
@@ -99,10 +116,11 @@ bool ParseScript(Reader* in, ParsedScript* out) {
         records[done] = block;
         const i32 argBytes = static_cast<i32>(length - kScriptRecordHead);
         DecodeScriptBytes(block + kLoadedHead, argBytes);
-        if (!out->haveId && GetU16(block + 2) == SCRIPT_SYSTEM && GetU16(block + 4) == kSystemScriptId) {
+        const RecordHead h = HeadOf(block);
+        if (!out->haveId && h.group == SCRIPT_SYSTEM && h.sub == kSystemScriptId) {
             u8 id[4] = {};
             std::memcpy(id, block + kLoadedHead, argBytes < 4 ? argBytes : 4);
-            out->scriptId = GetU32(id);
+            out->scriptId = host::sys::ByteReader(id, sizeof id).U32();
             out->haveId = 1;
         }
     }
@@ -118,7 +136,8 @@ bool ParseScript(Reader* in, ParsedScript* out) {
 bool NameFits(const char* name) { return name && name[0] && strnlen(name, kScriptNameSize) < kScriptNameSize; }
 
 bool IsLabelRecord(const u8* record, const char* label) {
-    return GetU16(record + 2) == SCRIPT_FLOW && GetU16(record + 4) == kFlowLabel &&
+    const RecordHead h = HeadOf(record);
+    return h.group == SCRIPT_FLOW && h.sub == kFlowLabel &&
            std::strcmp(reinterpret_cast<const char*>(record + kLoadedHead), label) == 0;
 }
 
@@ -131,11 +150,11 @@ void DecodeScriptBytes(u8* bytes, i32 count) {
 
 int SplitScriptRecord(const u8* record, u16* group, u16* sub, u8* args) {
     if (!record) return 0;
-    const u16 length = GetU16(record);
-    if (length < kScriptRecordHead || length - kScriptRecordHead > kScriptArgsSize) return 0;
-    if (group) *group = GetU16(record + 2);
-    if (sub) *sub = GetU16(record + 4);
-    if (args) std::memcpy(args, record + kLoadedHead, length - kScriptRecordHead);
+    const RecordHead h = HeadOf(record);
+    if (h.length < kScriptRecordHead || h.length - kScriptRecordHead > kScriptArgsSize) return 0;
+    if (group) *group = h.group;
+    if (sub) *sub = h.sub;
+    if (args) std::memcpy(args, record + kLoadedHead, h.length - kScriptRecordHead);
     return 1;
 }
 
@@ -226,7 +245,7 @@ int ScriptProgram::GetCommand(i64 index, ScriptCommand* out) const {
     const u8* record = Record(index);
     if (!record || !out) return 0;
     std::memset(out, 0, sizeof *out);
-    out->length = GetU16(record);
+    out->length = HeadOf(record).length;
     SplitScriptRecord(record, &out->group, &out->sub, out->args);
     return 1;
 }
@@ -295,19 +314,19 @@ const ScriptFrame* ScriptProgram::CallStackEntry(int i) const {
 
 int ScriptProgram::WriteCallStack(u8* out, size_t size) const {
     if (!out || size < kCallStackBytes) return 0;
-    PutU32(out, static_cast<u32>(depth_));
-    for (int i = 0; i < kCallStackDepth; ++i) WriteScriptFrame(callStack_[i], out + 4 + i * kScriptFrameSize, kScriptFrameSize);
-    return 1;
+    CallStackBlock block;
+    block.depth = depth_;
+    std::memcpy(block.frames, callStack_, sizeof block.frames);
+    return host::sys::WriteRecord(block, out, kCallStackBytes) ? 1 : 0;
 }
 
 int ScriptProgram::ReadCallStack(const u8* in, size_t size) {
     if (!in || size < kCallStackBytes) return 0;
-    const i32 depth = static_cast<i32>(GetU32(in));
-    if (depth < 0 || depth > kCallStackDepth) return 0;
-    ScriptFrame frames[kCallStackDepth];
-    for (int i = 0; i < kCallStackDepth; ++i) ReadScriptFrame(in + 4 + i * kScriptFrameSize, kScriptFrameSize, &frames[i]);
-    std::memcpy(callStack_, frames, sizeof callStack_);
-    depth_ = depth;
+    CallStackBlock block;
+    if (!host::sys::ReadRecord(in, kCallStackBytes, &block)) return 0;
+    if (block.depth < 0 || block.depth > kCallStackDepth) return 0;
+    std::memcpy(callStack_, block.frames, sizeof callStack_);
+    depth_ = block.depth;
     return 1;
 }
 

@@ -1,8 +1,10 @@
 #include "game/script/variable_store.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "engine/platform/text_utils.h"
+#include "host/sys/byte_codec.h"
 
 namespace {
 
@@ -20,15 +22,6 @@ Flags* FlagOf(const SectionList& list, Flags* flags, const char* name) {
 }
 
 i32 Clamp255(i64 v) { return v < 0 ? 0 : v > 255 ? 255 : static_cast<i32>(v); }
-
-void PutField(u8*& out, const void* field, size_t size) {
-    std::memcpy(out, field, size);
-    out += size;
-}
-void GetField(const u8*& in, void* field, size_t size) {
-    std::memcpy(field, in, size);
-    in += size;
-}
 
 }  // namespace
 
@@ -234,53 +227,65 @@ i32 VariableStore::GetVariableByName(const char* name) const {
     return -1;
 }
 
+template <class Io>
+void Fields(Io& io, SaveTime& t) {
+    for (u16* v : {&t.year, &t.month, &t.dayOfWeek, &t.day, &t.hour, &t.minute, &t.second, &t.milliseconds})
+        io.U16(*v);
+}
+template void Fields(host::sys::ByteReader&, SaveTime&);
+template void Fields(host::sys::ByteWriter&, SaveTime&);
+template void Fields(host::sys::ByteCounter&, SaveTime&);
+
+template <class Io>
+void GameRangeFields(Io& io, VariableStore& store) {
+    Fields(io, store.saveTime);
+    io.Text(store.caption1, sizeof store.caption1);
+    io.Text(store.caption2, sizeof store.caption2);
+    io.Bytes(store.tmp, sizeof store.tmp);
+    io.Bytes(store.glo, sizeof store.glo);
+    io.Bytes(store.map, sizeof store.map);
+}
+template void GameRangeFields(host::sys::ByteReader&, VariableStore&);
+template void GameRangeFields(host::sys::ByteWriter&, VariableStore&);
+template void GameRangeFields(host::sys::ByteCounter&, VariableStore&);
+
+template <class Io>
+void SystemRangeFields(Io& io, VariableStore& store) {
+    io.Bytes(store.sta, sizeof store.sta);
+    io.Bytes(store.sys, sizeof store.sys);
+    io.Bytes(store.hsc, sizeof store.hsc);
+    io.Bytes(store.cgv, sizeof store.cgv);
+    io.Bytes(store.readText, sizeof store.readText);
+}
+template void SystemRangeFields(host::sys::ByteReader&, VariableStore&);
+template void SystemRangeFields(host::sys::ByteWriter&, VariableStore&);
+template void SystemRangeFields(host::sys::ByteCounter&, VariableStore&);
+
+// The size is checked before anything is read, so a range is taken whole or not at all.
 int VariableStore::WriteGameRange(u8* out, size_t size) const {
     if (!out || size < kGameRangeSize) return 0;
-    const u16 time[8] = {saveTime.year, saveTime.month,  saveTime.dayOfWeek, saveTime.day,
-                         saveTime.hour, saveTime.minute, saveTime.second,    saveTime.milliseconds};
-    for (int i = 0; i < 8; ++i) {
-        *out++ = static_cast<u8>(time[i]);
-        *out++ = static_cast<u8>(time[i] >> 8);
-    }
-    PutField(out, caption1, sizeof caption1);
-    PutField(out, caption2, sizeof caption2);
-    PutField(out, tmp, sizeof tmp);
-    PutField(out, glo, sizeof glo);
-    PutField(out, map, sizeof map);
-    return 1;
+    host::sys::ByteWriter writer(out, kGameRangeSize);
+    GameRangeFields(writer, const_cast<VariableStore&>(*this));
+    return writer.ok() ? 1 : 0;
 }
 
 int VariableStore::ReadGameRange(const u8* in, size_t size) {
     if (!in || size < kGameRangeSize) return 0;
-    u16 time[8];
-    for (int i = 0; i < 8; ++i, in += 2) time[i] = static_cast<u16>(in[0] | (in[1] << 8));
-    saveTime = {time[0], time[1], time[2], time[3], time[4], time[5], time[6], time[7]};
-    GetField(in, caption1, sizeof caption1);
-    GetField(in, caption2, sizeof caption2);
-    caption1[kCaptionSize - 1] = 0;
-    caption2[kCaptionSize - 1] = 0;
-    GetField(in, tmp, sizeof tmp);
-    GetField(in, glo, sizeof glo);
-    GetField(in, map, sizeof map);
-    return 1;
+    host::sys::ByteReader reader(in, kGameRangeSize);
+    GameRangeFields(reader, *this);
+    return reader.ok() ? 1 : 0;
 }
 
 int VariableStore::WriteSystemRange(u8* out, size_t size) const {
     if (!out || size < kSystemRangeSize) return 0;
-    PutField(out, sta, sizeof sta);
-    PutField(out, sys, sizeof sys);
-    PutField(out, hsc, sizeof hsc);
-    PutField(out, cgv, sizeof cgv);
-    PutField(out, readText, sizeof readText);
-    return 1;
+    host::sys::ByteWriter writer(out, kSystemRangeSize);
+    SystemRangeFields(writer, const_cast<VariableStore&>(*this));
+    return writer.ok() ? 1 : 0;
 }
 
 int VariableStore::ReadSystemRange(const u8* in, size_t size) {
     if (!in || size < kSystemRangeSize) return 0;
-    GetField(in, sta, sizeof sta);
-    GetField(in, sys, sizeof sys);
-    GetField(in, hsc, sizeof hsc);
-    GetField(in, cgv, sizeof cgv);
-    GetField(in, readText, sizeof readText);
-    return 1;
+    host::sys::ByteReader reader(in, kSystemRangeSize);
+    SystemRangeFields(reader, *this);
+    return reader.ok() ? 1 : 0;
 }

@@ -92,6 +92,18 @@ struct SaveTime {
     u16 year, month, dayOfWeek, day, hour, minute, second, milliseconds;
 };
 
+class VariableStore;
+
+// Byte layouts (host/sys/byte_codec.h): the time stamp, and the two save ranges
+// of a store, each one list for writing and reading. Reading a game range
+// leaves both captions terminated.
+template <class Io>
+void Fields(Io& io, SaveTime& time);
+template <class Io>
+void GameRangeFields(Io& io, VariableStore& store);
+template <class Io>
+void SystemRangeFields(Io& io, VariableStore& store);
+
 class VariableStore {
 public:
     VariableStore();

@@ -7,9 +7,8 @@
 namespace host::gpu {
 namespace {
 
-using image::Le16;
-using image::Le32;
 using image::MaskChannel;
+using sys::ByteReader;
 
 constexpr size_t kFileHeaderSize = 14;
 constexpr u32 kCoreHeaderSize = 12;
@@ -36,23 +35,38 @@ struct BmpLayout {
 // decoder cannot represent or that runs past the end of the file.
 bool ReadLayout(const u8* data, size_t size, BmpLayout* L) {
     if (size < kFileHeaderSize + 4 || data[0] != 'B' || data[1] != 'M') return false;
-    u32 headerSize = Le32(data, size, kFileHeaderSize);
+    ByteReader in(data, size);
+    in.Skip(10);
+    const u32 offset = in.U32();
+    const u32 headerSize = in.U32();
     bool core = headerSize == kCoreHeaderSize;
     if (!core && (headerSize < kInfoHeaderSize || headerSize > kMaxInfoHeaderSize)) return false;
     if (size - kFileHeaderSize < headerSize) return false;
-    const size_t h = kFileHeaderSize;
 
+    // Longer headers hold the bit-field masks themselves (alpha from 56 bytes on).
+    const u32 masksInHeader = core                                   ? 0
+                              : headerSize >= kInfoHeaderSize + 16 ? 4
+                              : headerSize >= kInfoHeaderSize + 12 ? 3
+                                                                   : 0;
     i64 width, height;
+    u32 used = 0;
+    u32 masks[4] = {0, 0, 0, 0};
     if (core) {
-        width = Le16(data, size, h + 4);
-        height = Le16(data, size, h + 6);
-        L->bits = Le16(data, size, h + 10);
+        width = in.U16();
+        height = in.U16();
+        in.Skip(2);  // planes
+        L->bits = in.U16();
         L->compression = kRgb;
     } else {
-        width = static_cast<i32>(Le32(data, size, h + 4));
-        height = static_cast<i32>(Le32(data, size, h + 8));
-        L->bits = Le16(data, size, h + 14);
-        L->compression = Le32(data, size, h + 16);
+        width = in.I32();
+        height = in.I32();
+        in.Skip(2);  // planes
+        L->bits = in.U16();
+        L->compression = in.U32();
+        in.Skip(12);  // image size and resolution
+        used = in.U32();
+        in.Skip(4);  // important colours
+        for (u32 i = 0; i < masksInHeader; ++i) masks[i] = in.U32();
     }
     L->topDown = height < 0;
     if (height < 0) height = -height;
@@ -81,17 +95,14 @@ bool ReadLayout(const u8* data, size_t size, BmpLayout* L) {
 
     size_t cursor = kFileHeaderSize + headerSize;
     if (L->compression == kBitFields || L->compression == kAlphaBitFields) {
-        u32 masks[4] = {0, 0, 0, 0};
         u32 count = L->compression == kAlphaBitFields ? 4 : 3;
-        // Longer headers hold the masks themselves (alpha from 56 bytes on);
-        // after the short one they follow it.
-        u32 inHeader = headerSize >= kInfoHeaderSize + 16 ? 4 : headerSize >= kInfoHeaderSize + 12 ? 3 : 0;
-        if (inHeader) {
-            for (u32 i = 0; i < inHeader; ++i) masks[i] = Le32(data, size, h + kInfoHeaderSize + 4 * i);
-            count = inHeader;
+        if (masksInHeader) {
+            count = masksInHeader;
         } else {
-            if (size - cursor < 4 * count) return false;
-            for (u32 i = 0; i < count; ++i) masks[i] = Le32(data, size, cursor + 4 * i);
+            // After the short header the masks follow it.
+            in.Seek(cursor);
+            for (u32 i = 0; i < count; ++i) masks[i] = in.U32();
+            if (!in.ok()) return false;
             cursor += 4 * count;
         }
         if (!masks[0] && !masks[1] && !masks[2]) return false;
@@ -107,7 +118,6 @@ bool ReadLayout(const u8* data, size_t size, BmpLayout* L) {
 
     if (L->bits <= 8) {
         u32 entrySize = core ? 3 : 4;
-        u32 used = core ? 0 : Le32(data, size, h + 32);
         u32 count = used == 0 || used > (1u << L->bits) ? 1u << L->bits : used;
         // Keep whatever part of the palette the file holds; the pixel offset
         // decides where the pixels are.
@@ -121,7 +131,6 @@ bool ReadLayout(const u8* data, size_t size, BmpLayout* L) {
         cursor += static_cast<size_t>(count) * entrySize;
     }
 
-    u32 offset = Le32(data, size, 10);
     L->pixelOffset = offset == 0 ? cursor : offset;
     return L->pixelOffset <= size;
 }
@@ -138,6 +147,7 @@ bool DecodeRows(const u8* data, size_t size, const BmpLayout& L, DecodedImage* o
     if (!image::AllocateImage(out, L.width, L.height, kOpaqueBlack)) return false;
     for (u32 y = 0; y < L.height; ++y) {
         const u8* row = data + L.pixelOffset + y * stride;
+        ByteReader words(row, stride);
         u32* dst = out->pixels.data() + static_cast<size_t>(OutputRow(L, y)) * L.width;
         for (u32 x = 0; x < L.width; ++x) {
             switch (L.bits) {
@@ -147,8 +157,7 @@ bool DecodeRows(const u8* data, size_t size, const BmpLayout& L, DecodedImage* o
             case 24: dst[x] = image::Pack(0xFF, row[3 * x + 2], row[3 * x + 1], row[3 * x]); break;
             case 16:
             case 32: {
-                u32 word = L.bits == 16 ? static_cast<u32>(row[2 * x] | row[2 * x + 1] << 8)
-                                        : Le32(row, 4 * static_cast<size_t>(L.width), 4 * static_cast<size_t>(x));
+                u32 word = L.bits == 16 ? words.U16() : words.U32();
                 if (L.compression == kRgb && L.bits == 32) {
                     // The fourth byte is reserved in plain 32-bit pictures.
                     dst[x] = 0xFF000000 | (word & 0x00FFFFFF);

@@ -5,12 +5,13 @@
 #include "host/gpu/detail/image_decode.h"
 #include "host/gpu/detail/image_pixels.h"
 
+#include <cstring>
+
 namespace host::gpu {
 namespace {
 
-using image::Le16;
-using image::Le32;
 using image::MaskChannel;
+using sys::ByteReader;
 
 constexpr size_t kMagicSize = 4;
 constexpr u32 kHeaderSize = 124;
@@ -24,9 +25,35 @@ constexpr u32 kFourCc = 0x4;
 constexpr u32 kRgb = 0x40;
 constexpr u32 kLuminance = 0x20000;
 
-constexpr u32 FourCc(char a, char b, char c, char d) {
-    return static_cast<u32>(static_cast<u8>(a)) | static_cast<u32>(static_cast<u8>(b)) << 8 |
-           static_cast<u32>(static_cast<u8>(c)) << 16 | static_cast<u32>(static_cast<u8>(d)) << 24;
+// The block formats by the last character of their four-character code.
+enum BlockFormat : char { kDxt1 = '1', kDxt2 = '2', kDxt3 = '3', kDxt4 = '4', kDxt5 = '5' };
+
+struct DdsHeader {
+    char magic[4];
+    u32 size;
+    u32 height, width;
+    u32 formatSize;
+    u32 formatFlags;
+    char fourCc[4];
+    u32 bitCount;
+    u32 masks[4];  // red, green, blue, alpha
+};
+
+DdsHeader ReadHeader(const u8* data, size_t size) {
+    ByteReader in(data, size);
+    DdsHeader h;
+    in.Bytes(h.magic, sizeof h.magic);
+    h.size = in.U32();
+    in.Skip(4);  // flags
+    h.height = in.U32();
+    h.width = in.U32();
+    in.Skip(3 * 4 + 11 * 4);  // pitch, depth, mipmap count, reserved
+    h.formatSize = in.U32();
+    h.formatFlags = in.U32();
+    in.Bytes(h.fourCc, sizeof h.fourCc);
+    h.bitCount = in.U32();
+    for (u32& mask : h.masks) mask = in.U32();
+    return h;
 }
 
 void Expand565(u32 c, u32* r, u32* g, u32* b) {
@@ -35,10 +62,10 @@ void Expand565(u32 c, u32* r, u32* g, u32* b) {
     *b = (c & 0x1F) << 3 | (c >> 2 & 0x07);
 }
 
-// The four colours of a colour block. `dxt1` allows the three-colour mode with
-// transparent black that DXT1 selects when the first colour is not above the second.
-void BlockColours(const u8* block, bool dxt1, u32 colours[4]) {
-    u32 c0 = Le16(block, 8, 0), c1 = Le16(block, 8, 2);
+// The four colours of a colour block from its two end points. `dxt1` allows the
+// three-colour mode with transparent black that DXT1 selects when the first
+// colour is not above the second.
+void BlockColours(u32 c0, u32 c1, bool dxt1, u32 colours[4]) {
     u32 r0, g0, b0, r1, g1, b1;
     Expand565(c0, &r0, &g0, &b0);
     Expand565(c1, &r1, &g1, &b1);
@@ -55,13 +82,13 @@ void BlockColours(const u8* block, bool dxt1, u32 colours[4]) {
 
 // Decodes one 4 x 4 block into `texels` (row-major, alpha already in place for
 // DXT3 and DXT5).
-void DecodeBlock(const u8* block, u32 format, u32 texels[16]) {
+void DecodeBlock(const u8* block, BlockFormat format, u32 texels[16]) {
     u32 alphas[16];
     const u8* colour = block;
-    bool dxt1 = format == FourCc('D', 'X', 'T', '1');
+    bool dxt1 = format == kDxt1;
     if (!dxt1) {
         colour = block + 8;
-        if (format == FourCc('D', 'X', 'T', '3') || format == FourCc('D', 'X', 'T', '2')) {
+        if (format == kDxt3 || format == kDxt2) {
             for (int i = 0; i < 16; ++i) {
                 u32 nibble = block[i / 2] >> ((i & 1) * 4) & 0xF;
                 alphas[i] = nibble * 17;
@@ -77,22 +104,23 @@ void DecodeBlock(const u8* block, u32 format, u32 texels[16]) {
                 a[6] = 0;
                 a[7] = 255;
             }
-            u64 bits = 0;
-            for (int i = 0; i < 6; ++i) bits |= static_cast<u64>(block[2 + i]) << (8 * i);
+            const u64 bits = ByteReader(block + 2, 6).Uint(6);
             for (int i = 0; i < 16; ++i) alphas[i] = a[bits >> (3 * i) & 7];
         }
     }
+    ByteReader in(colour, 8);
+    const u32 c0 = in.U16(), c1 = in.U16();
+    const u32 indices = in.U32();
     u32 colours[4];
-    BlockColours(colour, dxt1, colours);
-    u32 indices = Le32(colour, 8, 4);
+    BlockColours(c0, c1, dxt1, colours);
     for (int i = 0; i < 16; ++i) {
         u32 c = colours[indices >> (2 * i) & 3];
         texels[i] = dxt1 ? c : (c & 0x00FFFFFF) | alphas[i] << 24;
     }
 }
 
-bool DecodeBlocks(const u8* data, size_t size, u32 width, u32 height, u32 format, DecodedImage* out) {
-    const size_t blockBytes = format == FourCc('D', 'X', 'T', '1') ? 8 : 16;
+bool DecodeBlocks(const u8* data, size_t size, u32 width, u32 height, BlockFormat format, DecodedImage* out) {
+    const size_t blockBytes = format == kDxt1 ? 8 : 16;
     const size_t across = (width + 3) / 4, down = (height + 3) / 4;
     if ((size - kDataOffset) / blockBytes / across < down) return false;
     if (!image::AllocateImage(out, width, height, 0)) return false;
@@ -141,12 +169,10 @@ bool DecodeMasked(const u8* data, size_t size, u32 width, u32 height, u32 flags,
     if ((flags & kAlphaOnly) && !(flags & (kRgb | kLuminance)) && !hasAlpha) return false;
     if (!image::AllocateImage(out, width, height, 0)) return false;
     for (u32 y = 0; y < height; ++y) {
-        const u8* row = data + kDataOffset + y * pitch;
+        ByteReader row(data + kDataOffset + y * pitch, pitch);
         u32* dst = out->pixels.data() + static_cast<size_t>(y) * width;
         for (u32 x = 0; x < width; ++x) {
-            const u8* px = row + static_cast<size_t>(x) * bytes;
-            u32 word = 0;
-            for (u32 i = 0; i < bytes; ++i) word |= static_cast<u32>(px[i]) << (8 * i);
+            const u32 word = static_cast<u32>(row.Uint(bytes));
             u32 alpha = hasAlpha ? a.Extract(word) : 0xFF;
             if (grey) {
                 u32 v = r.Extract(word);
@@ -164,23 +190,18 @@ bool DecodeMasked(const u8* data, size_t size, u32 width, u32 height, u32 flags,
 bool DecodeDds(const u8* data, size_t size, DecodedImage* out) {
     if (!out) return false;
     image::ClearImage(out);
-    if (!data || size < kDataOffset || Le32(data, size, 0) != FourCc('D', 'D', 'S', ' ')) return false;
-    if (Le32(data, size, 4) != kHeaderSize || Le32(data, size, 76) != kPixelFormatSize) return false;
-    u32 height = Le32(data, size, 12);
-    u32 width = Le32(data, size, 16);
-    if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide) return false;
-    u32 flags = Le32(data, size, 80);
+    if (!data || size < kDataOffset) return false;
+    const DdsHeader h = ReadHeader(data, size);
+    if (std::memcmp(h.magic, "DDS ", 4) != 0) return false;
+    if (h.size != kHeaderSize || h.formatSize != kPixelFormatSize) return false;
+    if (h.width == 0 || h.height == 0 || h.width > kMaxImageSide || h.height > kMaxImageSide) return false;
     bool ok;
-    if (flags & kFourCc) {
-        u32 format = Le32(data, size, 84);
-        if (format != FourCc('D', 'X', 'T', '1') && format != FourCc('D', 'X', 'T', '2') &&
-            format != FourCc('D', 'X', 'T', '3') && format != FourCc('D', 'X', 'T', '4') &&
-            format != FourCc('D', 'X', 'T', '5'))
-            return false;
-        ok = DecodeBlocks(data, size, width, height, format, out);
+    if (h.formatFlags & kFourCc) {
+        const char variant = h.fourCc[3];
+        if (std::memcmp(h.fourCc, "DXT", 3) != 0 || variant < kDxt1 || variant > kDxt5) return false;
+        ok = DecodeBlocks(data, size, h.width, h.height, static_cast<BlockFormat>(variant), out);
     } else {
-        u32 masks[4] = {Le32(data, size, 92), Le32(data, size, 96), Le32(data, size, 100), Le32(data, size, 104)};
-        ok = DecodeMasked(data, size, width, height, flags, Le32(data, size, 88), masks, out);
+        ok = DecodeMasked(data, size, h.width, h.height, h.formatFlags, h.bitCount, h.masks, out);
     }
     if (!ok) image::ClearImage(out);
     return ok;

@@ -1,22 +1,12 @@
-// Small helpers shared by the image-file decoders: bounded little-endian reads,
-// bit-mask channels and the checked allocation of the output.
+// Small helpers shared by the image-file decoders: bit-mask channels and the
+// checked allocation of the output. Their bytes are read with host/sys/byte_codec.h.
 #pragma once
 #include "host/gpu/detail/image_decode.h"
+#include "host/sys/byte_codec.h"
 
 namespace host::gpu::image {
 
 inline u32 Pack(u32 a, u32 r, u32 g, u32 b) { return a << 24 | r << 16 | g << 8 | b; }
-
-// Reads past `size` give 0; callers check lengths before relying on the value.
-inline u16 Le16(const u8* p, size_t size, size_t at) {
-    if (at > size || size - at < 2) return 0;
-    return static_cast<u16>(p[at] | p[at + 1] << 8);
-}
-inline u32 Le32(const u8* p, size_t size, size_t at) {
-    if (at > size || size - at < 4) return 0;
-    return static_cast<u32>(p[at]) | static_cast<u32>(p[at + 1]) << 8 | static_cast<u32>(p[at + 2]) << 16 |
-           static_cast<u32>(p[at + 3]) << 24;
-}
 
 // One colour channel given as a bit mask inside a pixel word, scaled to 8 bits
 // by repeating its bits (5-bit 31 -> 255, 1-bit 1 -> 255).

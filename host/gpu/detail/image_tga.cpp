@@ -8,7 +8,7 @@
 namespace host::gpu {
 namespace {
 
-using image::Le16;
+using sys::ByteReader;
 
 constexpr size_t kHeaderSize = 18;
 constexpr u32 kMaxRunPixels = 128;
@@ -25,19 +25,24 @@ struct TgaHeader {
 };
 
 TgaHeader ReadHeader(const u8* d) {
+    ByteReader in(d, kHeaderSize);
     TgaHeader h;
-    h.idLength = d[0];
-    h.mapType = d[1];
-    h.type = d[2];
-    h.mapFirst = Le16(d, kHeaderSize, 3);
-    h.mapLength = Le16(d, kHeaderSize, 5);
-    h.mapEntryBits = d[7];
-    h.width = Le16(d, kHeaderSize, 12);
-    h.height = Le16(d, kHeaderSize, 14);
-    h.bits = d[16];
-    h.descriptor = d[17];
+    h.idLength = in.U8();
+    h.mapType = in.U8();
+    h.type = in.U8();
+    h.mapFirst = in.U16();
+    h.mapLength = in.U16();
+    h.mapEntryBits = in.U8();
+    in.Skip(4);  // origin
+    h.width = in.U16();
+    h.height = in.U16();
+    h.bits = in.U8();
+    h.descriptor = in.U8();
     return h;
 }
+
+// A 16-bit pixel or colour-map index.
+u32 Word16(const u8* p) { return ByteReader(p, 2).U16(); }
 
 bool ValidEntryBits(u32 bits) { return bits == 15 || bits == 16 || bits == 24 || bits == 32; }
 
@@ -62,7 +67,7 @@ u32 ColourOf(const u8* p, u32 bits, bool alpha) {
     switch (bits) {
     case 15:
     case 16: {
-        u32 w = static_cast<u32>(p[0] | p[1] << 8);
+        u32 w = Word16(p);
         image::MaskChannel r(0x7C00), g(0x03E0), b(0x001F);
         u32 a = alpha && bits == 16 ? ((w & 0x8000) ? 0xFF : 0) : 0xFF;
         return image::Pack(a, r.Extract(w), g.Extract(w), b.Extract(w));
@@ -94,7 +99,7 @@ public:
     u32 Read(const u8* p) const {
         switch (h_.type) {
         case kMapped: case kRleMapped:
-            return palette_.At(h_.bits == 8 ? p[0] : static_cast<u32>(p[0] | p[1] << 8));
+            return palette_.At(h_.bits == 8 ? p[0] : Word16(p));
         case kGrey: case kRleGrey:
             return image::Pack(h_.bits == 16 ? p[1] : 0xFF, p[0], p[0], p[0]);
         default:

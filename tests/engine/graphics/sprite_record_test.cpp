@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/graphics/sprite.h"
@@ -230,6 +231,10 @@ TEST(SpriteRecord, ReadingClampsIndexesAndTerminatesNames) {
   g.U32(3824, 99);           // last cell
   g.U32(3832, 0x80000000);   // current cell
   std::memset(&g.bytes[3100], 'x', 32);  // cell 0's name without a terminator
+  // Cell 1's name ends in a two-byte character that the terminator would halve.
+  std::memset(&g.bytes[3136], 'y', 30);
+  g.bytes[3166] = 0x82;
+  g.bytes[3167] = 0xA0;
   g.U32(3816, 5);            // frame animation on
 
   Sprite back;
@@ -239,6 +244,7 @@ TEST(SpriteRecord, ReadingClampsIndexesAndTerminatesNames) {
   EXPECT_EQ(back.lastCell, 19);
   EXPECT_EQ(back.currentCell, 0);
   EXPECT_EQ(std::strlen(back.GetCellName()), 31u);
+  EXPECT_EQ(std::string(back.cells[1].name), std::string(30, 'y'));
   // The clamped sprite runs without touching anything outside its tables.
   SpriteState state;
   back.GetFinalState(&state);

@@ -56,6 +56,9 @@ TEST_F(DibBitmapTest, RoundTripsWithPaddedRows) {
         EXPECT_EQ(BmpField32(file, 22), c.h);
         EXPECT_EQ(BmpField16(file, 26), 1);
         EXPECT_EQ(BmpField16(file, 28), 24);
+        // Reserved, compression, image size, resolution and palette counts.
+        EXPECT_EQ(file.substr(6, 4), std::string(4, '\0'));
+        EXPECT_EQ(file.substr(30, 24), std::string(24, '\0'));
         // The file's first row is the image's bottom row; padding bytes are zero.
         const u32 bottom = c.topDown ? c.h - 1 : 0;
         EXPECT_EQ(file.substr(54, c.w * 3), Row(bmp, bottom)) << c.w;

@@ -20,6 +20,23 @@ GrpTileTrailer Trailer(int tile, int columnFlag, int columnWidth, int rowFlag, i
     return t;
 }
 
+TEST(GrpTiles, TrailerFieldsSitAtTheirOffsets) {
+    GrpTileTrailer t = Trailer(16, 1, 5, 1, -2);
+    t.unused1 = 0x04030201;
+    t.unused2 = 0x7F;
+    Bytes bytes(kGrpTileTrailerSize + 1, 0xEE);
+    WriteGrpTileTrailer(t, bytes.data());
+    const Bytes expected = {16, 0, 0, 0, 1, 2, 3, 4, 1, 0, 0, 0, 5, 0, 0, 0, 0x7F, 0, 0, 0,
+                            1,  0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 0xEE};
+    EXPECT_EQ(bytes, expected);
+
+    GrpTileTrailer back;
+    ASSERT_EQ(ReadGrpTileTrailer(bytes.data(), kGrpTileTrailerSize, &back), 1);
+    EXPECT_EQ(back.unused1, 0x04030201);
+    EXPECT_EQ(back.partialRowHeight, -2);
+    EXPECT_EQ(ReadGrpTileTrailer(bytes.data(), kGrpTileTrailerSize - 1, &back), 0);
+}
+
 TEST(GrpTiles, PartialColumnFollowsEachTileRow) {
     Bytes plane = {1, 2, 3, 4, 5, 6};
     ASSERT_EQ(RearrangeTiles(plane.data(), plane.size(), 3, 2, Trailer(2, 1, 1, 0, 0)), 1);

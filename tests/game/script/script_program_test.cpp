@@ -353,6 +353,12 @@ TEST_F(ScriptProgramTest, FrameBytesTerminateTheName) {
     EXPECT_EQ(std::strlen(frame.name), kScriptNameSize - 1);
     EXPECT_EQ(frame.position, 0x71717171u);
     EXPECT_EQ(ReadScriptFrame(bytes.data(), bytes.size() - 1, &frame), 0);
+
+    // A two-byte character that the terminator would cut in half is dropped whole.
+    bytes[kScriptNameSize - 2] = 0x82;
+    bytes[kScriptNameSize - 1] = 0xA0;
+    ASSERT_EQ(ReadScriptFrame(bytes.data(), bytes.size(), &frame), 1);
+    EXPECT_EQ(std::string(frame.name), std::string(kScriptNameSize - 2, 'q'));
 }
 
 TEST_F(ScriptProgramTest, ConstructionResetAndFree) {

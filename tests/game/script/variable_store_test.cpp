@@ -297,12 +297,17 @@ TEST_F(VariableStoreTest, SaveRanges) {
 
     // A caption filling its field comes back terminated.
     std::memset(&game[16], 'c', kCaptionSize);
+    // One whose last two-byte character the terminator would halve loses it whole.
+    std::memset(&game[16 + kCaptionSize], 'd', kCaptionSize - 2);
+    game[16 + 2 * kCaptionSize - 2] = 0x82;
+    game[16 + 2 * kCaptionSize - 1] = 0xA0;
     auto owner = std::make_unique<VariableStore>();
     VariableStore& other = *owner;
     ASSERT_EQ(other.ReadGameRange(game.data(), game.size()), 1);
     ASSERT_EQ(other.ReadSystemRange(system.data(), system.size()), 1);
     EXPECT_EQ(other.saveTime.second, 45);
     EXPECT_EQ(std::strlen(other.caption1), kCaptionSize - 1);
+    EXPECT_EQ(std::string(other.caption2), std::string(kCaptionSize - 2, 'd'));
     EXPECT_EQ(other.Get(VAR_MAP, 99), 3);
     EXPECT_EQ(other.Get(VAR_CGV, 1999), 7);
     EXPECT_EQ(other.IsTextRead(0, 0), 1);
