@@ -1,6 +1,7 @@
 #include "engine/resources/dib_bitmap.h"
 
 #include "host/sys/file.h"
+#include "host/sys/file_reader.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -90,11 +91,11 @@ int DibBitmap::SetGeometry(u8 layout, u8 format, u32 width, u32 height) {
 
 int DibBitmap::LoadBmp(const char* path, int topDown) {
     if (!path) return 0;
-    FILE* f = host::sys::OpenFile(path, "rb");
-    if (!f) return 0;
+    host::sys::FileReader f;
+    if (!f.Open(path)) return 0;
     u8 h[kBmpHeaderSize] = {};
     i64 fileSize = -1;
-    if (std::fread(h, 1, sizeof h, f) == sizeof h && fseeko(f, 0, SEEK_END) == 0) fileSize = ftello(f);
+    if (f.ReadExact(h, sizeof h)) fileSize = static_cast<i64>(f.Size());
 
     const u32 dataOffset = GetU32(h + 10);
     const u32 headerSize = GetU32(h + 14);
@@ -110,19 +111,12 @@ int DibBitmap::LoadBmp(const char* path, int topDown) {
                  compression == 0 && (bpp == 24 || bpp == 32) && width >= 1 && width <= kDibMaxSide &&
                  height >= 1 && height <= kDibMaxSide && dataOffset >= 14ull + headerSize &&
                  dataOffset + fileRow * static_cast<u64>(height) <= static_cast<u64>(fileSize);
-    if (!valid) {
-        std::fclose(f);
-        return 0;
-    }
+    if (!valid) return 0;
 
     const u32 w = static_cast<u32>(width), hgt = static_cast<u32>(height);
     const bool reuse = format_ == DIB_RGB24 && bpp == 24 && width_ == w && height_ == hgt && pixels_;
-    if (!reuse && !Alloc(w, hgt, bpp == 24 ? DIB_RGB24 : DIB_RGB24_ALPHA, 1)) {
-        std::fclose(f);
-        return 0;
-    }
-    if (fseeko(f, static_cast<off_t>(dataOffset), SEEK_SET) != 0) {
-        std::fclose(f);
+    if (!reuse && !Alloc(w, hgt, bpp == 24 ? DIB_RGB24 : DIB_RGB24_ALPHA, 1)) return 0;
+    if (!f.Seek(dataOffset)) {
         Free();
         return 0;
     }
@@ -130,15 +124,13 @@ int DibBitmap::LoadBmp(const char* path, int topDown) {
     const bool sameOrder = (topDown != 0) == fileTopFirst;
     std::vector<u8> row(static_cast<size_t>(fileRow));
     for (u32 j = 0; j < hgt; ++j) {
-        if (std::fread(row.data(), 1, row.size(), f) != row.size()) {
-            std::fclose(f);
+        if (!f.ReadExact(row.data(), row.size())) {
             Free();
             return 0;
         }
         const u32 target = sameOrder ? j : hgt - 1 - j;
         std::memcpy(pixels_ + static_cast<size_t>(target) * stride_, row.data(), stride_);
     }
-    std::fclose(f);
     return 1;
 }
 
