@@ -1,10 +1,9 @@
 #include "engine/resources/dib_bitmap.h"
 
-#include "host/sys/file.h"
+#include "host/sys/atomic_writer.h"
 #include "host/sys/file_reader.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -156,13 +155,10 @@ int DibBitmap::SaveBmp(const char* path, i32 x, i32 y, i32 width, i32 height, in
     PutU16(h + 26, 1);
     PutU16(h + 28, 24);
 
-    // Written beside the target and renamed over it, so a failed write leaves the old file.
-    char temp[1040];
-    int n = std::snprintf(temp, sizeof temp, "%s.tmp", path);
-    if (n < 0 || static_cast<size_t>(n) >= sizeof temp) return 0;
-    FILE* f = host::sys::OpenFile(temp, "wb");
-    if (!f) return 0;
-    bool ok = std::fwrite(h, 1, sizeof h, f) == sizeof h;
+    // A failed write leaves the old file.
+    host::sys::AtomicFileWriter f;
+    if (!f.Open(path)) return 0;
+    bool ok = f.Write(h, sizeof h);
 
     const u32 bytesPerPixel = bpp_ / 8;
     std::vector<u8> row(static_cast<size_t>(fileRow), 0);
@@ -175,13 +171,7 @@ int DibBitmap::SaveBmp(const char* path, i32 x, i32 y, i32 width, i32 height, in
         } else {
             for (u32 i = 0; i < rw; ++i) std::memcpy(&row[i * 3], src + i * 4, 3);
         }
-        ok = std::fwrite(row.data(), 1, row.size(), f) == row.size();
+        ok = f.Write(row.data(), row.size());
     }
-    ok = std::fflush(f) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok || !host::sys::RenameFile(temp, path)) {
-        host::sys::RemoveFile(temp);
-        return 0;
-    }
-    return 1;
+    return ok && f.Commit() ? 1 : 0;
 }

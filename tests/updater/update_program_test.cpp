@@ -2,6 +2,7 @@
 
 #include "host/sys/backend.h"
 #include "host/sys/file.h"
+#include "host/sys/headless.h"
 #include "host/sys/instance.h"
 #include "host/window/message_box.h"
 #include "tests/support/update_tree.h"
@@ -180,7 +181,7 @@ TEST_F(UpdateProgramTest, FailedCopyKeepsTheOldFileAndIsReported) {
     WriteNativeFile(game_ + "/srp_6.pac", "old 6");
     const timespec old[2] = {{900000000, 0}, {900000000, 0}};
     ASSERT_EQ(0, ::utimensat(AT_FDCWD, (game_ + "/srp_6.pac").c_str(), old, 0));
-    host::sys::headless::FailOpenMatching("srp_6.pac.tmp");
+    host::sys::headless::FailAtomicWrite("srp_6.pac", host::sys::headless::WriteStep::Write);
 
     EXPECT_EQ(1, Run({kDialogUpdateButton, IDOK}));
     EXPECT_EQ("new 5", ReadNativeFile(game_ + "/srp_5.pac")) << "the other files still go in";
