@@ -37,7 +37,8 @@ int main() {
     std::this_thread::sleep_for(std::chrono::milliseconds(3500));
 
     ResourceLocator locator;
-    if (!locator.Find("wanted_script", RES_SCRIPT, 0) || locator.CandidateIndex() != 7) {
+    ResourceRef ref;
+    if (!locator.Find("wanted_script", RES_SCRIPT, 0, &ref) || ref.candidate != 7) {
         std::fprintf(stderr, "lookup failed\n");
         return 1;
     }
@@ -46,7 +47,7 @@ int main() {
     std::vector<double> perLookupUs;
     for (int b = 0; b < kBatches; ++b) {
         auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kPerBatch; ++i) locator.Find("WANTED_script", RES_SCRIPT, 0);
+        for (int i = 0; i < kPerBatch; ++i) locator.Find("WANTED_script", RES_SCRIPT, 0, &ref);
         auto end = std::chrono::steady_clock::now();
         perLookupUs.push_back(std::chrono::duration<double, std::micro>(end - start).count() / kPerBatch);
     }

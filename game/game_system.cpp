@@ -72,9 +72,10 @@ int GameSystem::LoadSystemConfig() {
     i32 saveType = 0;
     char saveBrand[kConfigNameSize] = {};
     char saveGame[kConfigNameSize] = {};
-    if (locator.Find("_system", RES_SCRIPT, 1)) {
+    ResourceRef ref;
+    if (locator.Find("_system", RES_SCRIPT, 1, &ref)) {
         ConfigFile& config = systemConfig;
-        config.Open(locator.FoundPath(), locator.FoundOffset(), locator.FoundSize());
+        config.Open(ref);
 
         config.GetString(kSystemSection, "GAME_TITLE", gameTitle, sizeof gameTitle);
         config.GetString(kSystemSection, "BRAND_NAME", brandName, sizeof brandName);
@@ -159,7 +160,7 @@ int GameSystem::LoadSystemConfig() {
     variables.sys[SYS_FULLSCREEN_TYPE] = static_cast<u8>(ClassifyMonitorAspect());
     locator.SetupSaveFolder(static_cast<u32>(saveType), saveBrand, saveGame);
     variables.LoadNameLists();
-    if (locator.Find("_filemacro", RES_SCRIPT, 1)) fileMacros.Load(locator.FoundPath(), locator.FoundOffset());
+    if (locator.Find("_filemacro", RES_SCRIPT, 1, &ref)) fileMacros.Load(ref);
     LoadCharacterTable();
     SetDefaultCatchphrases();
     return 1;

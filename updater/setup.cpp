@@ -1,12 +1,14 @@
 #include "updater/setup.h"
 
+#include "host/sys/atomic_writer.h"
 #include "host/sys/debug.h"
 #include "host/sys/file.h"
+#include "host/sys/file_meta.h"
+#include "host/sys/file_reader.h"
 #include "host/sys/sjis.h"
 #include "host/window/message_box.h"
 #include "updater/drive_info.h"
 #include "updater/file_lists.h"
-#include "updater/file_meta.h"
 
 #include <cstdio>
 #include <cstring>
@@ -29,8 +31,6 @@ constexpr const char* kNotRunText =
     "\x83\x41\x83\x62\x83\x76\x83\x66\x81\x5b\x83\x67\x82\xf0\x8d\x73\x82\xa6\x82\xdc\x82\xb9\x82\xf1\x82\xc5"
     "\x82\xb5\x82\xbd\x81\x42";
 constexpr const char* kErrorCaption = "\x83\x47\x83\x89\x81\x5b";  // "エラー"
-
-constexpr const char* kTempSuffix = ".tmp";
 
 u8 g_copyBuffer[kCopyBlockSize];
 
@@ -161,8 +161,7 @@ int Setup::LocateSource(const char* gameFolderName, const char* gameExecutable) 
             char probe[kSetupPathSize];
             int n = std::snprintf(probe, sizeof probe, "%c:/%s/%s", letter, gameFolderName, gameExecutable);
             if (n < 0 || size_t(n) >= sizeof probe) continue;
-            if (FILE* f = host::sys::OpenFile(probe, "rb")) {
-                std::fclose(f);
+            if (host::sys::FileReader f; f.Open(probe)) {
                 const char drive[3] = {letter, ':', '\0'};
                 CopyText(sourceFolder_, sizeof sourceFolder_, drive);
                 return 1;
@@ -210,42 +209,23 @@ int Setup::ReadValue(const char* name, u32 type, void* buffer, u32 size) {
 }
 
 int Setup::CopyOneFile(const char* destination, const char* source, const char* /*name*/) {
-    char temp[kSetupPathSize];
-    int n = std::snprintf(temp, sizeof temp, "%s%s", destination, kTempSuffix);
-    if (n < 0 || size_t(n) >= sizeof temp) return 0;
-    FILE* in = host::sys::OpenFile(source, "rb");
-    if (!in) return 0;
-    FILE* out = host::sys::OpenFile(temp, "wb");
-    if (!out) {
-        std::fclose(in);
-        return 0;
-    }
-
-    bool ok = true;
+    host::sys::FileReader in;
+    u32 mode = 0;
+    if (!in.Open(source) || !host::sys::GetFileMode(source, &mode)) return 0;
+    host::sys::AtomicFileWriter out;
+    if (!out.Open(destination)) return 0;
+    // A "normal" file: the game executable stays executable, read-only is cleared.
+    bool ok = out.SetMode((mode & 0777) | 0600);
     u64 copied = 0;
-    for (;;) {
-        size_t got = std::fread(g_copyBuffer, 1, sizeof g_copyBuffer, in);
-        if (got > 0 && std::fwrite(g_copyBuffer, 1, got, out) != got) {
-            ok = false;
-            break;
-        }
+    while (ok && in.Remaining() > 0) {
+        const size_t got = in.Read(g_copyBuffer, sizeof g_copyBuffer);
+        ok = got > 0 && out.Write(g_copyBuffer, got);
         copied += got;
-        if (got < sizeof g_copyBuffer) {
-            // A short block is the last only when the file really ended.
-            if (std::ferror(in) || !std::feof(in)) ok = false;
-            break;
-        }
     }
-    ok = ok && CopyFileMode(out, source) && SyncFile(out);
-    if (std::fclose(out) != 0) ok = false;
-    std::fclose(in);
-
-    host::sys::FileInfo sourceInfo, tempInfo;
-    ok = ok && host::sys::StatFile(source, &sourceInfo) && host::sys::StatFile(temp, &tempInfo) &&
-         sourceInfo.size == copied && tempInfo.size == copied;
-    ok = ok && host::sys::RenameFile(temp, destination);
-    if (!ok) host::sys::RemoveFile(temp);
-    return ok ? 1 : 0;
+    // A source that changed while it was copied is not taken.
+    host::sys::FileInfo sourceInfo;
+    ok = ok && host::sys::StatFile(source, &sourceInfo) && sourceInfo.size == copied;
+    return ok && out.Commit() ? 1 : 0;
 }
 
 u64 Setup::QueryFileSize(const char* path) {
@@ -295,9 +275,9 @@ int Setup::Update() {
             }
             if (!host::sys::FileExists(source)) continue;  // not part of this update
             // Times are stamped only on a file that was really replaced.
-            FileTimes times;
-            if (!GetFileTimes(source, &times) || !MakeParentFolders(name) ||
-                !CopyOneFile(destination, source, name) || !SetFileTimes(destination, times)) {
+            host::sys::FileTimes times;
+            if (!host::sys::GetFileTimes(source, &times) || !MakeParentFolders(name) ||
+                !CopyOneFile(destination, source, name) || !host::sys::SetFileTimes(destination, times)) {
                 ++failed;
                 Trace("could not update", destination);
             }

@@ -109,9 +109,9 @@ int GraphicsManager::CreateTexture(int slot, u32 width, u32 height, u32 format, 
     return imageTextures[slot].Create(Device3D(), width, height, format, pool);
 }
 
-int GraphicsManager::LoadTexture(int slot, const char* path, u32 fileOffset, u32 pool) {
+int GraphicsManager::LoadTexture(int slot, const ResourceRef& ref, u32 pool) {
     if (!InRange(slot, kImageTextureCount) || !device.HasDevice()) return 0;
-    return imageTextures[slot].LoadFile(Device3D(), path, fileOffset, pool);
+    return imageTextures[slot].LoadFile(Device3D(), ref, pool);
 }
 
 int GraphicsManager::CopyTexture(int source, int destination) {

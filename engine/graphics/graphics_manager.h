@@ -73,7 +73,7 @@ public:
                   float rotationX, float rotationY, float rotationZ, float centreX, float centreY);
 
     int CreateTexture(int slot, u32 width, u32 height, u32 format, u32 pool);
-    int LoadTexture(int slot, const char* path, u32 fileOffset, u32 pool);
+    int LoadTexture(int slot, const ResourceRef& ref, u32 pool);
     int CopyTexture(int source, int destination);
     // The text texture's font settings stay.
     int CreateTextTexture(int slot, u32 width, u32 height, u32 format, u32 pool);

@@ -11,6 +11,7 @@
 #include "engine/resources/grp_header.h"
 #include "engine/resources/grp_tiles.h"
 #include "host/gpu/image_file.h"
+#include "host/sys/file_reader.h"
 
 namespace {
 
@@ -102,17 +103,19 @@ int Texture::Create(host::gpu::Device* device, u32 width, u32 height, u32 format
     return 1;
 }
 
-int Texture::LoadGrp(host::gpu::Device* device, const char* path, u32 fileOffset) {
-    if (!path || !(HasSuffix(path, ".GRP") || HasSuffix(path, ".PAC"))) return 0;
+int Texture::LoadGrp(host::gpu::Device* device, const ResourceRef& ref) {
+    if (!(HasSuffix(ref.path, ".GRP") || HasSuffix(ref.path, ".PAC"))) return 0;
     Release();
+    host::sys::FileReader reader;
+    if (!OpenResource(ref, &reader)) return 0;
     std::vector<u8> bytes;
     GrpHeader header;
-    if (!ReadGrpBytes(path, i64(fileOffset), i64(kGrpHeaderSize), &bytes)) return 0;
+    if (!ReadGrpBytes(&reader, kGrpHeaderSize, &bytes)) return 0;
     if (!ReadGrpHeader(bytes.data(), bytes.size(), &header)) return 0;
     // A header is outside input: a picture larger than any the decoder takes is
     // refused before its texture is made.
     if (u64(header.width) * header.height > kGrpMaxImagePixels) return 0;
-    if (!ReadGrpBytes(path, i64(fileOffset), i64(GrpPictureBytes(header)), &bytes)) return 0;
+    if (!ReadGrpBytes(&reader, GrpPictureBytes(header), &bytes)) return 0;
 
     if (!Create(device, header.width, header.height, u32(host::gpu::Format::A8R8G8B8),
                 u32(host::gpu::Pool::Managed)))
@@ -135,17 +138,16 @@ int Texture::LoadGrp(host::gpu::Device* device, const char* path, u32 fileOffset
     return 1;
 }
 
-int Texture::LoadFile(host::gpu::Device* device, const char* path, u32 fileOffset, u32 pool) {
+int Texture::LoadFile(host::gpu::Device* device, const ResourceRef& ref, u32 pool) {
     Release();
-    if (!path) return 0;
-    if (!IsImageFileName(path)) return LoadGrp(device, path, fileOffset);
+    if (!IsImageFileName(ref.path)) return LoadGrp(device, ref);
     if (!device) return 0;
     // Decoded to A8R8G8B8 at the file's exact size, so the pixel work, the hit
     // mask and the reset backup all see 32-bit rows of the size they expect.
     host::gpu::TexturePtr t;
     host::gpu::ImageInfo info;
     if (host::gpu::Failed(
-            host::gpu::CreateTextureFromFile(device, path, static_cast<host::gpu::Pool>(pool), &t, &info)))
+            host::gpu::CreateTextureFromFile(device, ref.path, static_cast<host::gpu::Pool>(pool), &t, &info)))
         return 0;
     host::gpu::SurfaceDesc desc;
     if (host::gpu::Failed(t->GetDesc(&desc))) return 0;

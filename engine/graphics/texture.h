@@ -8,6 +8,7 @@
 // the lock's pitch; the pixel work covers the image area at the top left of the
 // texture unless an operation says otherwise.
 #pragma once
+#include "engine/resources/resource_ref.h"
 #include "host/gpu/device.h"
 #include "host/gpu/texture.h"
 #include "host/gpu/types.h"
@@ -44,12 +45,13 @@ public:
     // not below width and height; the image size is width x height. format and
     // pool are the device's numbers (host::gpu::Format, host::gpu::Pool).
     int Create(host::gpu::Device* device, u32 width, u32 height, u32 format, u32 pool);
-    // A GRP picture at fileOffset of a loose file or a pac archive (the path
-    // must end in ".GRP" or ".PAC"). 1, or 0 with the texture empty.
-    int LoadGrp(host::gpu::Device* device, const char* path, u32 fileOffset);
+    // A GRP picture, a loose file or an entry of a pac archive (the path must end
+    // in ".GRP" or ".PAC"). 1, or 0 with the texture empty; a picture whose header
+    // claims more bytes than its entry holds is refused.
+    int LoadGrp(host::gpu::Device* device, const ResourceRef& ref);
     // Image files (.BMP .TGA .DDS .DIB .JPG .PNG) as loose files, at their exact
     // size; any other name goes to LoadGrp.
-    int LoadFile(host::gpu::Device* device, const char* path, u32 fileOffset, u32 pool);
+    int LoadFile(host::gpu::Device* device, const ResourceRef& ref, u32 pool);
     void Release();
 
     // All of level 0; 0 without a texture, when already locked or on failure.

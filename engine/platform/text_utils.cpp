@@ -1,6 +1,7 @@
 #include "engine/platform/text_utils.h"
 
 #include "host/sys/file.h"
+#include "host/sys/file_reader.h"
 #include "host/sys/folders.h"
 #include "host/sys/sjis.h"
 
@@ -271,10 +272,8 @@ int GetSpecialFolder(int id, char* out, size_t outSize) {
 int FileExists(const char* path) {
     if (!path || !*path) return 0;
     if (!host::sys::FileExists(path)) return 0;
-    FILE* f = host::sys::OpenFile(path, "rb");
-    if (!f) return 0;
-    std::fclose(f);
-    return 1;
+    host::sys::FileReader file;
+    return file.Open(path) ? 1 : 0;
 }
 
 int DirectoryExists(const char* path) {

@@ -1,38 +1,33 @@
 #include "engine/resources/config_file.h"
 
 #include "engine/platform/text_utils.h"
-#include "host/sys/file.h"
+#include "host/sys/file_reader.h"
 #include "host/sys/sjis.h"
 
 #include <cstring>
-
-i64 TextEnd(u32 offset, u32 size) {
-    if (offset == 0 && size == 0) return -1;
-    return static_cast<i64>(offset) + size;
-}
 
 namespace {
 
 // Reads up to size-1 bytes of one line; *cut tells that the buffer filled before the
 // line ended. Told by where the terminator landed, not by strlen, so a NUL byte
 // inside the line cannot hide the cut.
-bool ReadLinePart(FILE* file, i64 end, char* buf, int size, bool* cut) {
+bool ReadLinePart(host::sys::FileReader* file, char* buf, int size, bool* cut) {
     buf[size - 1] = 1;
-    if (!host::sys::ReadTextLine(buf, size, file, end)) return false;
+    if (!file->ReadTextLine(buf, size)) return false;
     *cut = buf[size - 1] == '\0' && buf[size - 2] != '\n';
     return true;
 }
 
 }  // namespace
 
-bool ReadConfigLine(FILE* file, i64 end, char* buf, int size) {
-    if (!buf || size < 2) return false;
+bool ReadConfigLine(host::sys::FileReader* file, char* buf, int size) {
+    if (!file || !buf || size < 2) return false;
     bool cut = false;
-    if (!ReadLinePart(file, end, buf, size, &cut)) return false;
+    if (!ReadLinePart(file, buf, size, &cut)) return false;
     if (cut) {
         char rest[256];
         bool more = true;
-        while (more && ReadLinePart(file, end, rest, sizeof rest, &more)) {
+        while (more && ReadLinePart(file, rest, sizeof rest, &more)) {
         }
     }
     TrimLine(buf);
@@ -74,57 +69,41 @@ void SplitKeyLine(const char* line, char* key, size_t keySize, char* value, size
 
 }  // namespace
 
-ConfigFile::ConfigFile() : path_{}, offset_(0), size_(0) {}
+ConfigFile::ConfigFile() { ClearResourceRef(&ref_); }
 
 ConfigFile::~ConfigFile() = default;
 
-int ConfigFile::Open(const char* path, u32 offset, u32 size) {
-    path_[0] = '\0';
-    offset_ = 0;
-    size_ = 0;
-    if (!path || std::strlen(path) >= sizeof path_) return 0;
-    std::memcpy(path_, path, std::strlen(path) + 1);
-    offset_ = offset;
-    size_ = size;
-    return FileExists(path_) ? 1 : 0;
+int ConfigFile::Open(const ResourceRef& ref) {
+    ref_ = ref;
+    return ref_.path[0] && FileExists(ref_.path) ? 1 : 0;
 }
 
 int ConfigFile::ReadValue(const char* section, const char* key, char* out, size_t outSize) {
     if (!section || !key) return 0;
-    FILE* f = host::sys::OpenFile(path_, "r");
-    if (!f) return 0;
+    host::sys::FileReader f;
+    if (!OpenResource(ref_, &f)) return 0;
     if (out && outSize) std::memset(out, 0, outSize);
-    i64 end = TextEnd(offset_, size_);
-    if (fseeko(f, static_cast<off_t>(offset_), SEEK_SET) != 0) {
-        std::fclose(f);
-        return 0;
-    }
 
     char line[kConfigLineSize];
     char name[kConfigLineSize];
     bool inSection = false;
-    for (int n = 0; n < kConfigMaxLines && ReadConfigLine(f, end, line, sizeof line); ++n) {
+    for (int n = 0; n < kConfigMaxLines && ReadConfigLine(&f, line, sizeof line); ++n) {
         if (ParseSectionHeader(line, name, sizeof name) && std::strcmp(name, section) == 0) {
             inSection = true;
             break;
         }
     }
-    if (!inSection) {
-        std::fclose(f);
-        return 0;
-    }
+    if (!inSection) return 0;
 
     char value[kConfigLineSize];
-    for (int n = 0; n < kConfigMaxLines && ReadConfigLine(f, end, line, sizeof line); ++n) {
+    for (int n = 0; n < kConfigMaxLines && ReadConfigLine(&f, line, sizeof line); ++n) {
         if (line[0] == '[') break;
         SplitKeyLine(line, name, sizeof name, value, sizeof value);
         if (std::strcmp(name, key) == 0) {
             CopyText(out, outSize, value);
-            std::fclose(f);
             return 1;
         }
     }
-    std::fclose(f);
     return 0;
 }
 

@@ -4,11 +4,9 @@
 // Format: "[NAME]" starts a section; "KEY=VALUE" lines follow. Comments (";", "//")
 // end a line anywhere. Section and key names compare case-sensitively.
 #pragma once
+#include "engine/resources/resource_ref.h"
 #include "host/sys/types.h"
 
-#include <cstdio>
-
-constexpr size_t kConfigPathSize = 1024;
 // One configuration line, terminator included.
 constexpr int kConfigLineSize = 1024;
 // Texts are far shorter; a search that gets this far gives up.
@@ -21,9 +19,9 @@ public:
     ConfigFile();
     virtual ~ConfigFile();
 
-    // Keeps where the text lies. `size` bounds it inside an archive; a loose file
-    // (offset and size both 0) runs to its end. 0 when the file does not exist.
-    int Open(const char* path, u32 offset, u32 size);
+    // Keeps where the text lies; a text inside an archive ends at its entry's size.
+    // 0 when the file does not exist.
+    int Open(const ResourceRef& ref);
 
     // 1 and the value; 0 when the file does not open (buffer untouched) or the key is
     // not found (buffer cleared).
@@ -37,21 +35,13 @@ public:
     // Every byte shifts in a nibble: digits and A-F/a-f their value, anything else 0.
     int GetHex(const char* section, const char* key, u32* out);
 
-    const char* Path() const { return path_; }
-    u32 Offset() const { return offset_; }
-    u32 Size() const { return size_; }
-
 private:
-    char path_[kConfigPathSize];
-    u32 offset_;
-    u32 size_;
+    ResourceRef ref_;
 };
 
 // Shared by the text readers.
-// Byte offset at which a text of (offset, size) ends, or -1 for the end of the file.
-i64 TextEnd(u32 offset, u32 size);
-// Reads one line in text mode up to `end` and trims it. The rest of a line longer than
-// the buffer is skipped, so it can never pass for a line of its own. False at the end.
-bool ReadConfigLine(FILE* file, i64 end, char* buf, int size);
+// Reads one line in text mode and trims it. The rest of a line longer than the buffer
+// is skipped, so it can never pass for a line of its own. False at the end.
+bool ReadConfigLine(host::sys::FileReader* file, char* buf, int size);
 // For a line starting with "[": the name up to the next "]" (multibyte-aware), trimmed.
 bool ParseSectionHeader(const char* line, char* name, size_t nameSize);

@@ -1,10 +1,11 @@
 #include "engine/resources/dib_bitmap.h"
 
+#include "host/sys/atomic_writer.h"
 #include "host/sys/byte_codec.h"
 #include "host/sys/file.h"
+#include "host/sys/file_reader.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -109,11 +110,11 @@ int DibBitmap::SetGeometry(u8 layout, u8 format, u32 width, u32 height) {
 
 int DibBitmap::LoadBmp(const char* path, int topDown) {
     if (!path) return 0;
-    FILE* f = host::sys::OpenFile(path, "rb");
-    if (!f) return 0;
+    host::sys::FileReader f;
+    if (!f.Open(path)) return 0;
     u8 h[kBmpHeaderSize] = {};
     i64 fileSize = -1;
-    if (std::fread(h, 1, sizeof h, f) == sizeof h && fseeko(f, 0, SEEK_END) == 0) fileSize = ftello(f);
+    if (f.ReadExact(h, sizeof h)) fileSize = static_cast<i64>(f.Size());
 
     BmpHeader header;
     const bool parsed = host::sys::ReadRecord(h, sizeof h, &header);
@@ -132,19 +133,12 @@ int DibBitmap::LoadBmp(const char* path, int topDown) {
                  (bpp == 24 || bpp == 32) && width >= 1 && width <= kDibMaxSide &&
                  height >= 1 && height <= kDibMaxSide && dataOffset >= 14ull + headerSize &&
                  dataOffset + fileRow * static_cast<u64>(height) <= static_cast<u64>(fileSize);
-    if (!valid) {
-        std::fclose(f);
-        return 0;
-    }
+    if (!valid) return 0;
 
     const u32 w = static_cast<u32>(width), hgt = static_cast<u32>(height);
     const bool reuse = format_ == DIB_RGB24 && bpp == 24 && width_ == w && height_ == hgt && pixels_;
-    if (!reuse && !Alloc(w, hgt, bpp == 24 ? DIB_RGB24 : DIB_RGB24_ALPHA, 1)) {
-        std::fclose(f);
-        return 0;
-    }
-    if (fseeko(f, static_cast<off_t>(dataOffset), SEEK_SET) != 0) {
-        std::fclose(f);
+    if (!reuse && !Alloc(w, hgt, bpp == 24 ? DIB_RGB24 : DIB_RGB24_ALPHA, 1)) return 0;
+    if (!f.Seek(dataOffset)) {
         Free();
         return 0;
     }
@@ -152,15 +146,13 @@ int DibBitmap::LoadBmp(const char* path, int topDown) {
     const bool sameOrder = (topDown != 0) == fileTopFirst;
     std::vector<u8> row(static_cast<size_t>(fileRow));
     for (u32 j = 0; j < hgt; ++j) {
-        if (std::fread(row.data(), 1, row.size(), f) != row.size()) {
-            std::fclose(f);
+        if (!f.ReadExact(row.data(), row.size())) {
             Free();
             return 0;
         }
         const u32 target = sameOrder ? j : hgt - 1 - j;
         std::memcpy(pixels_ + static_cast<size_t>(target) * stride_, row.data(), stride_);
     }
-    std::fclose(f);
     return 1;
 }
 
@@ -188,13 +180,10 @@ int DibBitmap::SaveBmp(const char* path, i32 x, i32 y, i32 width, i32 height, in
     u8 h[kBmpHeaderSize];
     if (!host::sys::WriteRecord(header, h, sizeof h)) return 0;
 
-    // Written beside the target and renamed over it, so a failed write leaves the old file.
-    char temp[1040];
-    int n = std::snprintf(temp, sizeof temp, "%s.tmp", path);
-    if (n < 0 || static_cast<size_t>(n) >= sizeof temp) return 0;
-    FILE* f = host::sys::OpenFile(temp, "wb");
-    if (!f) return 0;
-    bool ok = std::fwrite(h, 1, sizeof h, f) == sizeof h;
+    // A failed write leaves the old file.
+    host::sys::AtomicFileWriter f;
+    if (!f.Open(path)) return 0;
+    bool ok = f.Write(h, sizeof h);
 
     const u32 bytesPerPixel = bpp_ / 8;
     std::vector<u8> row(static_cast<size_t>(fileRow), 0);
@@ -207,13 +196,7 @@ int DibBitmap::SaveBmp(const char* path, i32 x, i32 y, i32 width, i32 height, in
         } else {
             for (u32 i = 0; i < rw; ++i) std::memcpy(&row[i * 3], src + i * 4, 3);
         }
-        ok = std::fwrite(row.data(), 1, row.size(), f) == row.size();
+        ok = f.Write(row.data(), row.size());
     }
-    ok = std::fflush(f) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok || !host::sys::RenameFile(temp, path)) {
-        host::sys::RemoveFile(temp);
-        return 0;
-    }
-    return 1;
+    return ok && f.Commit() ? 1 : 0;
 }

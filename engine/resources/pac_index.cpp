@@ -2,6 +2,7 @@
 
 #include "host/sys/byte_codec.h"
 #include "host/sys/file.h"
+#include "host/sys/file_reader.h"
 #include "host/sys/sjis.h"
 
 #include <cstdint>
@@ -79,11 +80,11 @@ int PacIndex::Parse(const u8* data, size_t dataSize, u64 fileSize) {
     return 1;
 }
 
-int PacIndex::Read(FILE* file, u64 fileSize) {
+int PacIndex::Read(host::sys::FileReader* file) {
     entries_.clear();
     u8 header[kPacHeaderSize];
-    if (!file || fseeko(file, 0, SEEK_SET) != 0 || std::fread(header, 1, sizeof header, file) != sizeof header)
-        return 0;
+    if (!file || !file->Seek(0) || !file->ReadExact(header, sizeof header)) return 0;
+    const u64 fileSize = file->Size();
     PacHeader parsed;
     if (!host::sys::ReadRecord(header, sizeof header, &parsed)) return 0;
     const u16 count = parsed.count;
@@ -92,34 +93,46 @@ int PacIndex::Read(FILE* file, u64 fileSize) {
     std::vector<u8> bytes(kPacHeaderSize + static_cast<size_t>(count) * (nameLength + 8u));
     std::memcpy(bytes.data(), header, sizeof header);
     size_t rest = bytes.size() - kPacHeaderSize;
-    if (std::fread(bytes.data() + kPacHeaderSize, 1, rest, file) != rest) return 0;
+    if (!file->ReadExact(bytes.data() + kPacHeaderSize, rest)) return 0;
     return Parse(bytes.data(), bytes.size(), fileSize);
 }
 
-int PacIndex::Find(const char* name, u32* offset, u32* size) const {
+int PacIndex::Lookup(const char* name, PacEntry* out) const {
     if (!name || !*name) return 0;
     std::string key;
     FoldName(name, std::strlen(name), &key);
     auto it = entries_.find(key);
-    if (it == entries_.end() || !it->second.readable) return 0;
-    if (offset) *offset = it->second.offset;
-    if (size) *size = it->second.size;
+    if (it == entries_.end()) return 0;
+    if (out) *out = it->second;
+    return 1;
+}
+
+int PacIndex::Find(const char* name, u32* offset, u32* size) const {
+    PacEntry entry;
+    if (!Lookup(name, &entry) || !entry.readable) return 0;
+    if (offset) *offset = entry.offset;
+    if (size) *size = entry.size;
     return 1;
 }
 
 namespace {
 
-int ReadArchive(const char* path, u64 fileSize, PacIndex* index) {
-    FILE* f = host::sys::OpenFile(path, "rb");
-    if (!f) return 0;
-    int ok = index->Read(f, fileSize);
-    std::fclose(f);
-    return ok;
+int ReadArchive(const char* path, PacIndex* index) {
+    host::sys::FileReader f;
+    return f.Open(path) ? index->Read(&f) : 0;
 }
 
 }  // namespace
 
 int PacIndexCache::Find(const char* archivePath, const char* name, u32* offset, u32* size) {
+    PacEntry entry;
+    if (!Lookup(archivePath, name, &entry) || !entry.readable) return 0;
+    if (offset) *offset = entry.offset;
+    if (size) *size = entry.size;
+    return 1;
+}
+
+int PacIndexCache::Lookup(const char* archivePath, const char* name, PacEntry* out) {
     if (!archivePath || !*archivePath || !name || !*name) return 0;
     std::string key(archivePath);
     host::sys::FileInfo info;
@@ -133,17 +146,16 @@ int PacIndexCache::Find(const char* archivePath, const char* name, u32* offset, 
         fresh.size = info.size;
         fresh.modifiedNs = info.modifiedNs;
         // An archive that does not open now may open later: only what was read is kept.
-        FILE* f = host::sys::OpenFile(archivePath, "rb");
-        if (!f) {
+        host::sys::FileReader f;
+        if (!f.Open(archivePath)) {
             archives_.erase(key);
             return 0;
         }
-        fresh.valid = fresh.index.Read(f, info.size) != 0;
-        std::fclose(f);
+        fresh.valid = fresh.index.Read(&f) != 0;
         it = archives_.insert_or_assign(key, std::move(fresh)).first;
     }
     if (!it->second.valid) return 0;
-    return it->second.index.Find(name, offset, size);
+    return it->second.index.Lookup(name, out);
 }
 
 int PacFindEntry(const char* archivePath, const char* name, u32* offset, u32* size) {
@@ -151,6 +163,6 @@ int PacFindEntry(const char* archivePath, const char* name, u32* offset, u32* si
     host::sys::FileInfo info;
     if (!host::sys::StatFile(archivePath, &info) || info.isDirectory) return 0;
     PacIndex index;
-    if (!ReadArchive(archivePath, info.size, &index)) return 0;
+    if (!ReadArchive(archivePath, &index)) return 0;
     return index.Find(name, offset, size);
 }

@@ -6,9 +6,12 @@
 #pragma once
 #include "host/sys/types.h"
 
-#include <cstdio>
 #include <string>
 #include <unordered_map>
+
+namespace host::sys {
+class FileReader;
+}
 
 constexpr size_t kPacHeaderSize = 7;
 
@@ -22,12 +25,16 @@ class PacIndex {
 public:
     // Reads the index from header and entry bytes (data, dataSize) of an archive of
     // fileSize bytes. An archive whose name length is 0 or whose index runs past its
-    // end is refused (0); an entry whose data lies past the end is never found. Names
-    // match ignoring ASCII case, the first entry of a name winning.
+    // end is refused (0); an entry whose data lies past the end keeps its name but is
+    // never readable. Names match ignoring ASCII case, the first entry of a name
+    // winning.
     int Parse(const u8* data, size_t dataSize, u64 fileSize);
-    // Reads header and index from an open archive of fileSize bytes.
-    int Read(FILE* file, u64 fileSize);
+    // Reads header and index from a reader over the whole archive.
+    int Read(host::sys::FileReader* file);
+    // Only entries whose data lies inside the archive are found.
     int Find(const char* name, u32* offset, u32* size) const;
+    // 1 for any entry that holds the name, inside the archive or not.
+    int Lookup(const char* name, PacEntry* out) const;
     void Clear() { entries_.clear(); }
     size_t EntryCount() const { return entries_.size(); }
 
@@ -41,6 +48,8 @@ private:
 class PacIndexCache {
 public:
     int Find(const char* archivePath, const char* name, u32* offset, u32* size);
+    // Like PacIndex::Lookup, for the archive at the path.
+    int Lookup(const char* archivePath, const char* name, PacEntry* out);
     void Clear() { archives_.clear(); }
 
 private:

@@ -104,19 +104,11 @@ bool IsSafeResourceName(const char* name) {
     return std::strstr(name, "..") == nullptr;
 }
 
-ResourceLocator::ResourceLocator()
-    : foundPath_{}, foundOffset_(0), foundSize_(0), candidate_(0), mediaRead_(0), driveScan_(0), mediaVolume_{},
-      mediaFolder_{}, saveFolder_{} {}
+ResourceLocator::ResourceLocator() : mediaRead_(0), driveScan_(0), mediaVolume_{}, mediaFolder_{}, saveFolder_{} {}
 
 ResourceLocator::~ResourceLocator() = default;
 
-void ResourceLocator::Reset() {
-    foundPath_[0] = '\0';
-    foundOffset_ = 0;
-    foundSize_ = 0;
-    candidate_ = 0;
-    driveScan_ = 0;
-}
+void ResourceLocator::Reset() { driveScan_ = 0; }
 
 int ResourceLocator::SetMedia(const char* volumeLabel, const char* gameFolder) {
     if (!volumeLabel || !*volumeLabel || !gameFolder || !*gameFolder) return 0;
@@ -125,7 +117,7 @@ int ResourceLocator::SetMedia(const char* volumeLabel, const char* gameFolder) {
     return 1;
 }
 
-int ResourceLocator::TryCandidates(const char* name, u32 kind, const char* prefix) {
+int ResourceLocator::TryCandidates(const char* name, u32 kind, const char* prefix, ResourceRef* out) {
     const KindCandidates& k = kCandidates[kind];
     char rel[kFoundPathSize];
     char path[kFoundPathSize];
@@ -143,16 +135,25 @@ int ResourceLocator::TryCandidates(const char* name, u32 kind, const char* prefi
             if (n < 0 || static_cast<size_t>(n) >= sizeof path) continue;
             p = path;
         }
-        u32 offset = 0, size = 0;
+        u64 offset = 0, size = 0;
+        bool inside = true;
         if (i < kLooseCandidates) {
-            if (!FileExists(p)) continue;
-        } else if (!pacCache_.Find(p, name, &offset, &size)) {
-            continue;
+            host::sys::FileInfo info;
+            if (!FileExists(p) || !host::sys::StatFile(p, &info)) continue;
+            size = info.size;
+        } else {
+            PacEntry entry;
+            if (!pacCache_.Lookup(p, name, &entry)) continue;
+            offset = entry.offset;
+            size = entry.size;
+            inside = entry.readable;
         }
-        CopyText(foundPath_, sizeof foundPath_, p);
-        foundOffset_ = offset;
-        foundSize_ = size;
-        candidate_ = i;
+        CopyText(out->path, sizeof out->path, p);
+        CopyText(out->name, sizeof out->name, name);
+        out->offset = offset;
+        out->size = size;
+        out->candidate = i;
+        out->inside = inside ? 1 : 0;
         return 1;
     }
     return 0;
@@ -173,25 +174,27 @@ bool ResourceLocator::InstalledLocally(u32 kind) {
     return false;
 }
 
-int ResourceLocator::Find(const char* name, u32 kind, int retry) {
+int ResourceLocator::Find(const char* name, u32 kind, int retry, ResourceRef* out) {
+    if (!out) return 0;
+    ClearResourceRef(out);
     if (!name || !*name || kind >= kResourceKindCount || !kCandidates[kind].archives) return 0;
     if (!IsSafeResourceName(name)) return 0;
-    return FindOnce(name, kind, retry);
+    return FindOnce(name, kind, retry, out);
 }
 
-int ResourceLocator::FindOnce(const char* name, u32 kind, int retry) {
-    if (TryCandidates(name, kind, nullptr)) return 1;
+int ResourceLocator::FindOnce(const char* name, u32 kind, int retry, ResourceRef* out) {
+    if (TryCandidates(name, kind, nullptr, out)) return 1;
     if (!mediaRead_ || !kCandidates[kind].disc) return 0;
 
     bool installed = InstalledLocally(kind);
     char root[kDriveRootSize];
-    if (FindMediaDrive(root, sizeof root)) return TryCandidates(name, kind, root);
+    if (FindMediaDrive(root, sizeof root)) return TryCandidates(name, kind, root, out);
     if (installed) return 0;
 
     host::window::MessageBox(nullptr, kInsertDiscText, kConfirmCaption, host::window::MB_OK);
     if (retry) {
         for (int i = 0; i < kDiscRetries; ++i)
-            if (FindOnce(name, kind, 0)) return 1;
+            if (FindOnce(name, kind, 0, out)) return 1;
     }
     return 0;
 }

@@ -1,9 +1,10 @@
 // Finds a named resource: two loose-file patterns under the game folder, then six pac
 // archives (newest patch first), then, when allowed, the game disc. It only says where
-// the bytes are; each consumer opens the file and reads from the offset itself.
+// the bytes are, as a resource reference that the loaders read through.
 // Also builds and keeps the save folder.
 #pragma once
 #include "engine/resources/pac_index.h"
+#include "engine/resources/resource_ref.h"
 #include "host/sys/types.h"
 
 enum ResourceKind : u32 {
@@ -27,7 +28,6 @@ enum ResourceKind : u32 {
 constexpr u32 kResourceKindCount = 16;
 constexpr u32 kResourceCandidates = 8;  // 0-1 loose files, 2-7 archives
 constexpr u32 kLooseCandidates = 2;
-constexpr size_t kFoundPathSize = 1024;
 constexpr size_t kMediaTextSize = 16;  // 15 bytes of text
 constexpr size_t kSaveFolderSize = 1024;
 constexpr size_t kDriveRootSize = 4;  // "x:\"
@@ -42,11 +42,13 @@ public:
     ResourceLocator();
     virtual ~ResourceLocator();
 
-    // Clears the found result and the drive scan index.
+    // Clears the drive scan index.
     void Reset();
-    // 1 with the found path, offset, size and candidate index; 0 when nothing was
-    // found (the found result keeps the last hit). May show the insert-disc box.
-    int Find(const char* name, u32 kind, int retry);
+    // 1 with where the resource lies in *out; 0, *out cleared, when nothing was
+    // found. The first candidate holding the name is the answer, even an archive
+    // entry whose data lies outside its archive (reading it then fails); an older
+    // archive's copy is never taken instead. May show the insert-disc box.
+    int Find(const char* name, u32 kind, int retry, ResourceRef* out);
     // Keeps the first 15 bytes of each; 0 when either text is null or empty.
     int SetMedia(const char* volumeLabel, const char* gameFolder);
     void SetMediaRead(u32 flag) { mediaRead_ = flag; }
@@ -57,23 +59,15 @@ public:
     // made or named; the folder name is kept all the same.
     int SetupSaveFolder(u32 saveType, const char* brand, const char* game);
 
-    const char* FoundPath() const { return foundPath_; }
-    u32 FoundOffset() const { return foundOffset_; }
-    u32 FoundSize() const { return foundSize_; }
-    u32 CandidateIndex() const { return candidate_; }
     u32 MediaRead() const { return mediaRead_; }
     u32 DriveScanIndex() const { return driveScan_; }
     const char* SaveFolder() const { return saveFolder_; }
 
 private:
-    int FindOnce(const char* name, u32 kind, int retry);
-    int TryCandidates(const char* name, u32 kind, const char* prefix);
+    int FindOnce(const char* name, u32 kind, int retry, ResourceRef* out);
+    int TryCandidates(const char* name, u32 kind, const char* prefix, ResourceRef* out);
     bool InstalledLocally(u32 kind);
 
-    char foundPath_[kFoundPathSize];
-    u32 foundOffset_;
-    u32 foundSize_;
-    u32 candidate_;
     u32 mediaRead_;
     u32 driveScan_;
     char mediaVolume_[kMediaTextSize];

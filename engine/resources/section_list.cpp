@@ -3,7 +3,7 @@
 #include "engine/platform/text_utils.h"
 #include "engine/resources/config_file.h"
 #include "engine/resources/resource_locator.h"
-#include "host/sys/file.h"
+#include "host/sys/file_reader.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -11,11 +11,11 @@
 namespace {
 
 // Seeks to the text's start and reads up to the line after the section's header.
-bool SeekToSection(FILE* f, u32 offset, i64 end, const char* section) {
-    if (fseeko(f, static_cast<off_t>(offset), SEEK_SET) != 0) return false;
+bool SeekToSection(host::sys::FileReader* f, const char* section) {
+    if (!f->Seek(0)) return false;
     char line[kConfigLineSize];
     char name[kConfigLineSize];
-    for (int n = 0; n < kConfigMaxLines && ReadConfigLine(f, end, line, sizeof line); ++n) {
+    for (int n = 0; n < kConfigMaxLines && ReadConfigLine(f, line, sizeof line); ++n) {
         if (ParseSectionHeader(line, name, sizeof name) && EqualsNoCase(name, section)) return true;
     }
     return false;
@@ -56,19 +56,18 @@ int SectionList::Load(const char* resource, const char* section) {
     Clear();
     if (!section) return 0;
     ResourceLocator locator;
-    if (!locator.Find(resource, RES_SCRIPT, 1)) return 0;
-    FILE* f = host::sys::OpenFile(locator.FoundPath(), "r");
-    if (!f) return 0;
-    const u32 offset = locator.FoundOffset();
-    const i64 end = TextEnd(offset, locator.FoundSize());
+    ResourceRef ref;
+    if (!locator.Find(resource, RES_SCRIPT, 1, &ref)) return 0;
+    host::sys::FileReader f;
+    if (!OpenResource(ref, &f)) return 0;
 
     // Both passes read with the same reader, so they see the same lines.
     char line[kConfigLineSize];
     int count = 0;
     bool ended = false;
-    if (SeekToSection(f, offset, end, section)) {
+    if (SeekToSection(&f, section)) {
         for (;;) {
-            if (!ReadConfigLine(f, end, line, sizeof line) || line[0] == '[') {
+            if (!ReadConfigLine(&f, line, sizeof line) || line[0] == '[') {
                 ended = true;
                 break;
             }
@@ -76,30 +75,24 @@ int SectionList::Load(const char* resource, const char* section) {
             ++count;
         }
     }
-    if (!ended || count == 0) {
-        std::fclose(f);
-        return 0;
-    }
+    if (!ended || count == 0) return 0;
 
     char** lines = static_cast<char**>(std::calloc(static_cast<size_t>(count), sizeof(char*)));
-    if (!lines || !SeekToSection(f, offset, end, section)) {
+    if (!lines || !SeekToSection(&f, section)) {
         std::free(lines);
-        std::fclose(f);
         return 0;
     }
     for (int i = 0; i < count; ++i) {
-        if (!ReadConfigLine(f, end, line, sizeof line)) line[0] = '\0';
+        if (!ReadConfigLine(&f, line, sizeof line)) line[0] = '\0';
         size_t len = std::strlen(line);
         size_t alloc = (len + 2) & ~static_cast<size_t>(1);  // length + 1, rounded up to even
         lines[i] = static_cast<char*>(std::calloc(alloc, 1));
         if (!lines[i]) {
             FreePointerArray(lines, i);
-            std::fclose(f);
             return 0;
         }
         std::memcpy(lines[i], line, len);
     }
-    std::fclose(f);
     lines_ = lines;
     count_ = count;
     return 1;

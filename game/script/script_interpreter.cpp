@@ -54,13 +54,16 @@ int GameSystem::UnloadScript() {
 
 int GameSystem::ScriptExists(const char* name) {
     if (!name || !name[0]) return 0;
-    return locator.Find(name, RES_SCRIPT, 1) > 0 ? 1 : 0;
+    ResourceRef ref;
+    return locator.Find(name, RES_SCRIPT, 1, &ref) > 0 ? 1 : 0;
 }
 
 int GameSystem::LoadScript(const char* name) {
-    if (!ScriptExists(name)) return 0;
+    if (!name || !name[0]) return 0;
+    ResourceRef ref;
+    if (locator.Find(name, RES_SCRIPT, 1, &ref) <= 0) return 0;
     variables.SetSceneSeen(name);
-    return script.Load(locator.FoundPath(), locator.FoundOffset(), name);
+    return script.Load(ref, name);
 }
 
 int GameSystem::ReturnFromCall() {

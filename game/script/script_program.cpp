@@ -1,11 +1,10 @@
 #include "game/script/script_program.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "host/sys/byte_codec.h"
-#include "host/sys/file.h"
+#include "host/sys/file_reader.h"
 
 namespace {
 
@@ -39,20 +38,15 @@ void Fields(Io& io, CallStackBlock& block) {
 // Smallest record in a file: length and an empty command.
 constexpr u64 kSmallestRecord = 2 + kScriptRecordHead;
 
-class FileReader {
+// The script's entry, never past its end.
+class EntryReader {
 public:
-    explicit FileReader(FILE* f, u64 remaining) : f_(f), remaining_(remaining) {}
-    bool Read(void* out, size_t n) {
-        if (n > remaining_) return false;
-        if (n && std::fread(out, 1, n, f_) != n) return false;
-        remaining_ -= n;
-        return true;
-    }
-    u64 Remaining() const { return remaining_; }
+    explicit EntryReader(host::sys::FileReader* f) : f_(f) {}
+    bool Read(void* out, size_t n) { return f_->ReadExact(out, n); }
+    u64 Remaining() const { return f_->Remaining(); }
 
 private:
-    FILE* f_;
-    u64 remaining_;
+    host::sys::FileReader* f_;
 };
 
 class MemoryReader {
@@ -208,21 +202,13 @@ void ScriptProgram::Adopt(u8** records, i32 count, int haveId, u32 scriptId, con
     if (haveId) frame.scriptId = scriptId;
 }
 
-int ScriptProgram::Load(const char* path, u32 offset, const char* name) {
-    if (!path || !path[0] || !NameFits(name)) return 0;
-    FILE* f = host::sys::OpenFile(path, "rb");
-    if (!f) return 0;
+int ScriptProgram::Load(const ResourceRef& ref, const char* name) {
+    if (!ref.path[0] || !NameFits(name)) return 0;
+    host::sys::FileReader f;
+    if (!OpenResource(ref, &f)) return 0;
     ParsedScript parsed;
-    bool ok = false;
-    if (fseeko(f, 0, SEEK_END) == 0) {
-        const off_t end = ftello(f);
-        if (end >= 0 && static_cast<u64>(end) >= offset && fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0) {
-            FileReader reader(f, static_cast<u64>(end) - offset);
-            ok = ParseScript(&reader, &parsed);
-        }
-    }
-    std::fclose(f);
-    if (!ok) return 0;
+    EntryReader reader(&f);
+    if (!ParseScript(&reader, &parsed)) return 0;
     Adopt(parsed.records, parsed.count, parsed.haveId, parsed.scriptId, name);
     return 1;
 }

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstddef>
 
+#include "engine/resources/resource_ref.h"
 #include "game/script/script_command.h"
 #include "host/sys/types.h"
 
@@ -64,12 +65,12 @@ public:
     // With none it does nothing.
     void Free(int reset);
 
-    // Reads the script at offset bytes into the file. 0, with the loaded script,
-    // frame and call stack untouched, for a null or empty path, an empty name or one
-    // over 127 bytes, a file that does not open, or a malformed script. On success
-    // the frame takes the name and position 0, and the script id of the first
-    // SCRIPT_ID record (none: the id stays).
-    int Load(const char* path, u32 offset, const char* name);
+    // Reads the script from its file or archive entry, never past the entry's end.
+    // 0, with the loaded script, frame and call stack untouched, for an empty path,
+    // an empty name or one over 127 bytes, a file that does not open, or a malformed
+    // script. On success the frame takes the name and position 0, and the script id
+    // of the first SCRIPT_ID record (none: the id stays).
+    int Load(const ResourceRef& ref, const char* name);
     // The same from bytes in memory.
     int LoadFromMemory(const u8* data, size_t size, const char* name);
 

@@ -3,5 +3,5 @@
 FileMacroTable::FileMacroTable() = default;
 FileMacroTable::~FileMacroTable() = default;
 
-int FileMacroTable::Load(const char*, u32) { return 0; }
+int FileMacroTable::Load(const ResourceRef&) { return 0; }
 void FileMacroTable::Clear() {}

@@ -1,6 +1,7 @@
 // Picture macros from "_filemacro". Placeholder until file macros are built:
 // the table stays empty.
 #pragma once
+#include "engine/resources/resource_ref.h"
 #include "host/sys/types.h"
 
 class FileMacroTable {
@@ -10,6 +11,6 @@ public:
     FileMacroTable(const FileMacroTable&) = delete;
     FileMacroTable& operator=(const FileMacroTable&) = delete;
 
-    int Load(const char* path, u32 offset);
+    int Load(const ResourceRef& ref);
     void Clear();
 };

@@ -39,9 +39,9 @@ int GameSystem::LoadStagePicture() {
                                           TEXTURE_FORMAT_A8R8G8B8, TEXTURE_POOL_MANAGED) &&
         text->Fill(0, 0, 0, 0))
         text->DrawText(0, 0, kStageTextLine);
-    if (!locator.Find(kStagePictureName, RES_GRP, 0)) return 0;
-    return graphicsManager.LoadTexture(kStagePictureSlot, locator.FoundPath(), locator.FoundOffset(),
-                                       TEXTURE_POOL_MANAGED);
+    ResourceRef ref;
+    if (!locator.Find(kStagePictureName, RES_GRP, 0, &ref)) return 0;
+    return graphicsManager.LoadTexture(kStagePictureSlot, ref, TEXTURE_POOL_MANAGED);
 }
 
 int GameSystem::ShowLayerImage(const char*, int, int, int, u32, int, int, int, int) { return 0; }

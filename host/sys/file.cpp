@@ -340,49 +340,12 @@ bool GetProgramPath(char* out, size_t outSize) {
     return CopyOut(sjis, out, outSize);
 }
 
-char* ReadTextLine(char* buf, int size, FILE* file, i64 end) {
-    if (!buf || size <= 0) return nullptr;
-    buf[0] = '\0';
-    if (!file || size < 2) return nullptr;
-    i64 pos = 0;
-    if (end >= 0) {
-        pos = static_cast<i64>(ftello(file));
-        if (pos < 0 || pos >= end) return nullptr;
-    }
-    auto room = [&]() { return end < 0 || pos < end; };
-    constexpr int kEndOfFile = 0x1A;
-
-    flockfile(file);
-    int n = 0;
-    while (n < size - 1 && room()) {
-        int c = getc_unlocked(file);
-        if (c == EOF) break;
-        ++pos;
-        if (c == kEndOfFile) {
-            ungetc(c, file);  // stays the end for the next call too
-            --pos;
-            break;
-        }
-        if (c == '\r' && room()) {
-            int next = getc_unlocked(file);
-            if (next == '\n') {
-                ++pos;
-                buf[n++] = '\n';
-                break;
-            }
-            if (next != EOF) ungetc(next, file);
-        }
-        buf[n++] = static_cast<char>(c);
-        if (c == '\n') break;
-    }
-    funlockfile(file);
-    buf[n] = '\0';
-    return n > 0 ? buf : nullptr;
-}
-
 namespace headless {
 
-void UseFiles(Backend b) { g_files.Use(b); }
+void UseFiles(Backend b) {
+    g_files.Use(b);
+    detail::UseAtomicWrites(b);
+}
 
 void SetRoot(const char* nativeFolder) {
     HeadlessFiles& h = Headless();

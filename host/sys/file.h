@@ -17,9 +17,9 @@ namespace host::sys {
 // the drive table does not have.
 std::string NativePath(const char* path);
 
-// fopen on the resolved path, always in binary ("t" in mode is ignored; use
-// ReadTextLine for text-mode reading). Null when the file does not open or is a
-// folder.
+// fopen on the resolved path, always in binary ("t" in mode is ignored; reads go
+// through FileReader, which also reads text mode). Null when the file does not
+// open or is a folder.
 FILE* OpenFile(const char* path, const char* mode);
 
 bool FileExists(const char* path);       // an existing regular file
@@ -40,11 +40,5 @@ bool StatFile(const char* path, FileInfo* info);
 bool GetFullPath(const char* path, char* out, size_t outSize);
 // The program's own file (Shift-JIS). Headless: what the test set, default "<root>/orvanto".
 bool GetProgramPath(char* out, size_t outSize);
-
-// Text mode as the original C runtime read it, over a file opened by OpenFile:
-// like fgets, but "\r\n" is returned as "\n", a 0x1A byte ends the file, and
-// reading stops at byte offset `end` (-1: the real end). Returns null when nothing
-// could be read. At most size-1 bytes, always terminated.
-char* ReadTextLine(char* buf, int size, FILE* file, i64 end);
 
 }  // namespace host::sys

@@ -52,6 +52,20 @@ void SetProgramPath(const char* sjisPath);
 // OpenFile of a path whose resolved name ends with this suffix fails (empty: none).
 void FailOpenMatching(const char* suffix);
 
+// --- atomic writes ---
+// The step of an atomic write (atomic_writer.h) that a fault makes fail.
+enum class WriteStep {
+    None,
+    Create,  // making the temporary
+    Write,   // writing its bytes
+    Sync,    // flushing them to the disk
+    Rename,  // putting it in the target's place
+};
+// Atomic writes of a target whose resolved name ends with this suffix (ASCII case
+// ignored) fail at that step, until set again; an empty suffix or None: no fault.
+// Reset by UseHeadless().
+void FailAtomicWrite(const char* suffix, WriteStep step);
+
 // --- folders ---
 void ClearDrives();
 void SetDrive(char letter, u32 kind, const char* label, const char* nativeFolder);

@@ -4,6 +4,7 @@
 #include "engine/resources/section_list.h"
 #include "host/sys/backend.h"
 #include "tests/support/game_folder.h"
+#include "tests/support/resource_refs.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* sections[] = {"A", "GAMESYSTEM", ""};
     const char* keys[] = {"K", "KEY", ""};
     ConfigFile loose, packed;
-    loose.Open("script/_fz.txt", 0, 0);
-    packed.Open("srp.pac", testsupport::PacDataBase(2), static_cast<u32>(size));
+    loose.Open(testsupport::LooseRef("script/_fz.txt"));
+    packed.Open(testsupport::EntryRef("srp.pac", testsupport::PacDataBase(2), size));
     for (const char* s : sections) {
         for (const char* k : keys) {
             char out[16];

@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "game/script_command.h"
-#include "game/script_program.h"
-#include "game/variable_store.h"
+#include "game/script/script_command.h"
+#include "game/script/script_program.h"
+#include "game/script/variable_store.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Loads arbitrary bytes through the texture loader, as a loose file of each
 // kind it knows (GRP, also at an offset inside an archive, and the image
 // files), then runs the pixel work that reads the loaded sizes back.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "host/sys/file.h"
 #include "host/sys/headless.h"
 #include "tests/support/gpu_setup.h"
+#include "tests/support/resource_refs.h"
 
 namespace {
 
@@ -42,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fclose(f);
 
     Texture t;
-    if (!t.LoadFile(device, kNames[kind], offset, 1)) {
+    const ResourceRef ref = testsupport::EntryRef(kNames[kind], offset, size - 2 - std::min<size_t>(offset, size - 2));
+    if (!t.LoadFile(device, ref, 1)) {
         if (t.texture || t.imageWidth || t.imageHeight) std::abort();
         return 0;
     }

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 using namespace updater;
@@ -163,7 +164,11 @@ protected:
         destination_ = root_ + "/dst.bin";
     }
     int Copy() { return setup_.CopyOneFile(destination_.c_str(), source_.c_str(), "dst.bin"); }
-    bool TempLeft() { return host::sys::FileExists((destination_ + ".tmp").c_str()); }
+    bool TempLeft() {
+        for (const auto& e : std::filesystem::directory_iterator(root_))
+            if (e.path().filename().string().rfind("dst.bin.tmp", 0) == 0) return true;
+        return false;
+    }
     updater::Setup setup_;
     std::string source_, destination_;
 };
@@ -200,8 +205,17 @@ TEST_F(CopyOneFileTest, FailuresLeaveTheOldFileIntact) {
     WriteNativeFile(source_, "new");
     WriteNativeFile(destination_, "old");
 
-    host::sys::headless::FailOpenMatching("dst.bin.tmp");
-    EXPECT_EQ(0, Copy()) << "temporary file cannot be made";
+    using host::sys::headless::WriteStep;
+    for (WriteStep step : {WriteStep::Create, WriteStep::Write, WriteStep::Sync, WriteStep::Rename}) {
+        host::sys::headless::FailAtomicWrite("dst.bin", step);
+        EXPECT_EQ(0, Copy()) << int(step);
+        EXPECT_EQ("old", ReadNativeFile(destination_)) << int(step);
+        EXPECT_FALSE(TempLeft()) << int(step);
+    }
+    host::sys::headless::FailAtomicWrite("", WriteStep::None);
+
+    host::sys::headless::FailOpenMatching("src.bin");
+    EXPECT_EQ(0, Copy()) << "source does not open";
     host::sys::headless::FailOpenMatching("");
     EXPECT_EQ("old", ReadNativeFile(destination_));
 

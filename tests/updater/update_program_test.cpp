@@ -182,7 +182,7 @@ TEST_F(UpdateProgramTest, FailedCopyKeepsTheOldFileAndIsReported) {
     WriteNativeFile(game_ + "/srp_6.pac", "old 6");
     const timespec old[2] = {{900000000, 0}, {900000000, 0}};
     ASSERT_EQ(0, ::utimensat(AT_FDCWD, (game_ + "/srp_6.pac").c_str(), old, 0));
-    host::sys::headless::FailOpenMatching("srp_6.pac.tmp");
+    host::sys::headless::FailAtomicWrite("srp_6.pac", host::sys::headless::WriteStep::Write);
 
     EXPECT_EQ(1, Run({kDialogUpdateButton, IDOK}));
     EXPECT_EQ("new 5", ReadNativeFile(game_ + "/srp_5.pac")) << "the other files still go in";

@@ -1,6 +1,7 @@
 // Reset functions of host/sys's own headless state, called by UseHeadless().
 // Internal to host/sys.
 #pragma once
+#include "host/sys/backend.h"
 
 namespace host::sys::detail {
 
@@ -9,5 +10,8 @@ void ResetHeadlessDebug();
 void ResetHeadlessFiles();    // makes the fresh temporary root
 void ResetHeadlessFolders();
 void ResetHeadlessInstances();
+
+// The atomic writer goes with the files part (headless: counted temporary names).
+void UseAtomicWrites(Backend b);
 
 }  // namespace host::sys::detail

@@ -14,6 +14,7 @@
 #include "host/sys/headless.h"
 #include "host/window/window.h"
 #include "tests/support/gpu_setup.h"
+#include "tests/support/resource_refs.h"
 
 using host::gpu::SurfacePtr;
 namespace gpu = host::gpu;
@@ -81,7 +82,7 @@ TEST_F(GraphicsManagerTest, SlotNumbersOutsideTheTablesDoNothing) {
          kMovieSlotCount},
         {"CreateTexture", [&](int s) { return gm->CreateTexture(s, 4, 4, TEXTURE_FORMAT_A8R8G8B8, 1); },
          kImageTextureCount},
-        {"LoadTexture", [&](int s) { return gm->LoadTexture(s, "x.png", 0, 1); }, kImageTextureCount},
+        {"LoadTexture", [&](int s) { return gm->LoadTexture(s, testsupport::LooseRef("x.png"), 1); }, kImageTextureCount},
         {"CopyTexture from", [&](int s) { return gm->CopyTexture(s, 0); }, kImageTextureCount},
         {"CopyTexture to", [&](int s) { return gm->CopyTexture(4095, s); }, kImageTextureCount},
         {"CreateTextTexture", [&](int s) { return gm->CreateTextTexture(s, 4, 4, TEXTURE_FORMAT_A8R8G8B8, 1); },

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "engine/platform/random.h"
+#include "engine/resources/resource_locator.h"
 #include "host/gpu/headless.h"
 #include "host/sys/backend.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/gpu_setup.h"
 #include "tests/support/grp_encoder.h"
 #include "tests/support/image_writer.h"
+#include "tests/support/resource_refs.h"
 
 using host::gpu::DevicePtr;
 using host::gpu::Format;
@@ -131,7 +133,7 @@ TEST_F(TextureFileTest, GrpPictureKeepsItsSizeAndFillsOutsideItsRegion) {
         // Inside an archive, at an offset.
         ASSERT_TRUE(game.AddFile("grd.pac", std::string(37, 'x') + AsString(grp)));
         Texture t;
-        ASSERT_EQ(1, t.LoadGrp(device.get(), "grd.pac", 37));
+        ASSERT_EQ(1, t.LoadGrp(device.get(), testsupport::EntryRef("grd.pac", 37, grp.size())));
         EXPECT_EQ(300u, t.imageWidth);
         EXPECT_EQ(200u, t.imageHeight);
         EXPECT_EQ(512u, t.textureWidth);
@@ -164,9 +166,26 @@ TEST_F(TextureFileTest, GrpThatDoesNotDecodeIsNotLoaded) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(game.AddFile("grp/bad.grp", AsString(c.bytes)));
         Texture t;
-        EXPECT_EQ(0, t.LoadFile(device.get(), "grp\\bad.grp", 0, kManaged));
+        EXPECT_EQ(0, t.LoadFile(device.get(), testsupport::LooseRef("grp\\bad.grp"), kManaged));
         EXPECT_EQ(nullptr, t.texture);
         EXPECT_EQ(0u, t.imageWidth);
+    }
+}
+
+TEST_F(TextureFileTest, GrpCutShortByItsEntryIsNotLoaded) {
+    // The entry ends before the picture its header describes; the missing bytes are
+    // the next entry's, and must not be taken from there.
+    const testsupport::GrpSource src = testsupport::MakeTestPicture(16, 8, 5, true);
+    const std::string grp = AsString(testsupport::EncodeGrp(src, GRP_HUFFMAN_LZ));
+    for (size_t cut : {size_t(0), size_t(1), size_t(3)}) {
+        SCOPED_TRACE(cut);
+        ASSERT_TRUE(game.WritePac("grd.pac", {{"bg", grp.substr(0, grp.size() - cut)}, {"next", grp.substr(grp.size() - cut)}}));
+        ResourceLocator locator;
+        ResourceRef ref;
+        ASSERT_EQ(1, locator.Find("bg", RES_GRP, 0, &ref));
+        Texture t;
+        EXPECT_EQ(cut == 0 ? 1 : 0, t.LoadFile(device.get(), ref, kManaged));
+        EXPECT_EQ(cut == 0 ? 16u : 0u, t.imageWidth);
     }
 }
 
@@ -191,15 +210,15 @@ TEST_F(TextureFileTest, FileNameChoosesTheLoader) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         Texture t;
-        EXPECT_EQ(c.result, t.LoadFile(device.get(), c.path, 0, kManaged));
+        EXPECT_EQ(c.result, t.LoadFile(device.get(), testsupport::LooseRef(c.path), kManaged));
         EXPECT_EQ(c.w, t.imageWidth);
         EXPECT_EQ(c.h, t.imageHeight);
         EXPECT_EQ(c.tw, t.textureWidth);
     }
     // Image files come in as A8R8G8B8 at their own size, opaque where the file has no alpha.
     Texture png, bmp;
-    ASSERT_EQ(1, png.LoadFile(device.get(), "a.Png", 0, kManaged));
-    ASSERT_EQ(1, bmp.LoadFile(device.get(), "b.bmp", 0, kManaged));
+    ASSERT_EQ(1, png.LoadFile(device.get(), testsupport::LooseRef("a.Png"), kManaged));
+    ASSERT_EQ(1, bmp.LoadFile(device.get(), testsupport::LooseRef("b.bmp"), kManaged));
     SurfaceDesc desc;
     png.texture->GetDesc(&desc);
     EXPECT_EQ(Format::A8R8G8B8, desc.format);

@@ -3,6 +3,7 @@
 #include "engine/resources/resource_locator.h"
 #include "host/sys/backend.h"
 #include "tests/support/game_folder.h"
+#include "tests/support/resource_refs.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ protected:
     // Opens a loose text written under the game folder.
     bool OpenText(const std::string& text) {
         if (!game.AddFile("script/_cfg.txt", text)) return false;
-        return config.Open("script/_cfg.txt", 0, 0) == 1;
+        return config.Open(testsupport::LooseRef("script/_cfg.txt")) == 1;
     }
 
     std::string Value(const char* section, const char* key, int* found) {
@@ -103,7 +104,7 @@ TEST_F(ConfigFileTest, TypedGetters) {
 }
 
 TEST_F(ConfigFileTest, MissingFile) {
-    EXPECT_EQ(config.Open("script/none.txt", 0, 0), 0);
+    EXPECT_EQ(config.Open(testsupport::LooseRef("script/none.txt")), 0);
     ASSERT_TRUE(OpenText("[S]\nK=v\n"));
     game.Remove("script/_cfg.txt");
     char out[8] = "keep";
@@ -124,8 +125,9 @@ TEST_F(ConfigFileTest, TextInsideAnArchiveEndsAtItsEntry) {
     ASSERT_TRUE(game.WritePac("srp.pac", {{"_system", "[GAMESYSTEM]\r\nTITLE=t\r\n"},
                                           {"_other", "LEAK=1\r\n[OTHER]\r\nKEY=2\r\n"}}));
     ResourceLocator locator;
-    ASSERT_EQ(locator.Find("_system", RES_SCRIPT, 0), 1);
-    ASSERT_EQ(config.Open(locator.FoundPath(), locator.FoundOffset(), locator.FoundSize()), 1);
+    ResourceRef ref;
+    ASSERT_EQ(locator.Find("_system", RES_SCRIPT, 0, &ref), 1);
+    ASSERT_EQ(config.Open(ref), 1);
     char out[16];
     EXPECT_EQ(config.ReadValue("GAMESYSTEM", "TITLE", out, sizeof out), 1);
     EXPECT_STREQ(out, "t");
@@ -133,8 +135,8 @@ TEST_F(ConfigFileTest, TextInsideAnArchiveEndsAtItsEntry) {
     EXPECT_EQ(config.ReadValue("OTHER", "KEY", out, sizeof out), 0);
 
     // The second entry on its own sees both.
-    ASSERT_EQ(locator.Find("_other", RES_SCRIPT, 0), 1);
-    ASSERT_EQ(config.Open(locator.FoundPath(), locator.FoundOffset(), locator.FoundSize()), 1);
+    ASSERT_EQ(locator.Find("_other", RES_SCRIPT, 0, &ref), 1);
+    ASSERT_EQ(config.Open(ref), 1);
     EXPECT_EQ(config.ReadValue("OTHER", "KEY", out, sizeof out), 1);
     EXPECT_STREQ(out, "2");
 }

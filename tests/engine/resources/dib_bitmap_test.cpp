@@ -1,6 +1,7 @@
 #include "engine/resources/dib_bitmap.h"
 
 #include "host/sys/backend.h"
+#include "host/sys/headless.h"
 #include "tests/support/bmp_writer.h"
 #include "tests/support/game_folder.h"
 
@@ -8,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -217,12 +219,21 @@ TEST_F(DibBitmapTest, SaveFailures) {
     Fill(&bmp);
     EXPECT_EQ(bmp.SaveBmp("no_such_folder\\x.bmp", 0, 0, 2, 2, 1), 0);
 
-    // A failed write leaves the old file whole.
+    // A failed write leaves the old file whole, and nothing beside it.
     ASSERT_EQ(bmp.SaveBmp("keep.bmp", 0, 0, 2, 2, 1), 1);
     const std::string before = game.ReadFile("keep.bmp");
-    ASSERT_TRUE(game.AddFolder("keep.bmp.tmp"));
-    EXPECT_EQ(bmp.SaveBmp("keep.bmp", 0, 0, 1, 1, 1), 0);
-    EXPECT_EQ(game.ReadFile("keep.bmp"), before);
+    using host::sys::headless::WriteStep;
+    for (WriteStep step : {WriteStep::Create, WriteStep::Write, WriteStep::Sync, WriteStep::Rename}) {
+        host::sys::headless::FailAtomicWrite("keep.bmp", step);
+        EXPECT_EQ(bmp.SaveBmp("keep.bmp", 0, 0, 1, 1, 1), 0) << int(step);
+        EXPECT_EQ(game.ReadFile("keep.bmp"), before) << int(step);
+        int files = 0;
+        for (const auto& e : std::filesystem::directory_iterator(game.Root())) files += e.is_regular_file() ? 1 : 0;
+        EXPECT_EQ(files, 1) << int(step);
+    }
+    host::sys::headless::FailAtomicWrite("", WriteStep::None);
+    EXPECT_EQ(bmp.SaveBmp("keep.bmp", 0, 0, 1, 1, 1), 1);
+    EXPECT_NE(game.ReadFile("keep.bmp"), before);
 }
 
 TEST_F(DibBitmapTest, DescribedBuffers) {

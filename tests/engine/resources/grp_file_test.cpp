@@ -3,6 +3,7 @@
 #include "engine/resources/grp_decoder.h"
 #include "host/sys/backend.h"
 #include "host/sys/file.h"
+#include "host/sys/file_reader.h"
 #include "host/sys/headless.h"
 #include "tests/support/grp_encoder.h"
 
@@ -40,28 +41,39 @@ TEST_F(GrpFile, ReadsAnArchiveRegionOrALooseFile) {
     WriteFile("DATA.PAC", archive);
     WriteFile("chara.grp", picture);
 
+    host::sys::FileReader reader;
+    ASSERT_TRUE(reader.Open("data.pac", 100, picture.size()));
     std::vector<u8> bytes;
-    ASSERT_EQ(ReadGrpBytes("data.pac", 100, i64(picture.size()), &bytes), 1);
+    ASSERT_EQ(ReadGrpBytes(&reader, picture.size(), &bytes), 1);
     EXPECT_EQ(bytes, picture);
     GrpImage image;
     ASSERT_EQ(DecodeGrpImage(bytes.data(), bytes.size(), 0, &image), 1);
     EXPECT_EQ(image.pixels, source.pixels);
 
-    ASSERT_EQ(ReadGrpBytes("CHARA.GRP", 0, -1, &bytes), 1);
+    ASSERT_TRUE(reader.Open("CHARA.GRP"));
+    ASSERT_EQ(ReadGrpBytes(&reader, reader.Size(), &bytes), 1);
     EXPECT_EQ(bytes, picture);
 }
 
-TEST_F(GrpFile, RefusesRegionsThatAreNotThere) {
-    WriteFile("small.grp", Bytes(40, 1));
-    std::vector<u8> bytes;
-    EXPECT_EQ(ReadGrpBytes("small.grp", 10, 31, &bytes), 0);
+TEST_F(GrpFile, RefusesMoreThanTheRegionHolds) {
+    Bytes file(40, 1);
+    for (size_t i = 0; i < file.size(); ++i) file[i] = u8(i);
+    WriteFile("small.grp", file);
+    host::sys::FileReader reader;
+    ASSERT_TRUE(reader.Open("small.grp", 10, 20));
+    std::vector<u8> bytes = {9};
+    // The file goes on past the region, but those bytes are another entry's.
+    EXPECT_EQ(ReadGrpBytes(&reader, 21, &bytes), 0);
     EXPECT_TRUE(bytes.empty());
-    EXPECT_EQ(ReadGrpBytes("small.grp", 41, -1, &bytes), 0);
-    EXPECT_EQ(ReadGrpBytes("small.grp", -1, 4, &bytes), 0);
-    EXPECT_EQ(ReadGrpBytes("small.grp", 0, i64(kGrpMaxFileBytes) + 1, &bytes), 0);
-    EXPECT_EQ(ReadGrpBytes("missing.grp", 0, -1, &bytes), 0);
-    ASSERT_EQ(ReadGrpBytes("small.grp", 10, 30, &bytes), 1);
-    EXPECT_EQ(bytes.size(), 30u);
+    EXPECT_EQ(ReadGrpBytes(&reader, kGrpMaxFileBytes + 1, &bytes), 0);
+    EXPECT_EQ(ReadGrpBytes(nullptr, 4, &bytes), 0);
+    // Each read starts at the region's start, wherever the reader stood.
+    ASSERT_TRUE(reader.Seek(15));
+    ASSERT_EQ(ReadGrpBytes(&reader, 20, &bytes), 1);
+    EXPECT_EQ(bytes, Bytes(file.begin() + 10, file.begin() + 30));
+
+    host::sys::FileReader closed;
+    EXPECT_EQ(ReadGrpBytes(&closed, 0, &bytes), 0);
 }
 
 }  // namespace

@@ -109,6 +109,12 @@ TEST(PacIndex, BrokenFirstEntryStillHidesItsNamesakes) {
     ASSERT_EQ(Parse(&index, pac), 1);
     u32 offset = 0, size = 0;
     EXPECT_EQ(index.Find("start", &offset, &size), 0);
+    // Looked up, it is there, marked as not readable.
+    PacEntry entry{1, 1, true};
+    ASSERT_EQ(index.Lookup("START", &entry), 1);
+    EXPECT_FALSE(entry.readable);
+    EXPECT_EQ(entry.size, 0u);
+    EXPECT_EQ(index.Lookup("other", &entry), 0);
 }
 
 TEST(PacIndex, EmptyArchiveIsValid) {

@@ -1,13 +1,17 @@
 #include "engine/resources/resource_locator.h"
 
+#include "engine/resources/config_file.h"
 #include "host/sys/backend.h"
+#include "host/sys/debug.h"
 #include "host/sys/file.h"
+#include "host/sys/file_reader.h"
 #include "host/sys/folders.h"
 #include "host/sys/headless.h"
 #include "host/sys/sjis.h"
 #include "host/window/headless.h"
 #include "host/window/message_box.h"
 #include "tests/support/game_folder.h"
+#include "tests/support/pac_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -44,17 +48,12 @@ protected:
         game = std::make_unique<testsupport::GameFolder>();
     }
 
-    // The bytes the locator points at, read the way consumers read them.
-    std::string FoundBytes() const {
-        std::string file;
-        if (FILE* f = host::sys::OpenFile(locator.FoundPath(), "rb")) {
-            char buf[4096];
-            size_t n;
-            while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) file.append(buf, n);
-            std::fclose(f);
-        }
-        if (locator.FoundSize() == 0 && locator.FoundOffset() == 0) return file;
-        return file.substr(locator.FoundOffset(), locator.FoundSize());
+    // The bytes the reference points at, read the way loaders read them.
+    static std::string FoundBytes(const ResourceRef& ref) {
+        host::sys::FileReader reader;
+        std::vector<u8> bytes;
+        if (!OpenResource(ref, &reader) || !reader.ReadAll(&bytes, 1 << 20)) return "(unreadable)";
+        return std::string(bytes.begin(), bytes.end());
     }
 
     int BoxesWith(const std::string& text, const std::string& caption) const {
@@ -68,6 +67,7 @@ protected:
 
     std::unique_ptr<testsupport::GameFolder> game;
     ResourceLocator locator;
+    ResourceRef ref;
 };
 
 TEST_F(LocatorTest, SearchOrderAcrossLooseFilesAndArchives) {
@@ -99,17 +99,21 @@ TEST_F(LocatorTest, SearchOrderAcrossLooseFilesAndArchives) {
             else ASSERT_TRUE(folder.AddFile(l.file, l.file));
         }
         ResourceLocator loc;
-        ASSERT_EQ(loc.Find(c.name, RES_SCRIPT, 1), 1) << c.path;
-        EXPECT_STREQ(loc.FoundPath(), c.path);
-        EXPECT_EQ(loc.CandidateIndex(), c.candidate) << c.path;
-        std::string bytes = folder.ReadFile(loc.FoundPath());
+        ResourceRef found;
+        ASSERT_EQ(loc.Find(c.name, RES_SCRIPT, 1, &found), 1) << c.path;
+        EXPECT_STREQ(found.path, c.path);
+        EXPECT_STREQ(found.name, c.name);
+        EXPECT_EQ(found.candidate, c.candidate) << c.path;
+        EXPECT_EQ(found.inside, 1u);
+        std::string bytes = folder.ReadFile(found.path);
         if (std::string(c.path).find(".pac") != std::string::npos) {
-            EXPECT_EQ(bytes.substr(loc.FoundOffset(), loc.FoundSize()), c.path);
+            EXPECT_EQ(bytes.substr(found.offset, found.size), c.path);
         } else {
-            EXPECT_EQ(loc.FoundOffset(), 0u);
-            EXPECT_EQ(loc.FoundSize(), 0u);
+            EXPECT_EQ(found.offset, 0u);
+            EXPECT_EQ(found.size, bytes.size()) << "a loose file is found whole";
             EXPECT_EQ(bytes, c.path);
         }
+        EXPECT_EQ(FoundBytes(found), c.path);
     }
 }
 
@@ -134,12 +138,12 @@ TEST_F(LocatorTest, KindsUseTheirOwnFoldersAndArchives) {
         {"m1", RES_MASK, "mask/m1.bmp", "mask"},
     };
     for (const Case& c : cases) {
-        ASSERT_EQ(locator.Find(c.name, c.kind, 0), 1) << c.name;
-        EXPECT_STREQ(locator.FoundPath(), c.path);
-        EXPECT_EQ(FoundBytes(), c.bytes);
+        ASSERT_EQ(locator.Find(c.name, c.kind, 0, &ref), 1) << c.name;
+        EXPECT_STREQ(ref.path, c.path);
+        EXPECT_EQ(FoundBytes(ref), c.bytes);
     }
-    EXPECT_EQ(locator.Find("bg", RES_SCRIPT, 0), 0);
-    EXPECT_EQ(locator.Find("v001", RES_SE, 0), 0);
+    EXPECT_EQ(locator.Find("bg", RES_SCRIPT, 0, &ref), 0);
+    EXPECT_EQ(locator.Find("v001", RES_SE, 0, &ref), 0);
 }
 
 TEST_F(LocatorTest, RefusedNamesAndKinds) {
@@ -157,23 +161,54 @@ TEST_F(LocatorTest, RefusedNamesAndKinds) {
                            "c:secret",  "C:\\secret"};
     for (const char* name : names) {
         ASSERT_TRUE(host::sys::FileExists(name)) << name << " must reach a file for the test to mean anything";
-        EXPECT_EQ(locator.Find(name, RES_MOVIE, 0), 0) << name;
+        EXPECT_EQ(locator.Find(name, RES_MOVIE, 0, &ref), 0) << name;
     }
-    EXPECT_EQ(locator.Find("..", RES_MOVIE, 0), 0);
-    EXPECT_EQ(locator.Find("", RES_MOVIE, 0), 0);
-    EXPECT_EQ(locator.Find(nullptr, RES_SCRIPT, 0), 0);
-    EXPECT_EQ(locator.Find("a", RES_PREFIXED_IMAGE, 0), 0);
-    EXPECT_EQ(locator.Find("a", RES_SAVE_PATH, 0), 0);
-    EXPECT_EQ(locator.Find("a", kResourceKindCount, 0), 0);
-    EXPECT_EQ(locator.Find("a", RES_SCRIPT, 0), 1);
+    EXPECT_EQ(locator.Find("..", RES_MOVIE, 0, &ref), 0);
+    EXPECT_EQ(locator.Find("", RES_MOVIE, 0, &ref), 0);
+    EXPECT_EQ(locator.Find(nullptr, RES_SCRIPT, 0, &ref), 0);
+    EXPECT_EQ(locator.Find("a", RES_PREFIXED_IMAGE, 0, &ref), 0);
+    EXPECT_EQ(locator.Find("a", RES_SAVE_PATH, 0, &ref), 0);
+    EXPECT_EQ(locator.Find("a", kResourceKindCount, 0, &ref), 0);
+    EXPECT_EQ(locator.Find("a", RES_SCRIPT, 0, nullptr), 0);
+    EXPECT_EQ(locator.Find("a", RES_SCRIPT, 0, &ref), 1);
 
     // A name that overflows any path buffer is simply not found.
-    EXPECT_EQ(locator.Find(std::string(4000, 'n').c_str(), RES_SCRIPT, 0), 0);
-    EXPECT_STREQ(locator.FoundPath(), "script/a.txt") << "a failed lookup keeps the last result";
+    EXPECT_EQ(locator.Find(std::string(4000, 'n').c_str(), RES_SCRIPT, 0, &ref), 0);
+    EXPECT_STREQ(ref.path, "") << "a failed lookup leaves no reference to open";
+    EXPECT_EQ(FoundBytes(ref), "(unreadable)");
+}
+
+TEST_F(LocatorTest, FirstArchiveHoldingTheNameIsTheAnswerEvenWhenItsDataIsMissing) {
+    // The newer archive's entry points past its end; the older one has a good copy,
+    // which must not be taken instead.
+    std::string broken = testsupport::BuildPac({{"start", "new"}, {"other", "o"}});
+    const size_t sizeHighByte = kPacHeaderSize + testsupport::kDefaultPacNameLength + 4 + 3;
+    broken[sizeHighByte] = '\x7f';
+    ASSERT_TRUE(game->AddFile("srp_2.pac", broken));
+    ASSERT_TRUE(game->WritePac("srp.pac", {{"start", "old"}}));
+
+    ASSERT_EQ(locator.Find("start", RES_SCRIPT, 0, &ref), 1);
+    EXPECT_STREQ(ref.path, "srp_2.pac");
+    EXPECT_EQ(ref.candidate, 6u);
+    EXPECT_EQ(ref.inside, 0u);
+    EXPECT_EQ(FoundBytes(ref), "(unreadable)");
+    const std::string log = host::sys::headless::DebugLog();
+    EXPECT_NE(log.find("srp_2.pac"), std::string::npos) << log;
+    EXPECT_NE(log.find("\"start\""), std::string::npos) << log;
+
+    // Loaders refuse it the same way.
+    ConfigFile config;
+    ASSERT_EQ(config.Open(ref), 1);
+    char value[8];
+    EXPECT_EQ(config.ReadValue("S", "K", value, sizeof value), 0);
+
+    // The archive's other entries are still read.
+    ASSERT_EQ(locator.Find("other", RES_SCRIPT, 0, &ref), 1);
+    EXPECT_EQ(FoundBytes(ref), "o");
 }
 
 TEST_F(LocatorTest, NoDiscBoxWithoutMediaRead) {
-    EXPECT_EQ(locator.Find("missing", RES_GRP, 1), 0);
+    EXPECT_EQ(locator.Find("missing", RES_GRP, 1, &ref), 0);
     EXPECT_EQ(hw::headless::BoxCount(), 0);
 }
 
@@ -182,19 +217,19 @@ TEST_F(LocatorTest, InsertDiscBoxes) {
     ASSERT_EQ(locator.SetMedia("ORVANTO", "GAME"), 1);
     // Not installed and no disc: one box per try, six with the retry flag.
     for (int i = 0; i < 7; ++i) hw::headless::QueueAnswer(hw::IDOK);
-    EXPECT_EQ(locator.Find("missing", RES_GRP, 1), 0);
+    EXPECT_EQ(locator.Find("missing", RES_GRP, 1, &ref), 0);
     EXPECT_EQ(BoxesWith(kInsertDisc, kConfirm), 6);
-    EXPECT_EQ(locator.Find("missing", RES_GRP, 0), 0);
+    EXPECT_EQ(locator.Find("missing", RES_GRP, 0, &ref), 0);
     EXPECT_EQ(BoxesWith(kInsertDisc, kConfirm), 7);
 
     // Kinds that never come from the disc never ask.
-    EXPECT_EQ(locator.Find("missing", RES_SE, 1), 0);
-    EXPECT_EQ(locator.Find("missing", RES_SCRIPT, 1), 0);
+    EXPECT_EQ(locator.Find("missing", RES_SE, 1, &ref), 0);
+    EXPECT_EQ(locator.Find("missing", RES_SCRIPT, 1, &ref), 0);
     EXPECT_EQ(hw::headless::BoxCount(), 7);
 
     // Installed locally: a missing picture fails silently.
     ASSERT_TRUE(game->WritePac("grd.pac", {{"other", "x"}}));
-    EXPECT_EQ(locator.Find("missing", RES_GRP, 1), 0);
+    EXPECT_EQ(locator.Find("missing", RES_GRP, 1, &ref), 0);
     EXPECT_EQ(hw::headless::BoxCount(), 7);
 }
 
@@ -203,11 +238,11 @@ TEST_F(LocatorTest, MovieAsksOnlyWithoutAMovieFolder) {
     ASSERT_EQ(locator.SetMedia("ORVANTO", "GAME"), 1);
     ASSERT_TRUE(game->WritePac("mov.pac", {{"other", "x"}}));  // archives do not count for movies
     hw::headless::QueueAnswer(hw::IDOK);
-    EXPECT_EQ(locator.Find("op.mpg", RES_MOVIE, 0), 0);
+    EXPECT_EQ(locator.Find("op.mpg", RES_MOVIE, 0, &ref), 0);
     EXPECT_EQ(BoxesWith(kInsertDisc, kConfirm), 1);
 
     ASSERT_TRUE(game->AddFolder("movie"));
-    EXPECT_EQ(locator.Find("op.mpg", RES_MOVIE, 1), 0);
+    EXPECT_EQ(locator.Find("op.mpg", RES_MOVIE, 1, &ref), 0);
     EXPECT_EQ(hw::headless::BoxCount(), 1);
 }
 
@@ -226,22 +261,22 @@ TEST_F(LocatorTest, ReadsFromTheGameDisc) {
     EXPECT_STREQ(root, "g:\\");
     EXPECT_EQ(locator.DriveScanIndex(), static_cast<u32>('g' - 'c'));
 
-    ASSERT_EQ(locator.Find("bg", RES_GRP, 1), 1);
-    EXPECT_STREQ(locator.FoundPath(), "g:\\GAME/grd.pac");
-    EXPECT_EQ(locator.CandidateIndex(), 7u);
-    EXPECT_EQ(FoundBytes(), "from disc");
+    ASSERT_EQ(locator.Find("bg", RES_GRP, 1, &ref), 1);
+    EXPECT_STREQ(ref.path, "g:\\GAME/grd.pac");
+    EXPECT_EQ(ref.candidate, 7u);
+    EXPECT_EQ(FoundBytes(ref), "from disc");
 
-    ASSERT_EQ(locator.Find("v1", RES_VOICE, 1), 1);
-    EXPECT_STREQ(locator.FoundPath(), "g:\\GAME/voice/v1.ogg");
-    EXPECT_EQ(locator.CandidateIndex(), 1u);
+    ASSERT_EQ(locator.Find("v1", RES_VOICE, 1, &ref), 1);
+    EXPECT_STREQ(ref.path, "g:\\GAME/voice/v1.ogg");
+    EXPECT_EQ(ref.candidate, 1u);
+    EXPECT_EQ(FoundBytes(ref), "voice on disc");
 
     // On the disc but missing there: no box, just not found.
-    EXPECT_EQ(locator.Find("none", RES_GRP, 1), 0);
+    EXPECT_EQ(locator.Find("none", RES_GRP, 1, &ref), 0);
     EXPECT_EQ(hw::headless::BoxCount(), 0);
 
     locator.Reset();
     EXPECT_EQ(locator.DriveScanIndex(), 0u);
-    EXPECT_STREQ(locator.FoundPath(), "");
 }
 
 TEST_F(LocatorTest, DiscScanWrapsAfterZ) {

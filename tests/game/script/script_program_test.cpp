@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "host/sys/backend.h"
+#include "engine/resources/resource_locator.h"
 #include "host/sys/file.h"
 #include "host/sys/headless.h"
+#include "tests/support/game_folder.h"
+#include "tests/support/resource_refs.h"
 #include "tests/support/script_assembler.h"
 
 using testsupport::AssembleScript;
@@ -41,7 +44,7 @@ protected:
     }
 
     int LoadBytes(const std::vector<u8>& bytes, const char* name = "s") {
-        return program->Load(WriteFile("script.bin", bytes).c_str(), 0, name);
+        return program->Load(testsupport::LooseRef(WriteFile("script.bin", bytes).c_str()), name);
     }
 
     std::unique_ptr<ScriptProgram> program;
@@ -60,7 +63,7 @@ TEST_F(ScriptProgramTest, LoadDecodesArgumentsFromAnOffset) {
 
     std::vector<u8> file = {0xde, 0xad, 0xbe};
     file.insert(file.end(), script.begin(), script.end());
-    ASSERT_EQ(program->Load(WriteFile("archive.pac", file).c_str(), 3, "first"), 1);
+    ASSERT_EQ(program->Load(testsupport::EntryRef(WriteFile("archive.pac", file).c_str(), 3, script.size()), "first"), 1);
     EXPECT_EQ(program->RecordCount(), 2);
     EXPECT_STREQ(program->frame.name, "first");
 
@@ -200,23 +203,45 @@ TEST_F(ScriptProgramTest, TextFillingTheWholeBufferStillEnds) {
 }
 
 TEST_F(ScriptProgramTest, NamesAndPathsRefused) {
-    const std::string path = WriteFile("ok.bin", Assemble("label a\n"));
+    const std::vector<u8> script = Assemble("label a\n");
+    const ResourceRef ref = testsupport::LooseRef(WriteFile("ok.bin", script).c_str());
     const std::string longest(127, 'n');
     const std::string tooLong(128, 'n');
-    ASSERT_EQ(program->Load(path.c_str(), 0, "old"), 1);
-    EXPECT_EQ(program->Load(path.c_str(), 0, tooLong.c_str()), 0);
-    EXPECT_EQ(program->Load(path.c_str(), 0, ""), 0);
-    EXPECT_EQ(program->Load(path.c_str(), 0, nullptr), 0);
-    EXPECT_EQ(program->Load("", 0, "x"), 0);
-    EXPECT_EQ(program->Load(nullptr, 0, "x"), 0);
-    EXPECT_EQ(program->Load("missing.bin", 0, "x"), 0);
-    EXPECT_EQ(program->Load(path.c_str(), 1000, "x"), 0);  // offset past the end
+    ASSERT_EQ(program->Load(ref, "old"), 1);
+    EXPECT_EQ(program->Load(ref, tooLong.c_str()), 0);
+    EXPECT_EQ(program->Load(ref, ""), 0);
+    EXPECT_EQ(program->Load(ref, nullptr), 0);
+    EXPECT_EQ(program->Load(testsupport::LooseRef(""), "x"), 0);
+    EXPECT_EQ(program->Load(testsupport::LooseRef("missing.bin"), "x"), 0);
+    EXPECT_EQ(program->Load(testsupport::EntryRef("ok.bin", 1000, 4), "x"), 0);  // offset past the end
+    EXPECT_EQ(program->Load(testsupport::EntryRef("ok.bin", 0, script.size() + 1), "x"), 0);  // longer than the file
     EXPECT_STREQ(program->frame.name, "old");
-    ASSERT_EQ(program->Load(path.c_str(), 0, longest.c_str()), 1);
+    ASSERT_EQ(program->Load(ref, longest.c_str()), 1);
     EXPECT_EQ(std::string(program->frame.name), longest);
     // Reloading under the frame's own name.
-    ASSERT_EQ(program->Load(path.c_str(), 0, program->frame.name), 1);
+    ASSERT_EQ(program->Load(ref, program->frame.name), 1);
     EXPECT_EQ(std::string(program->frame.name), longest);
+}
+
+TEST_F(ScriptProgramTest, ScriptInsideAnArchiveEndsAtItsEntry) {
+    // "cut" counts three records but holds two; the next entry's bytes make the
+    // third, which must not be read.
+    const std::vector<u8> script = Assemble("label a\nlabel b\nlabel c\n");
+    const size_t twoRecords = Assemble("label a\nlabel b\n").size();
+    ASSERT_EQ(script[0], 3);
+    const std::string whole(script.begin(), script.end());
+    testsupport::GameFolder game;
+    ASSERT_TRUE(game.WritePac("srp.pac", {{"whole", whole}, {"cut", whole.substr(0, twoRecords)},
+                                          {"next", whole.substr(twoRecords)}}));
+    ResourceLocator locator;
+    ResourceRef ref;
+    ASSERT_EQ(locator.Find("cut", RES_SCRIPT, 0, &ref), 1);
+    EXPECT_EQ(program->Load(ref, "cut"), 0);
+    EXPECT_EQ(program->RecordCount(), 0);
+
+    ASSERT_EQ(locator.Find("whole", RES_SCRIPT, 0, &ref), 1);
+    ASSERT_EQ(program->Load(ref, "whole"), 1);
+    EXPECT_EQ(program->RecordCount(), 3);
 }
 
 TEST_F(ScriptProgramTest, FetchMovesThePositionEvenPastTheEnd) {
