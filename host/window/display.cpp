@@ -70,7 +70,7 @@ bool EnumDisplayMode(int index, DisplayMode* mode) {
 
 int ChangeDisplayMode(const DisplayMode* mode, u32 flags) {
     auto& s = Modes();
-    if (int fault = Ops().displayChangeFault(); fault != DISP_CHANGE_SUCCESSFUL) return fault;
+    if (int fault = Ops().displayChangeFault(flags); fault != DISP_CHANGE_SUCCESSFUL) return fault;
     if (!mode) {
         // No mode: back to the desktop, as a null request always meant.
         if (!(flags & CDS_TEST)) {

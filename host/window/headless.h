@@ -49,6 +49,10 @@ void SetDisplayModes(const DisplayMode& desktop, const DisplayMode* modes, int c
 // Makes the next ChangeDisplayMode calls answer this code (DISP_CHANGE_SUCCESSFUL: normal),
 // CDS_TEST calls included, until it is set back.
 void FailDisplayChange(int code);
+// Makes only the requests of one kind answer this code: flags CDS_TEST,
+// CDS_FULLSCREEN, CDS_RESET, or 0 for a plain change (and a return to the
+// desktop); the other kinds go on working.
+void FailDisplayRequest(u32 flags, int code);
 // ChangeDisplayMode calls that changed the mode in force (not CDS_TEST, not failed).
 int DisplayChangeCount();
 

@@ -37,6 +37,9 @@ struct Records {
     std::deque<ShownRecord> shown;  // a deque keeps earlier records' texts in place
     headless::UnansweredHook hook = nullptr;
     int displayFault = DISP_CHANGE_SUCCESSFUL;
+    // Per kind of request: plain, CDS_TEST, CDS_FULLSCREEN, CDS_RESET.
+    int requestFault[4] = {DISP_CHANGE_SUCCESSFUL, DISP_CHANGE_SUCCESSFUL, DISP_CHANGE_SUCCESSFUL,
+                           DISP_CHANGE_SUCCESSFUL};
 };
 
 Records& R() {
@@ -57,7 +60,18 @@ void ReadDisplayModes(DisplayMode* desktop, std::vector<DisplayMode>* modes) {
     modes->assign(std::begin(kHeadlessModes), std::end(kHeadlessModes));
 }
 
-int DisplayChangeFault() { return R().displayFault; }
+int RequestKind(u32 flags) {
+    if (flags & CDS_TEST) return 1;
+    if (flags & CDS_FULLSCREEN) return 2;
+    if (flags & CDS_RESET) return 3;
+    return 0;
+}
+
+int DisplayChangeFault(u32 flags) {
+    const Records& r = R();
+    if (r.displayFault != DISP_CHANGE_SUCCESSFUL) return r.displayFault;
+    return r.requestFault[RequestKind(flags)];
+}
 
 void AbortUnanswered(const char* text, const char* caption) {
     std::fprintf(stderr, "message box without a queued answer: [%s] %s\n", sys::SjisToUtf8(caption).c_str(),
@@ -100,6 +114,7 @@ void ResetHeadlessRecords() {
     r.shown.clear();
     r.hook = nullptr;
     r.displayFault = DISP_CHANGE_SUCCESSFUL;
+    for (int& fault : r.requestFault) fault = DISP_CHANGE_SUCCESSFUL;
 }
 
 }  // namespace detail
@@ -182,6 +197,8 @@ void SetDisplayModes(const DisplayMode& desktop, const DisplayMode* modes, int c
 }
 
 void FailDisplayChange(int code) { R().displayFault = code; }
+
+void FailDisplayRequest(u32 flags, int code) { R().requestFault[RequestKind(flags)] = code; }
 
 int DisplayChangeCount() { return DisplayChanges(); }
 

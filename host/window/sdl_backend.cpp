@@ -356,7 +356,7 @@ void ReadDisplayModes(DisplayMode* desktop, std::vector<DisplayMode>* modes) {
 }
 
 // Mode changes are only remembered; faults are the headless backend's.
-int NoDisplayChangeFault() { return DISP_CHANGE_SUCCESSFUL; }
+int NoDisplayChangeFault(u32) { return DISP_CHANGE_SUCCESSFUL; }
 
 // ---- message boxes ------------------------------------------------------------
 

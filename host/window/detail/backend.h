@@ -47,8 +47,9 @@ struct BackendOps {
     // The desktop mode and the mode list in enumeration order, read once per
     // selection; desktop comes in as all zero at 32 bits 60 Hz, modes empty.
     void (*readDisplayModes)(DisplayMode* desktop, std::vector<DisplayMode>* modes);
-    // DISP_CHANGE_SUCCESSFUL, or the code every change is to fail with.
-    int (*displayChangeFault)();
+    // DISP_CHANGE_SUCCESSFUL, or the code a change with these CDS_* flags is
+    // to fail with.
+    int (*displayChangeFault)(u32 flags);
 
     // Shows a modal box and returns the id of the button taken; texts are
     // Shift-JIS and never null.

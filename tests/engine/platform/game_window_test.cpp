@@ -300,6 +300,29 @@ TEST_F(GameWindowTest, FailedFullScreenChangeRestoresTheFramedWindow) {
     EXPECT_EQ(CurrentDisplayMode().width, 1920u);
 }
 
+// A change whose test request passes can still fail when it is made: the
+// full-screen change, and the reset that goes back to the desktop.
+TEST_F(GameWindowTest, AChangeThatPassedItsTestCanStillFail) {
+    GameWindow w;
+    ASSERT_EQ(w.Create(nullptr, "fs", "fs", 800, 600, WINDOW_MODE_FRAMED, nullptr), 1);
+    w.Show(1);
+    headless::FailDisplayRequest(CDS_FULLSCREEN, DISP_CHANGE_FAILED);
+    headless::QueueAnswer(IDOK);
+    EXPECT_EQ(w.EnterFullscreen(1), 0);
+    ExpectBox(0, kChangeFailed, "Display Change Error!!");
+    ExpectFramedAndShown(w);
+    EXPECT_EQ(CurrentDisplayMode().width, 1920u);
+
+    headless::FailDisplayRequest(CDS_FULLSCREEN, DISP_CHANGE_SUCCESSFUL);
+    ASSERT_EQ(w.EnterFullscreen(1), 1);
+    ASSERT_EQ(CurrentDisplayMode().width, 800u);
+    headless::FailDisplayRequest(CDS_RESET, DISP_CHANGE_FAILED);
+    headless::QueueAnswer(IDOK);
+    EXPECT_EQ(w.LeaveFullscreen(1), 0);
+    ExpectBox(1, kResetFailed, "Display Reset Error!!");
+    ExpectFramedAndShown(w);
+}
+
 TEST_F(GameWindowTest, FailedReturnFromFullScreenRestoresTheFramedWindow) {
     GameWindow w;
     ASSERT_EQ(w.Create(nullptr, "fs", "fs", 800, 600, WINDOW_MODE_FRAMED, nullptr), 1);
