@@ -9,6 +9,7 @@
 #include "host/gpu/fault_state.h"
 #include "host/gpu/pixel_format.h"
 #include "host/gpu/raster.h"
+#include "host/gpu/raster_workers.h"
 #include "host/window/display.h"
 #include "host/window/window.h"
 
@@ -91,6 +92,7 @@ Rect Intersect(const Rect& a, const Rect& b) {
 
 Device::~Device() {
     if (id_) detail::CountDevice(-1);
+    raster::StopWorkers();
 }
 
 Result Device::Build(const CreationParams& creation, PresentParams* params) {

@@ -40,5 +40,7 @@ int LiveSurfaces();
 int LiveDevices();
 // Presents that reached a window or, without one, succeeded.
 int PresentCount();
+// Raster worker threads running now (none while nothing large is drawn).
+int LiveRasterWorkers();
 
 }  // namespace host::gpu::headless
