@@ -31,6 +31,9 @@ namespace host::gpu {
 namespace raster {
 struct Vertex;
 }
+namespace detail {
+class FrameRecorder;
+}
 
 class Device;
 using DevicePtr = std::shared_ptr<Device>;
@@ -176,6 +179,13 @@ private:
 
     std::mutex poolMutex_;
     std::vector<std::weak_ptr<void>> defaultPool_;
+
+    // The frame's clears and draws, held back while they repeat the frame on
+    // screen; and what was presented last, to leave an unchanged one be.
+    std::shared_ptr<detail::FrameRecorder> frames_;
+    bool presented_ = false;
+    window::Window* presentedWindow_ = nullptr;
+    u64 presentedUid_ = 0, presentedVersion_ = 0;
 };
 
 }  // namespace host::gpu

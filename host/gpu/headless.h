@@ -42,5 +42,11 @@ int LiveDevices();
 int PresentCount();
 // Raster worker threads running now (none while nothing large is drawn).
 int LiveRasterWorkers();
+// Polygons the rasterizer has drawn for devices since the headless state
+// was last reset.
+int RasterisedDraws();
+// Off: every frame is rasterised and presented, even one identical to the
+// frame on screen (to compare with the skipping device). On by default.
+void SkipUnchangedFrames(bool skip);
 
 }  // namespace host::gpu::headless

@@ -6,11 +6,14 @@
 #include <cstring>
 #include <new>
 
+#include "host/gpu/detail/frame_record.h"
 #include "host/gpu/fault_state.h"
 #include "host/gpu/pixel_format.h"
 
 namespace host::gpu {
 namespace {
+
+std::atomic<u64> g_nextUid{1}, g_nextVersion{1};
 
 constexpr size_t kAlignment = 64;
 // Large pictures are read row by row across many pages; on huge pages their
@@ -47,11 +50,14 @@ SurfacePtr Surface::Make(const SurfaceDesc& desc, u64 deviceId, bool lockable) {
     s->lockable_ = lockable;
     s->bits_ = bits;
     s->pitch_ = static_cast<i32>(pitch);
+    s->uid_ = g_nextUid++;
+    s->MarkWritten();
     detail::CountSurface(1);
     return SurfacePtr(s);
 }
 
-u8* Surface::Bits() const {
+const u8* Surface::ReadBits() const {
+    Settle();
     if (pending_.active) {
         pending_.active = false;
         Fill32(reinterpret_cast<u32*>(bits_), size_t(pitch_ / 4) * desc_.height, pending_.value);
@@ -59,9 +65,22 @@ u8* Surface::Bits() const {
     return bits_;
 }
 
+u8* Surface::Bits() const {
+    ReadBits();
+    MarkWritten();
+    return bits_;
+}
+
+void Surface::MarkWritten() const { version_.store(g_nextVersion++, std::memory_order_release); }
+
+void Surface::DrawHeldBack() const {
+    if (recorder_) recorder_->DrawHeldBack(this);
+}
+
 void Surface::DeferFill(u32 value) {
     pending_.active = true;
     pending_.value = value;
+    MarkWritten();
 }
 
 Result Surface::GetDesc(SurfaceDesc* out) const {
@@ -90,6 +109,8 @@ Result Surface::Lock(LockedRect* out, const Rect* rect, u32 /*flags*/) {
 Result Surface::Unlock() {
     bool expected = true;
     if (!locked_.compare_exchange_strong(expected, false)) return ERR_INVALIDCALL;
+    // Written through the lock until now.
+    MarkWritten();
     return RESULT_OK;
 }
 
