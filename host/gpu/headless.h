@@ -40,6 +40,8 @@ int LiveSurfaces();
 int LiveDevices();
 // Presents that reached a window or, without one, succeeded.
 int PresentCount();
+// Bytes of pixels live surfaces hold (a packed texture counts its box).
+i64 PixelBytes();
 // Raster worker threads running now (none while nothing large is drawn).
 int LiveRasterWorkers();
 // Polygons the rasterizer has drawn for devices since the headless state

@@ -2,9 +2,17 @@
 // (a texture's level, a render target, a depth surface, the back buffer or an
 // off-screen surface). Surfaces are shared objects: dropping the last pointer
 // releases one, and that stays safe after its device was reset or released.
+//
+// Pictures sit at the top left of power-of-two textures, the rest filled with
+// one value. A texture drawn from twice without a write in between whose part
+// past some box is all that value keeps only the box (with a column and a row
+// of the value, which clamped sampling reads as it would the rest), rows
+// packed; the whole layout comes back when its pixels are reached otherwise
+// (a lock, a copy, a draw reaching past the box).
 #pragma once
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "host/gpu/raster.h"
 #include "host/gpu/types.h"
@@ -57,6 +65,9 @@ public:
         Settle();
         return &pending_;
     }
+    // The pixels a draw samples, u and v (texel units) reaching at most
+    // uMax and vMax: perhaps the packed box. From the drawing thread only.
+    raster::TextureInput DrawSource(float uMax, float vMax) const;
     i32 Pitch() const { return pitch_; }
     u64 DeviceId() const { return deviceId_; }
     bool IsLocked() const { return locked_.load(); }
@@ -75,13 +86,28 @@ private:
     Surface() = default;
     void Settle() const {
         if (deferredUses_.load(std::memory_order_acquire) > 0) DrawHeldBack();
+        if (packed_) Unpack();
     }
     void DrawHeldBack() const;
+    // Packs a 32-bit texture whose part past a box is one value; false when
+    // that box is most of it or the draw reaches past it.
+    bool TryPack(float uMax, float vMax) const;
+    void Unpack() const;
     SurfaceDesc desc_;
     u64 deviceId_ = 0;
     bool lockable_ = false;
-    u8* bits_ = nullptr;
+    mutable u8* bits_ = nullptr;  // null while packed
     i32 pitch_ = 0;
+    // The packed box (null: none) and its layout; a box given up by another
+    // thread's lock is freed by the next draw.
+    mutable std::mutex layout_;
+    mutable std::atomic<u8*> packed_{nullptr};
+    mutable u8* retired_ = nullptr;
+    mutable i64 retiredBytes_ = 0;
+    mutable i32 packedPitch_ = 0, packedWidth_ = 0, packedHeight_ = 0;
+    mutable u32 padValue_ = 0;
+    // The version last drawn from, and the last one tried for packing.
+    mutable u64 drawnVersion_ = 0, checkedVersion_ = 0;
     mutable raster::PendingFill pending_;
     std::atomic<bool> locked_{false};
     u64 uid_ = 0;

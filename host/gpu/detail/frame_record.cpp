@@ -236,12 +236,14 @@ void FrameRecorder::Execute(const FrameCommand& c) {
     }
     raster::DrawState st = c.state;
     if (c.texture) {
-        const Surface& x = *c.texture;
-        st.texture.bits = x.ReadBits();
-        st.texture.pitch = x.Pitch();
-        st.texture.width = i32(x.Desc().width);
-        st.texture.height = i32(x.Desc().height);
-        st.texture.format = x.Desc().format;
+        // Sampling stays inside the polygon's texel coordinates (a NaN
+        // keeps the whole texture).
+        float uMax = -1.0f, vMax = -1.0f;
+        for (int i = 0; i < c.count; ++i) {
+            if (!(c.vertices[i].u <= uMax)) uMax = c.vertices[i].u;
+            if (!(c.vertices[i].v <= vMax)) vMax = c.vertices[i].v;
+        }
+        st.texture = c.texture->DrawSource(uMax, vMax);
     }
     raster::DrawPolygon(TargetOf(t), st, c.viewport, c.space, c.cull, c.vertices, c.count);
     t.MarkWritten();
