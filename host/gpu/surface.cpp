@@ -106,6 +106,9 @@ raster::TextureInput Surface::DrawSource(float uMax, float vMax) const {
         retired_ = nullptr;
         if (u8* p = packed_.load()) {
             if (uMax <= float(packedWidth_ - 1) && vMax <= float(packedHeight_ - 1)) {
+                // Every texel opaque: drawn as a texture without alpha, which
+                // takes the copying paths and gives the same pixels.
+                if (packedOpaque_ && t.format == Format::A8R8G8B8) t.format = Format::X8R8G8B8;
                 t.bits = p;
                 t.pitch = packedPitch_;
                 t.width = packedWidth_;
@@ -163,15 +166,19 @@ bool Surface::TryPack(float uMax, float vMax) const {
     const i32 pitch = PackedPitch(pw);
     u8* box = AllocPixels(size_t(pitch) * size_t(ph));
     if (!box) return false;
+    u32 alphas = pad;
     for (i32 y = 0; y < ph; ++y) {
         u32* d = reinterpret_cast<u32*>(box + size_t(y) * size_t(pitch));
         if (y < boxH) {
-            std::memcpy(d, px + size_t(y) * stride, size_t(boxW) * 4);
+            const u32* src = px + size_t(y) * stride;
+            std::memcpy(d, src, size_t(boxW) * 4);
+            for (i32 x = 0; x < boxW; ++x) alphas &= src[x];
             Fill32(d + boxW, size_t(pitch / 4 - boxW), pad);
         } else {
             Fill32(d, size_t(pitch / 4), pad);
         }
     }
+    packedOpaque_ = (alphas >> 24) == 0xFF;
     packedPitch_ = pitch;
     packedWidth_ = pw;
     packedHeight_ = ph;

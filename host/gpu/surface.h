@@ -106,6 +106,7 @@ private:
     mutable i64 retiredBytes_ = 0;
     mutable i32 packedPitch_ = 0, packedWidth_ = 0, packedHeight_ = 0;
     mutable u32 padValue_ = 0;
+    mutable bool packedOpaque_ = false;
     // The version last drawn from, and the last one tried for packing.
     mutable u64 drawnVersion_ = 0, checkedVersion_ = 0;
     mutable raster::PendingFill pending_;

@@ -255,10 +255,17 @@ TEST_F(GpuSurfaceTest, APaddedPictureKeepsOnlyItsBoxAndDrawsTheSame) {
         {"rotated, bilinear at the picture's edges", Rect{0, 0, 40, 30}, DrawMatrix(20, 1, 1.2f, 0.3f), true},
         {"the whole texture", Rect{0, 0, 64, 64}, DrawMatrix(-2, -3, 1, 0), false},
     };
-    for (u32 pad : {0x00000000u, 0xFFFFFFFFu}) {
+    struct Picture {
+        u32 pad;
+        bool opaque;  // then drawn as a texture without alpha
+    };
+    for (const Picture& pic : {Picture{0x00000000u, false}, Picture{0xFFFFFFFFu, false}, Picture{0xFFFFFFFFu, true}}) {
+        const u32 pad = pic.pad;
+        SCOPED_TRACE(pic.opaque ? "opaque" : "soft");
         SCOPED_TRACE(pad);
         std::vector<u32> layout(64 * 64, pad);
-        const std::vector<u32> picture = testsupport::SoftPicture(40, 30, 5, 3);
+        const std::vector<u32> picture =
+            pic.opaque ? testsupport::OpaquePicture(40, 30, 3) : testsupport::SoftPicture(40, 30, 5, 3);
         for (u32 y = 0; y < 30; ++y)
             for (u32 x = 0; x < 40; ++x) layout[y * 64 + x] = picture[y * 40 + x];
         TexturePtr t = testsupport::MakeGpuTexture(*device, 64, 64, layout);
