@@ -53,7 +53,9 @@ public:
     // their defaults. Fills in the chosen size and format as creation does.
     Result Reset(PresentParams* params);
     // The whole back buffer onto the device window (the focus window when the
-    // parameters name none; nowhere without either). Not inside a scene.
+    // parameters name none; nowhere without either). Not inside a scene. A
+    // frame identical to the one on screen was not rasterised (its draws are
+    // held back while they repeat it) and is not presented again.
     Result Present();
 
     Result GetBackBuffer(u32 index, SurfacePtr* out);

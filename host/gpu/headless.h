@@ -38,7 +38,8 @@ void FailBeginScene(int count);
 // Textures and surfaces alive now (a texture counts once, as its one surface).
 int LiveSurfaces();
 int LiveDevices();
-// Presents that reached a window or, without one, succeeded.
+// Presents that reached a window or, without one, succeeded; a present of
+// the very pixels presented last is left out (it does nothing).
 int PresentCount();
 // Bytes of pixels live surfaces hold (a packed texture counts its box).
 i64 PixelBytes();
