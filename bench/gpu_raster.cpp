@@ -47,9 +47,9 @@ using namespace host::gpu;
 namespace {
 
 constexpr int kScreenW = 800, kScreenH = 600;
-constexpr int kRuns = 9;
+constexpr int kRuns = 11;
 constexpr int kWarmFrames = 20;   // per run
-constexpr int kColdFrames = 6;    // per run, each after a flush
+constexpr int kColdFrames = 10;   // per run, each after a flush
 constexpr size_t kFlushBytes = size_t(96) << 20;  // well past the last-level cache
 constexpr float kDegToRad = 0.017453292f;
 
