@@ -25,18 +25,30 @@ void ResetHeadlessState() {
 
 const bool g_registered = (RegisterHeadlessReset(&ResetHeadlessState), true);
 
-template <class T>
-void Put(std::vector<u8>& bytes, T value) {
-    const u8* p = reinterpret_cast<const u8*>(&value);
-    bytes.insert(bytes.end(), p, p + sizeof value);
-}
+// One command's bytes, gathered before they join the record: a draw of
+// kMaxPolygonVertices vertices takes well under this.
+class Chunk {
+public:
+    template <class T>
+    void Put(T value) {
+        static_assert(sizeof value <= 8);
+        if (size_ + sizeof value > sizeof bytes_) return;
+        std::memcpy(bytes_ + size_, &value, sizeof value);
+        size_ += sizeof value;
+    }
+    void PutRect(const Rect& r) {
+        Put(r.left);
+        Put(r.top);
+        Put(r.right);
+        Put(r.bottom);
+    }
+    const u8* data() const { return bytes_; }
+    size_t size() const { return size_; }
 
-void PutRect(std::vector<u8>& b, const Rect& r) {
-    Put(b, r.left);
-    Put(b, r.top);
-    Put(b, r.right);
-    Put(b, r.bottom);
-}
+private:
+    u8 bytes_[512];
+    size_t size_ = 0;
+};
 
 bool IsWhole(const Surface& s, const Rect& r) {
     return r.left == 0 && r.top == 0 && r.right == i32(s.Desc().width) && r.bottom == i32(s.Desc().height);
@@ -77,54 +89,55 @@ FrameRecorder::Target* FrameRecorder::FindTarget(u64 uid) {
 }
 
 void FrameRecorder::Append(const FrameCommand& c, bool* first) {
-    std::vector<u8>& b = current_.bytes;
-    Put(b, u8(c.kind));
+    Chunk b;
+    b.Put(u8(c.kind));
     if (c.kind == FrameCommand::Kind::Draw) {
         // What the texture holds: its version, or this frame's own drawing.
         const u64 uid = c.texture ? c.texture->Uid() : 0;
-        Put(b, uid);
-        Put(b, uid == 0 || FindTarget(uid) ? u64(0) : c.texture->Version());
+        b.Put(uid);
+        b.Put(uid == 0 || FindTarget(uid) ? u64(0) : c.texture->Version());
         const raster::DrawState& s = c.state;
-        PutRect(b, s.clip);
-        Put(b, u32(s.minFilter));
-        Put(b, u32(s.magFilter));
-        Put(b, u8(s.colour));
-        Put(b, u8(s.alpha));
-        Put(b, u8(s.blend));
-        Put(b, u32(s.srcBlend));
-        Put(b, u32(s.dstBlend));
-        Put(b, c.viewport.x);
-        Put(b, c.viewport.y);
-        Put(b, c.viewport.width);
-        Put(b, c.viewport.height);
-        Put(b, u8(c.space));
-        Put(b, u32(c.cull));
-        Put(b, i32(c.count));
+        b.PutRect(s.clip);
+        b.Put(u32(s.minFilter));
+        b.Put(u32(s.magFilter));
+        b.Put(u8(s.colour));
+        b.Put(u8(s.alpha));
+        b.Put(u8(s.blend));
+        b.Put(u32(s.srcBlend));
+        b.Put(u32(s.dstBlend));
+        b.Put(c.viewport.x);
+        b.Put(c.viewport.y);
+        b.Put(c.viewport.width);
+        b.Put(c.viewport.height);
+        b.Put(u8(c.space));
+        b.Put(u32(c.cull));
+        b.Put(i32(c.count));
         for (int i = 0; i < c.count; ++i) {
             const raster::Vertex& v = c.vertices[i];
-            Put(b, v.x);
-            Put(b, v.y);
-            Put(b, v.z);
-            Put(b, v.w);
-            Put(b, v.u);
-            Put(b, v.v);
-            Put(b, v.diffuse);
+            b.Put(v.x);
+            b.Put(v.y);
+            b.Put(v.z);
+            b.Put(v.w);
+            b.Put(v.u);
+            b.Put(v.v);
+            b.Put(v.diffuse);
         }
     } else {
-        PutRect(b, c.rect);
-        Put(b, c.pattern);
+        b.PutRect(c.rect);
+        b.Put(c.pattern);
     }
     // The target, and on its first write what it starts from, unless this
     // write covers all of it.
     const u64 uid = c.target->Uid();
-    Put(b, uid);
+    b.Put(uid);
     *first = FindTarget(uid) == nullptr;
-    Put(b, u8(*first));
+    b.Put(u8(*first));
     if (*first) {
         const bool overwrites = c.kind != FrameCommand::Kind::Draw && IsWhole(*c.target, c.rect);
-        Put(b, overwrites ? u64(0) : c.target->Version());
+        b.Put(overwrites ? u64(0) : c.target->Version());
         current_.targets.push_back(Target{uid, c.target, c.target->Version()});
     }
+    current_.bytes.insert(current_.bytes.end(), b.data(), b.data() + b.size());
 }
 
 void FrameRecorder::Submit(FrameCommand c) {
