@@ -32,7 +32,10 @@ public:
     template <class T>
     void Put(T value) {
         static_assert(sizeof value <= 8);
-        if (size_ + sizeof value > sizeof bytes_) return;
+        if (size_ + sizeof value > sizeof bytes_) {
+            overflowed_ = true;
+            return;
+        }
         std::memcpy(bytes_ + size_, &value, sizeof value);
         size_ += sizeof value;
     }
@@ -44,10 +47,12 @@ public:
     }
     const u8* data() const { return bytes_; }
     size_t size() const { return size_; }
+    bool overflowed() const { return overflowed_; }
 
 private:
     u8 bytes_[512];
     size_t size_ = 0;
+    bool overflowed_ = false;
 };
 
 bool IsWhole(const Surface& s, const Rect& r) {
@@ -137,6 +142,8 @@ void FrameRecorder::Append(const FrameCommand& c, bool* first) {
         b.Put(overwrites ? u64(0) : c.target->Version());
         current_.targets.push_back(Target{uid, c.target, c.target->Version()});
     }
+    // A command that does not fit could not be told from another.
+    if (b.overflowed()) current_.valid = false;
     current_.bytes.insert(current_.bytes.end(), b.data(), b.data() + b.size());
 }
 
