@@ -226,6 +226,7 @@ void FrameRecorder::EndFrame() {
         last_ = std::move(current_);
     }
     current_ = Record{};
+    current_.bytes.reserve(last_.bytes.size());
     matching_ = g_skip.load() && last_.valid && !last_.bytes.empty();
 }
 
