@@ -90,9 +90,10 @@ const Step kPage = [](Rig& r) {
     Present(r);
 };
 
-// Runs the steps on a fresh device; the screen after each one.
-std::vector<std::vector<u32>> RunSteps(const std::vector<Step>& steps, bool skip, Rig* keep = nullptr,
-                                  std::vector<std::vector<u32>>* readBacks = nullptr) {
+// Runs the steps on a fresh device; the screen after each one, and what each
+// read back.
+std::vector<std::vector<u32>> RunSteps(const std::vector<Step>& steps, bool skip,
+                                       std::vector<std::vector<u32>>* readBacks = nullptr) {
     host::UseHeadless();
     headless::SkipUnchangedFrames(skip);
     Rig r;
@@ -106,7 +107,6 @@ std::vector<std::vector<u32>> RunSteps(const std::vector<Step>& steps, bool skip
         screens.push_back(frame ? std::vector<u32>(frame, frame + size_t(w) * h) : std::vector<u32>());
         if (readBacks) readBacks->push_back(r.readBack);
     }
-    if (keep) *keep = r;
     return screens;
 }
 
@@ -368,8 +368,8 @@ TEST_F(FrameRecordTest, PixelsReachedInTheMiddleOfARepeatedFrameAreUpToDate) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::vector<u32>> readSkipping, readDrawing;
-        const auto skipping = RunSteps(c.steps, true, nullptr, &readSkipping);
-        const auto drawing = RunSteps(c.steps, false, nullptr, &readDrawing);
+        const auto skipping = RunSteps(c.steps, true, &readSkipping);
+        const auto drawing = RunSteps(c.steps, false, &readDrawing);
         EXPECT_TRUE(skipping == drawing);
         EXPECT_TRUE(readSkipping == readDrawing);
     }
