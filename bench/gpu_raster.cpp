@@ -1,15 +1,28 @@
-// Frame composition on an 800 x 600 back buffer, single-threaded, median of
-// many runs: straight through the software device's sprite interface, and
-// through the engine's graphics manager and quad renderer (numbered image
-// slots, as the game draws); beside them (when the benchmark was built with
-// pixman) pixman composing the same frame, and the ratios (ours / pixman:
-// below 1.0 is faster).
+// Frame composition on an 800 x 600 back buffer, pinned to one core: straight
+// through the software device's sprite interface, and through the engine's
+// graphics manager and quad renderer (numbered image slots, as the game
+// draws); beside them (when the benchmark was built with pixman) pixman
+// composing the same frame as a pixman user would, and the ratios (ours /
+// pixman: below 1.0 is faster).
+//
+// pixman's side: opaque pictures are x8r8g8b8 and composited with SRC, so an
+// opaque background needs no clear under it; the others are premultiplied and
+// composited OVER, a constant alpha as a solid mask, and a transformed sprite
+// is composited over its bounding box clipped to the screen, not the screen.
+//
+// Warm: the frame drawn again and again, its pictures in the caches. Cold:
+// the caches flushed by a pass over a large buffer before each frame. Each
+// figure is the median of the runs' per-frame means, with their range; the
+// two sides' runs are interleaved. Both sides' pictures are compared and the
+// largest channel difference printed (bilinear filters differ a little).
 //
 // The typical frame, back to front: an opaque background; three 400 x 600
 // characters with soft-edged alpha at x = 0, 200, 400; a message window
 // 800 x 180 at y = 420 at alpha 0.8; 120 glyphs of 24 x 24; 8 buttons of
 // 120 x 40. Separately: one character scaled 1.5 and rotated 10 degrees about
 // its centre (bilinear), and a crossfade of two opaque pictures at alpha 0.5.
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -19,8 +32,8 @@
 #include <vector>
 
 #include "engine/graphics/graphics_manager.h"
-#include "host/gpu/headless.h"
 #include "host/gpu/matrix.h"
+#include "host/gpu/headless.h"
 #include "host/sys/backend.h"
 #include "host/window/window.h"
 #include "tests/support/gpu_setup.h"
@@ -34,13 +47,24 @@ using namespace host::gpu;
 namespace {
 
 constexpr int kScreenW = 800, kScreenH = 600;
-constexpr int kRuns = 400;
+constexpr int kRuns = 11;
+constexpr int kWarmFrames = 20;   // per run
+constexpr int kColdFrames = 10;   // per run, each after a flush
+constexpr size_t kFlushBytes = size_t(96) << 20;  // well past the last-level cache
 constexpr float kDegToRad = 0.017453292f;
 
 struct Picture {
     u32 w, h;  // image size; the texture is the next powers of two, as the engine makes it
     std::vector<u32> pixels;
 };
+
+// What the engine's picture loader puts beyond the image in the texture:
+// clear for pictures with alpha, opaque white for the others.
+u32 Padding(const Picture& p) {
+    for (u32 v : p.pixels)
+        if ((v >> 24) != 0xFF) return 0;
+    return 0xFFFFFFFFu;
+}
 
 u32 NextPow2(u32 v) {
     u32 p = 1;
@@ -104,30 +128,64 @@ Matrix SpriteTransform(float x, float y, float w, float h, float scale, float ro
     return m;
 }
 
-double Median(std::vector<double> v) {
+struct Figure {
+    double median = 0, low = 0, high = 0;  // ms per frame
+};
+
+Figure Summary(std::vector<double> v) {
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return Figure{v[v.size() / 2], v.front(), v.back()};
 }
 
-double Time(const std::function<void()>& frame) {
-    auto a = std::chrono::steady_clock::now();
-    frame();
-    auto b = std::chrono::steady_clock::now();
-    return std::chrono::duration<double, std::milli>(b - a).count();
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+// Touches every line of a buffer larger than the caches, so that the next
+// frame finds none of its pictures there.
+void FlushCaches() {
+    static std::vector<u8> buffer(kFlushBytes);
+    static u8 round = 0;
+    ++round;
+    for (size_t i = 0; i < buffer.size(); i += 64) buffer[i] = u8(buffer[i] + round);
 }
 
-// Medians of each, their runs interleaved so that all meet the same machine
-// load; an empty function gives 0.
-std::vector<double> TimeAll(const std::vector<std::function<void()>>& frames) {
+double RunOnce(const std::function<void()>& frame, bool cold) {
+    double total = 0;
+    const int frames = cold ? kColdFrames : kWarmFrames;
+    for (int i = 0; i < frames; ++i) {
+        if (cold) FlushCaches();
+        const auto a = Clock::now();
+        frame();
+        total += Ms(a, Clock::now());
+    }
+    return total / frames;
+}
+
+// Figures of each, their runs interleaved so that all meet the same machine
+// load; an empty function gives zeros.
+std::vector<Figure> TimeAll(const std::vector<std::function<void()>>& frames, bool cold) {
     for (const auto& f : frames)
         if (f) f();  // warm up
     std::vector<std::vector<double>> times(frames.size());
     for (int i = 0; i < kRuns; ++i)
         for (size_t k = 0; k < frames.size(); ++k)
-            if (frames[k]) times[k].push_back(Time(frames[k]));
-    std::vector<double> medians;
-    for (size_t k = 0; k < frames.size(); ++k) medians.push_back(frames[k] ? Median(times[k]) : 0.0);
-    return medians;
+            if (frames[k]) times[k].push_back(RunOnce(frames[k], cold));
+    std::vector<Figure> out;
+    for (size_t k = 0; k < frames.size(); ++k) out.push_back(frames[k] ? Summary(times[k]) : Figure{});
+    return out;
+}
+
+// Largest difference of any channel but alpha between two 800 x 600 frames.
+int FrameDifference(const std::vector<u32>& a, const std::vector<u32>& b) {
+    if (a.size() != b.size()) return 256;
+    int worst = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        for (int sh = 0; sh < 24; sh += 8) {
+            const int d = std::abs(int((a[i] >> sh) & 0xFF) - int((b[i] >> sh) & 0xFF));
+            if (d > worst) worst = d;
+        }
+    return worst;
 }
 
 struct Scene {
@@ -171,7 +229,7 @@ struct DeviceRun {
         testsupport::SetEngineDrawStates(*device);
         for (const Picture& p : s.pictures) {
             u32 tw = NextPow2(p.w), th = NextPow2(p.h);
-            std::vector<u32> full(size_t(tw) * th, 0xFFFFFFFFu);
+            std::vector<u32> full(size_t(tw) * th, Padding(p));
             for (u32 y = 0; y < p.h; ++y)
                 std::copy(&p.pixels[size_t(y) * p.w], &p.pixels[size_t(y) * p.w] + p.w, &full[size_t(y) * tw]);
             textures.push_back(testsupport::MakeGpuTexture(*device, tw, th, full));
@@ -189,6 +247,12 @@ struct DeviceRun {
             sprite->DrawTransform(textures[size_t(d.picture)], &src, m, (a << 24) | 0xFFFFFFu);
         }
         device->EndScene();
+    }
+
+    std::vector<u32> Pixels() const {
+        SurfacePtr back;
+        device->GetBackBuffer(0, &back);
+        return testsupport::ReadSurfacePixels(*back);
     }
 };
 
@@ -214,7 +278,8 @@ struct EngineRun {
             const Picture& p = s.pictures[i];
             const int slot = int(i);
             manager.CreateTexture(slot, p.w, p.h, TEXTURE_FORMAT_A8R8G8B8, TEXTURE_POOL_MANAGED);
-            manager.GetTexture(slot)->Fill(255, 255, 255, 255);
+            const u32 pad = Padding(p);
+            manager.GetTexture(slot)->Fill(u8(pad >> 16), u8(pad >> 8), u8(pad), u8(pad >> 24));
             manager.GetTexture(slot)->Blit(0, 0, int(p.w), int(p.h), p.pixels.data(), BLIT_ARGB32);
         }
     }
@@ -234,19 +299,27 @@ struct EngineRun {
         }
         manager.device.EndFrame(0);
     }
+
+    std::vector<u32> Pixels() const {
+        SurfacePtr back;
+        manager.device.device->GetBackBuffer(0, &back);
+        return testsupport::ReadSurfacePixels(*back);
+    }
 };
 
 #if defined(ORVANTO_HAVE_PIXMAN)
-// The same frame with pixman: premultiplied pictures composited OVER, the
-// constant alpha as a solid mask, the rotation as a bilinear source transform.
+// The same frame with pixman, as its users compose: see the file comment.
 struct PixmanRun {
     std::vector<std::vector<u32>> bits;
     std::vector<pixman_image_t*> images;
+    std::vector<bool> opaque;
     std::vector<u32> target;
     pixman_image_t* dest = nullptr;
 
     explicit PixmanRun(const Scene& s) : target(size_t(kScreenW) * kScreenH) {
         for (const Picture& p : s.pictures) {
+            bool allOpaque = true;
+            for (u32 v : p.pixels) allOpaque = allOpaque && (v >> 24) == 0xFF;
             std::vector<u32> pm(p.pixels.size());
             for (size_t i = 0; i < pm.size(); ++i) {
                 u32 v = p.pixels[i], a = v >> 24;
@@ -254,21 +327,31 @@ struct PixmanRun {
                 pm[i] = (a << 24) | (r << 16) | (g << 8) | b;
             }
             bits.push_back(std::move(pm));
+            opaque.push_back(allOpaque);
         }
         for (size_t i = 0; i < s.pictures.size(); ++i)
-            images.push_back(pixman_image_create_bits(PIXMAN_a8r8g8b8, int(s.pictures[i].w), int(s.pictures[i].h),
-                                                      bits[i].data(), int(s.pictures[i].w * 4)));
-        dest = pixman_image_create_bits(PIXMAN_a8r8g8b8, kScreenW, kScreenH, target.data(), kScreenW * 4);
+            images.push_back(pixman_image_create_bits(opaque[i] ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8,
+                                                      int(s.pictures[i].w), int(s.pictures[i].h), bits[i].data(),
+                                                      int(s.pictures[i].w * 4)));
+        dest = pixman_image_create_bits(PIXMAN_x8r8g8b8, kScreenW, kScreenH, target.data(), kScreenW * 4);
     }
     ~PixmanRun() {
         for (pixman_image_t* i : images) pixman_image_unref(i);
         pixman_image_unref(dest);
     }
 
+    bool Covers(const Scene& s, const Draw& d) const {
+        const Picture& p = s.pictures[size_t(d.picture)];
+        return opaque[size_t(d.picture)] && d.alpha >= 1.0f && d.scale == 1.0f && d.rotation == 0.0f && d.x <= 0 &&
+               d.y <= 0 && d.x + p.w >= kScreenW && d.y + p.h >= kScreenH;
+    }
+
     void Frame(const Scene& s, const std::vector<Draw>& draws) {
-        pixman_color_t black{0, 0, 0, 0xFFFF};
-        pixman_box32_t all{0, 0, kScreenW, kScreenH};
-        pixman_image_fill_boxes(PIXMAN_OP_SRC, dest, &black, 1, &all);
+        if (draws.empty() || !Covers(s, draws[0])) {
+            pixman_color_t black{0, 0, 0, 0xFFFF};
+            pixman_box32_t all{0, 0, kScreenW, kScreenH};
+            pixman_image_fill_boxes(PIXMAN_OP_SRC, dest, &black, 1, &all);
+        }
         for (const Draw& d : draws) {
             const Picture& p = s.pictures[size_t(d.picture)];
             pixman_image_t* src = images[size_t(d.picture)];
@@ -278,6 +361,7 @@ struct PixmanRun {
                 pixman_color_t c{a, a, a, a};
                 mask = pixman_image_create_solid_fill(&c);
             }
+            const pixman_op_t op = opaque[size_t(d.picture)] && !mask ? PIXMAN_OP_SRC : PIXMAN_OP_OVER;
             if (d.scale != 1.0f || d.rotation != 0.0f) {
                 // Destination to source: undo the placement, scale and rotation about the centre.
                 double cx = p.w * 0.5, cy = p.h * 0.5, rad = -d.rotation * 3.14159265358979 / 180.0;
@@ -289,14 +373,27 @@ struct PixmanRun {
                 pixman_f_transform_translate(&ft, nullptr, cx, cy);
                 pixman_transform t;
                 pixman_transform_from_pixman_f_transform(&t, &ft);
+                // The sprite's corners on screen, clipped: only that box is composited.
+                double x0 = kScreenW, y0 = kScreenH, x1 = 0, y1 = 0;
+                const double c = std::cos(-rad) * d.scale, sn = std::sin(-rad) * d.scale;
+                for (int k = 0; k < 4; ++k) {
+                    const double lx = (k & 1 ? p.w : 0) - cx, ly = (k & 2 ? p.h : 0) - cy;
+                    const double X = lx * c - ly * sn + cx + d.x, Y = lx * sn + ly * c + cy + d.y;
+                    x0 = std::min(x0, X);
+                    y0 = std::min(y0, Y);
+                    x1 = std::max(x1, X);
+                    y1 = std::max(y1, Y);
+                }
+                const int bx0 = std::max(0, int(std::floor(x0))), by0 = std::max(0, int(std::floor(y0)));
+                const int bx1 = std::min(kScreenW, int(std::ceil(x1))), by1 = std::min(kScreenH, int(std::ceil(y1)));
                 pixman_image_set_transform(src, &t);
                 pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-                pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dest, 0, 0, 0, 0, 0, 0, kScreenW, kScreenH);
+                if (bx0 < bx1 && by0 < by1)
+                    pixman_image_composite32(op, src, mask, dest, bx0, by0, 0, 0, bx0, by0, bx1 - bx0, by1 - by0);
                 pixman_image_set_transform(src, nullptr);
                 pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
             } else {
-                pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dest, 0, 0, 0, 0, int(d.x), int(d.y), int(p.w),
-                                         int(p.h));
+                pixman_image_composite32(op, src, mask, dest, 0, 0, 0, 0, int(d.x), int(d.y), int(p.w), int(p.h));
             }
             if (mask) pixman_image_unref(mask);
         }
@@ -304,20 +401,34 @@ struct PixmanRun {
 };
 #endif
 
-void Report(const char* name, double device, double pixmanBesideDevice, double engine, double pixmanBesideEngine) {
-    std::printf("%-16s device %7.3f ms", name, device);
-    if (pixmanBesideDevice > 0)
-        std::printf(" (pixman %7.3f ms, ratio %.2f)", pixmanBesideDevice, device / pixmanBesideDevice);
-    std::printf("   engine %7.3f ms", engine);
-    if (pixmanBesideEngine > 0)
-        std::printf(" (pixman %7.3f ms, ratio %.2f)", pixmanBesideEngine, engine / pixmanBesideEngine);
+void PrintFigure(const char* side, const Figure& f) {
+    std::printf(" %s %7.3f ms [%7.3f-%7.3f]", side, f.median, f.low, f.high);
+}
+
+void Report(const char* name, const char* path, bool cold, const Figure& ours, const Figure& theirs, int difference) {
+    std::printf("%-15s %-6s %-4s", name, path, cold ? "cold" : "warm");
+    PrintFigure("ours", ours);
+    if (theirs.median > 0) {
+        PrintFigure("pixman", theirs);
+        std::printf("  ratio %.2f  picture difference %d", ours.median / theirs.median, difference);
+    }
     std::printf("\n");
+}
+
+// The rest of the program runs on the core it started on.
+void PinToOneCore() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int cpu = sched_getcpu();
+    CPU_SET(cpu >= 0 ? cpu : 0, &set);
+    sched_setaffinity(0, sizeof set, &set);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     host::UseHeadless();
+    PinToOneCore();
     Scene scene = MakeScene();
     DeviceRun dev(scene);
     EngineRun engine(scene);
@@ -328,48 +439,46 @@ int main(int argc, char** argv) {
     const std::vector<Draw>* sets[3] = {&scene.typical, &scene.rotated, &scene.crossfade};
     const char* names[3] = {"typical frame", "rotated sprite", "crossfade"};
     const char* keys[3] = {"typical", "rotated", "crossfade"};
+    host::gpu::headless::SetRasterThreads(1);
     // "bench_gpu_raster typical" draws only that frame, through the device, for
     // a profiler to look at.
     if (argc > 1) {
-        host::gpu::headless::SetRasterThreads(1);
         for (int i = 0; i < 3; ++i)
             if (std::string(argv[1]) == keys[i]) {
-                const double t = TimeAll({[&] { dev.Frame(scene, *sets[i]); }})[0];
-                std::printf("%-16s device %7.3f ms\n", names[i], t);
+                for (bool cold : {false, true}) {
+                    const Figure f = TimeAll({[&] { dev.Frame(scene, *sets[i]); }}, cold)[0];
+                    Report(names[i], "device", cold, f, Figure{}, 0);
+                }
                 return 0;
             }
         std::printf("scenes: typical, rotated, crossfade\n");
         return 1;
     }
-    std::printf("median of %d runs, %d x %d, single thread\n", kRuns, kScreenW, kScreenH);
+    std::printf("%d runs (warm: %d frames each, cold: %d frames each after a cache flush), %d x %d, one thread "
+                "pinned to one core; median [range] per frame\n",
+                kRuns, kWarmFrames, kColdFrames, kScreenW, kScreenH);
 #if defined(ORVANTO_HAVE_PIXMAN)
     PixmanRun pix(scene);
 #endif
-    host::gpu::headless::SetRasterThreads(1);
     for (int i = 0; i < 3; ++i) {
         std::function<void()> theirs;
+        int devDiff = 0, engDiff = 0;
 #if defined(ORVANTO_HAVE_PIXMAN)
         theirs = [&] { pix.Frame(scene, *sets[i]); };
+        dev.Frame(scene, *sets[i]);
+        engine.Frame(scene, *sets[i]);
+        pix.Frame(scene, *sets[i]);
+        devDiff = FrameDifference(dev.Pixels(), pix.target);
+
+        engDiff = FrameDifference(engine.Pixels(), pix.target);
 #endif
-        // Each of ours is paired with pixman on its own: three frames interleaved
-        // would not fit the caches together and would measure the cache, not the drawing.
-        const std::vector<double> d = TimeAll({[&] { dev.Frame(scene, *sets[i]); }, theirs});
-        const std::vector<double> e = TimeAll({[&] { engine.Frame(scene, *sets[i]); }, theirs});
-        Report(names[i], d[0], d[1], e[0], e[1]);
-    }
-    // Large draws split across the raster workers; pixman stays on one thread.
-    host::gpu::headless::SetRasterThreads(0);
-    const int threads = host::gpu::headless::RasterThreads();
-    if (threads > 1) {
-        std::printf("raster workers: %d threads for large draws (pin to %d cores to see them)\n", threads, threads);
-        for (int i = 0; i < 3; ++i) {
-            std::function<void()> theirs;
-#if defined(ORVANTO_HAVE_PIXMAN)
-            theirs = [&] { pix.Frame(scene, *sets[i]); };
-#endif
-            const std::vector<double> d = TimeAll({[&] { dev.Frame(scene, *sets[i]); }, theirs});
-            const std::vector<double> e = TimeAll({[&] { engine.Frame(scene, *sets[i]); }, theirs});
-            Report(names[i], d[0], d[1], e[0], e[1]);
+        for (bool cold : {false, true}) {
+            // Each of ours is paired with pixman on its own: three frames interleaved
+            // would not fit the caches together and would measure the cache, not the drawing.
+            const std::vector<Figure> d = TimeAll({[&] { dev.Frame(scene, *sets[i]); }, theirs}, cold);
+            const std::vector<Figure> e = TimeAll({[&] { engine.Frame(scene, *sets[i]); }, theirs}, cold);
+            Report(names[i], "device", cold, d[0], d[1], devDiff);
+            Report(names[i], "engine", cold, e[0], e[1], engDiff);
         }
     }
     return 0;

@@ -1,12 +1,13 @@
 // Cost of rendering a page of Japanese message text (120 full-width
 // characters in four lines of 30) into a text texture with a warm glyph cache,
-// beside SDL_ttf rendering the same lines with the same font file at the same
-// size, and the ratio (ours / SDL_ttf: below 1.0 is faster). SDL_ttf's lines
-// come out as fresh surfaces of their own; ours land in the texture, the
-// copy SDL_ttf would still need is not charged to it.
+// beside SDL_ttf used as its users draw text that repeats: each glyph rendered
+// once with the same font file at the same size, and the page made by blitting
+// those glyphs onto an 800 x 600 surface; and the ratio (ours / SDL_ttf: below
+// 1.0 is faster).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,44 @@ std::string GothicFile() {
     FcPatternDestroy(p);
     return path;
 }
+
+// Code points of a UTF-8 line (the page is well formed).
+std::vector<u32> CodePoints(const std::string& s) {
+    std::vector<u32> out;
+    for (size_t i = 0; i < s.size();) {
+        const u8 c = u8(s[i]);
+        const int n = c < 0x80 ? 1 : (c < 0xE0 ? 2 : (c < 0xF0 ? 3 : 4));
+        u32 cp = n == 1 ? c : (c & (0x7F >> n));
+        for (int k = 1; k < n && i + k < s.size(); ++k) cp = (cp << 6) | (u8(s[i + k]) & 0x3F);
+        out.push_back(cp);
+        i += size_t(n);
+    }
+    return out;
+}
+
+// Each glyph rendered once, with its advance.
+struct GlyphCache {
+    struct Glyph {
+        SDL_Surface* surface = nullptr;
+        int advance = 0;
+    };
+    TTF_Font* font = nullptr;
+    std::map<u32, Glyph> glyphs;
+
+    const Glyph& Get(u32 cp) {
+        auto it = glyphs.find(cp);
+        if (it != glyphs.end()) return it->second;
+        Glyph g;
+        const SDL_Color white = {255, 255, 255, 255};
+        g.surface = TTF_RenderGlyph32_Blended(font, cp, white);
+        int minx = 0, maxx = 0, miny = 0, maxy = 0;
+        TTF_GlyphMetrics32(font, cp, &minx, &maxx, &miny, &maxy, &g.advance);
+        return glyphs[cp] = g;
+    }
+    ~GlyphCache() {
+        for (auto& [cp, g] : glyphs) SDL_FreeSurface(g.surface);
+    }
+};
 #endif
 
 }  // namespace
@@ -119,16 +158,23 @@ int main() {
     TTF_Font* font = nullptr;
     if (TTF_Init() == 0 && !file.empty()) font = TTF_OpenFont(file.c_str(), em);
     if (font) {
-        std::vector<std::string> utf8;
-        for (const char* line : kPage) utf8.push_back(host::sys::SjisToUtf8(line));
-        const SDL_Color white = {255, 255, 255, 255};
+        std::vector<std::vector<u32>> lines;
+        for (const char* line : kPage) lines.push_back(CodePoints(host::sys::SjisToUtf8(line)));
+        GlyphCache cache;
+        cache.font = font;
+        SDL_Surface* page = SDL_CreateRGBSurfaceWithFormat(0, 800, 600, 32, SDL_PIXELFORMAT_ARGB8888);
         const double theirs = Median([&] {
-            for (const std::string& line : utf8) {
-                SDL_Surface* s = TTF_RenderUTF8_Blended(font, line.c_str(), white);
-                drawn += s != nullptr;
-                SDL_FreeSurface(s);
+            for (size_t i = 0; i < lines.size(); ++i) {
+                int pen = 16;
+                for (u32 cp : lines[i]) {
+                    const GlyphCache::Glyph& g = cache.Get(cp);
+                    SDL_Rect at = {pen, 16 + int(i) * kLineHeight, 0, 0};
+                    if (g.surface) drawn += SDL_BlitSurface(g.surface, nullptr, page, &at) == 0;
+                    pen += g.advance;
+                }
             }
         });
+        SDL_FreeSurface(page);
         std::printf("text page        text texture %8.3f ms   SDL_ttf %8.3f ms   ratio %.2f\n", ours, theirs,
                     ours / theirs);
         TTF_CloseFont(font);

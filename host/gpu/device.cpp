@@ -7,7 +7,9 @@
 #include <new>
 
 #include "host/gpu/detail/fault_state.h"
+#include "host/gpu/detail/frame_record.h"
 #include "host/gpu/detail/raster.h"
+#include "host/gpu/detail/raster_workers.h"
 #include "host/gpu/pixel_format.h"
 #include "host/window/display.h"
 #include "host/window/window.h"
@@ -58,30 +60,6 @@ bool ResolveOp(u32 op, u32 arg1, u32 arg2, raster::Operand* out) {
     return false;
 }
 
-raster::TargetView TargetOf(const Surface& s) {
-    raster::TargetView t;
-    t.bits = s.DrawBits();
-    t.pending = s.Pending();
-    t.pitch = s.Pitch();
-    t.width = i32(s.Desc().width);
-    t.height = i32(s.Desc().height);
-    t.format = s.Desc().format;
-    return t;
-}
-
-void FillRect(const Surface& s, const Rect& r, const u8* pattern, u32 bpp) {
-    u32 v32 = 0;
-    u16 v16 = 0;
-    std::memcpy(bpp == 4 ? static_cast<void*>(&v32) : static_cast<void*>(&v16), pattern, bpp);
-    for (i32 y = r.top; y < r.bottom; ++y) {
-        u8* row = s.Bits() + size_t(y) * size_t(s.Pitch()) + size_t(r.left) * bpp;
-        if (bpp == 4)
-            Fill32(reinterpret_cast<u32*>(row), size_t(r.right - r.left), v32);
-        else
-            std::fill_n(reinterpret_cast<u16*>(row), r.right - r.left, v16);
-    }
-}
-
 Rect Intersect(const Rect& a, const Rect& b) {
     return Rect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
                 std::min(a.bottom, b.bottom)};
@@ -90,12 +68,15 @@ Rect Intersect(const Rect& a, const Rect& b) {
 }  // namespace
 
 Device::~Device() {
+    if (frames_) frames_->Forget();
     if (id_) detail::CountDevice(-1);
+    raster::StopWorkers();
 }
 
 Result Device::Build(const CreationParams& creation, PresentParams* params) {
     id_ = g_nextDeviceId++;
     detail::CountDevice(1);
+    frames_ = std::make_shared<detail::FrameRecorder>();
     creation_ = creation;
     caps_.deviceType = creation.deviceType;
     caps_.devCaps = DEVCAPS_TLVERTEXSYSTEMMEMORY | DEVCAPS_HWTRANSFORMANDLIGHT;
@@ -128,10 +109,12 @@ Result Device::MakeSwapSurfaces(PresentParams* p) {
     SurfacePtr back = Surface::Make(SurfaceDesc{format, USAGE_RENDERTARGET, Pool::Default, width, height}, id_,
                                     (p->flags & PRESENTFLAG_LOCKABLE_BACKBUFFER) != 0);
     if (!back) return ERR_OUTOFVIDEOMEMORY;
+    back->AttachRecorder(frames_);
     SurfacePtr depth;
     if (p->enableAutoDepthStencil) {
         depth = Surface::Make(SurfaceDesc{Format::D16, USAGE_DEPTHSTENCIL, Pool::Default, width, height}, id_, false);
         if (!depth) return ERR_OUTOFVIDEOMEMORY;
+        depth->AttachRecorder(frames_);
         TrackDefaultPool(depth);
     }
     TrackDefaultPool(back);
@@ -192,6 +175,7 @@ Result Device::MakeSurface(const SurfaceDesc& desc, bool lockable, SurfacePtr* o
     if (detail::TakeResourceFailure()) return ERR_OUTOFVIDEOMEMORY;
     SurfacePtr s = Surface::Make(desc, id_, lockable);
     if (!s) return ERR_OUTOFVIDEOMEMORY;
+    s->AttachRecorder(frames_);
     if (desc.pool == Pool::Default) TrackDefaultPool(s);
     *out = s;
     return RESULT_OK;
@@ -230,6 +214,8 @@ Result Device::Reset(PresentParams* params) {
     if (coop_ == Coop::Lost && lostChecksLeft_ > 0) return ERR_DEVICELOST;
     // Everything the device itself holds goes first; what is still alive
     // after that is held by the caller and blocks the reset.
+    frames_->Forget();
+    presented_ = false;
     inScene_ = false;
     texture_.reset();
     renderTarget_.reset();
@@ -251,12 +237,16 @@ Result Device::Reset(PresentParams* params) {
 Result Device::Present() {
     if (inScene_) return ERR_INVALIDCALL;
     if (coop_ != Coop::Ok) return ERR_DEVICELOST;
+    frames_->EndFrame();
     if (detail::TakePresentLoss()) {
         coop_ = Coop::Lost;
         lostChecksLeft_ = detail::LostChecks();
         return ERR_DEVICELOST;
     }
     window::Window* w = params_.deviceWindow ? params_.deviceWindow : creation_.focusWindow;
+    if (backBuffer_ && presented_ && presentedWindow_ == w && presentedUid_ == backBuffer_->Uid() &&
+        presentedVersion_ == backBuffer_->Version() && detail::SkipUnchangedFrames())
+        return RESULT_OK;  // the window shows these very pixels
     if (w && backBuffer_) {
         const SurfaceDesc& d = backBuffer_->Desc();
         if (BytesPerPixel(d.format) == 4 && backBuffer_->Pending()->active) {
@@ -264,15 +254,22 @@ Result Device::Present() {
             // fill stays held back.
             window::PresentSolidFrame(w, backBuffer_->Pending()->value, int(d.width), int(d.height));
         } else if (BytesPerPixel(d.format) == 4) {
-            window::PresentFrame(w, reinterpret_cast<const u32*>(backBuffer_->Bits()), int(d.width), int(d.height),
-                                 backBuffer_->Pitch());
+            window::PresentFrame(w, reinterpret_cast<const u32*>(backBuffer_->ReadBits()), int(d.width),
+                                 int(d.height), backBuffer_->Pitch());
         } else {
             std::vector<u32> wide(size_t(d.width) * d.height);
+            const u8* bits = backBuffer_->ReadBits();
             for (u32 y = 0; y < d.height; ++y)
-                ReadPixels(d.format, backBuffer_->Bits() + size_t(y) * backBuffer_->Pitch(), &wide[size_t(y) * d.width],
+                ReadPixels(d.format, bits + size_t(y) * backBuffer_->Pitch(), &wide[size_t(y) * d.width],
                            int(d.width));
             window::PresentFrame(w, wide.data(), int(d.width), int(d.height), int(d.width * 4));
         }
+    }
+    if (backBuffer_) {
+        presented_ = true;
+        presentedWindow_ = w;
+        presentedUid_ = backBuffer_->Uid();
+        presentedVersion_ = backBuffer_->Version();
     }
     detail::CountPresent();
     return RESULT_OK;
@@ -380,29 +377,26 @@ Result Device::Clear(u32 count, const Rect* rects, u32 flags, u32 colour, float 
         if (flags & CLEAR_TARGET) {
             Rect t = Intersect(r, WholeRect(renderTarget_->Desc()));
             if (t.left < t.right && t.top < t.bottom) {
-                Format f = renderTarget_->Desc().format;
-                u8 pattern[4];
-                WritePixels(f, &colour, pattern, 1);
-                // Held back unless a caller holds a lock on the pixels and
-                // would write them after the clear.
-                const Rect whole = WholeRect(renderTarget_->Desc());
-                if (BytesPerPixel(f) == 4 && !renderTarget_->IsLocked() && t.left == whole.left &&
-                    t.top == whole.top && t.right == whole.right && t.bottom == whole.bottom) {
-                    u32 v;
-                    std::memcpy(&v, pattern, 4);
-                    renderTarget_->DeferFill(v);
-                } else {
-                    FillRect(*renderTarget_, t, pattern, BytesPerPixel(f));
-                }
+                detail::FrameCommand c;
+                c.kind = detail::FrameCommand::Kind::ClearColour;
+                c.target = renderTarget_;
+                c.rect = t;
+                u8 pattern[4] = {};
+                WritePixels(renderTarget_->Desc().format, &colour, pattern, 1);
+                std::memcpy(&c.pattern, pattern, 4);
+                frames_->Submit(std::move(c));
             }
         }
         if (flags & CLEAR_ZBUFFER) {
             Rect t = Intersect(r, WholeRect(depth_->Desc()));
             if (t.left < t.right && t.top < t.bottom) {
                 float zc = z < 0.0f ? 0.0f : (z > 1.0f ? 1.0f : z);
-                u16 v = u16(std::lround(zc * 65535.0f));
-                u8 pattern[2] = {u8(v), u8(v >> 8)};
-                FillRect(*depth_, t, pattern, 2);
+                detail::FrameCommand c;
+                c.kind = detail::FrameCommand::Kind::ClearDepth;
+                c.target = depth_;
+                c.rect = t;
+                c.pattern = u32(std::lround(zc * 65535.0f));
+                frames_->Submit(std::move(c));
             }
         }
     }
@@ -554,17 +548,12 @@ Result Device::DrawWithStates(const TexturePtr& texture, bool pixelSpace, Cull c
         return ERR_INVALIDCALL;
     }
 
-    raster::DrawState st;
+    detail::FrameCommand c;
+    c.target = renderTarget_;
+    raster::DrawState& st = c.state;
     st.clip = Rect{i32(viewport_.x), i32(viewport_.y), i32(viewport_.x + viewport_.width),
                    i32(viewport_.y + viewport_.height)};
-    if (texture) {
-        const Surface& t = *texture->Level0();
-        st.texture.bits = t.Bits();
-        st.texture.pitch = t.Pitch();
-        st.texture.width = i32(t.Desc().width);
-        st.texture.height = i32(t.Desc().height);
-        st.texture.format = t.Desc().format;
-    }
+    if (texture) c.texture = texture->Level0();
     st.minFilter = states_.minFilter;
     st.magFilter = states_.magFilter;
     st.colour = colour;
@@ -572,9 +561,13 @@ Result Device::DrawWithStates(const TexturePtr& texture, bool pixelSpace, Cull c
     st.blend = states_.alphaBlend;
     st.srcBlend = states_.srcBlend;
     st.dstBlend = states_.dstBlend;
-    raster::ViewportMap map{float(viewport_.x), float(viewport_.y), float(viewport_.width), float(viewport_.height)};
-    raster::DrawPolygon(TargetOf(*renderTarget_), st, map, pixelSpace ? raster::Space::Pixels : raster::Space::Clip,
-                        cull, v, count);
+    c.viewport = raster::ViewportMap{float(viewport_.x), float(viewport_.y), float(viewport_.width),
+                                     float(viewport_.height)};
+    c.space = pixelSpace ? raster::Space::Pixels : raster::Space::Clip;
+    c.cull = cull;
+    c.count = count < raster::kMaxPolygonVertices ? count : raster::kMaxPolygonVertices;
+    std::copy(v, v + c.count, c.vertices);
+    frames_->Submit(std::move(c));
     return RESULT_OK;
 }
 
@@ -674,7 +667,7 @@ Result Device::StretchRect(const SurfacePtr& src, const Rect* srcRect, const Sur
     for (i64 j = 0; j < dh; ++j) {
         // Point filter: each destination pixel takes the source pixel under its centre.
         i64 sy = sr.top + ((2 * j + 1) * sh) / (2 * dh);
-        ReadPixels(sd.format, src->Bits() + size_t(sy) * src->Pitch() + size_t(sr.left) * sbpp, in.data(), int(sw));
+        ReadPixels(sd.format, src->ReadBits() + size_t(sy) * src->Pitch() + size_t(sr.left) * sbpp, in.data(), int(sw));
         if (sw == dw) {
             out = in;
         } else {
@@ -694,7 +687,7 @@ Result Device::GetRenderTargetData(const SurfacePtr& renderTarget, const Surface
         return ERR_INVALIDCALL;
     if (sd.width != dd.width || sd.height != dd.height || sd.format != dd.format || dest->IsLocked())
         return ERR_INVALIDCALL;
-    std::memcpy(dest->Bits(), renderTarget->Bits(), size_t(renderTarget->Pitch()) * sd.height);
+    std::memcpy(dest->Bits(), renderTarget->ReadBits(), size_t(renderTarget->Pitch()) * sd.height);
     return RESULT_OK;
 }
 
@@ -718,7 +711,7 @@ Result Device::UpdateSurface(const SurfacePtr& src, const Rect* srcRect, const S
     size_t rowBytes = size_t(sr.right - sr.left) * bpp;
     for (i32 j = 0; j < sr.bottom - sr.top; ++j)
         std::memcpy(dst->Bits() + size_t(dr.top + j) * dst->Pitch() + size_t(dr.left) * bpp,
-                    src->Bits() + size_t(sr.top + j) * src->Pitch() + size_t(sr.left) * bpp, rowBytes);
+                    src->ReadBits() + size_t(sr.top + j) * src->Pitch() + size_t(sr.left) * bpp, rowBytes);
     return RESULT_OK;
 }
 
@@ -732,7 +725,7 @@ Result Device::UpdateTexture(const TexturePtr& src, const TexturePtr& dst) {
     if (sd.pool != Pool::SystemMem || dd.pool != Pool::Default || sd.width != dd.width || sd.height != dd.height ||
         sd.format != dd.format)
         return ERR_INVALIDCALL;
-    std::memcpy(d->Bits(), s->Bits(), size_t(s->Pitch()) * sd.height);
+    std::memcpy(d->Bits(), s->ReadBits(), size_t(s->Pitch()) * sd.height);
     return RESULT_OK;
 }
 

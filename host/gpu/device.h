@@ -31,6 +31,9 @@ namespace host::gpu {
 namespace raster {
 struct Vertex;
 }
+namespace detail {
+class FrameRecorder;
+}
 
 class Device;
 using DevicePtr = std::shared_ptr<Device>;
@@ -50,7 +53,9 @@ public:
     // their defaults. Fills in the chosen size and format as creation does.
     Result Reset(PresentParams* params);
     // The whole back buffer onto the device window (the focus window when the
-    // parameters name none; nowhere without either). Not inside a scene.
+    // parameters name none; nowhere without either). Not inside a scene. A
+    // frame identical to the one on screen was not rasterised (its draws are
+    // held back while they repeat it) and is not presented again.
     Result Present();
 
     Result GetBackBuffer(u32 index, SurfacePtr* out);
@@ -176,6 +181,13 @@ private:
 
     std::mutex poolMutex_;
     std::vector<std::weak_ptr<void>> defaultPool_;
+
+    // The frame's clears and draws, held back while they repeat the frame on
+    // screen; and what was presented last, to leave an unchanged one be.
+    std::shared_ptr<detail::FrameRecorder> frames_;
+    bool presented_ = false;
+    window::Window* presentedWindow_ = nullptr;
+    u64 presentedUid_ = 0, presentedVersion_ = 0;
 };
 
 }  // namespace host::gpu

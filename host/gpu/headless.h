@@ -38,8 +38,19 @@ void FailBeginScene(int count);
 // Textures and surfaces alive now (a texture counts once, as its one surface).
 int LiveSurfaces();
 int LiveDevices();
-// Presents that reached a window or, without one, succeeded.
+// Presents that reached a window or, without one, succeeded; a present of
+// the very pixels presented last is left out (it does nothing).
 int PresentCount();
+// Bytes of pixels live surfaces hold (a packed texture counts its box).
+i64 PixelBytes();
+// Raster worker threads running now (none while nothing large is drawn).
+int LiveRasterWorkers();
+// Polygons the rasterizer has drawn for devices since the headless state
+// was last reset.
+int RasterisedDraws();
+// Off: every frame is rasterised and presented, even one identical to the
+// frame on screen (to compare with the skipping device). On by default.
+void SkipUnchangedFrames(bool skip);
 
 // Threads the rasterizer splits large draws over: 1 keeps every draw on the
 // calling thread, 0 restores the default (see ORVANTO_RASTER_THREADS). Not

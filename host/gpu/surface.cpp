@@ -7,10 +7,14 @@
 #include <new>
 
 #include "host/gpu/detail/fault_state.h"
+#include "host/gpu/detail/frame_record.h"
 #include "host/gpu/pixel_format.h"
 
 namespace host::gpu {
 namespace {
+
+std::atomic<u64> g_nextUid{1}, g_nextVersion{1};
+std::atomic<i64> g_pixelBytes{0};
 
 constexpr size_t kAlignment = 64;
 // Large pictures are read row by row across many pages; on huge pages their
@@ -19,8 +23,35 @@ constexpr size_t kHugePage = size_t(2) << 20;
 
 }  // namespace
 
+// A packed box saves less than this share of the texture: not worth a copy.
+constexpr i64 kPackMinSaving = 4;  // a quarter
+
+u8* AllocPixels(size_t bytes) {
+    size_t align = bytes >= kHugePage ? kHugePage : kAlignment;
+    size_t padded = (bytes + align - 1) / align * align;
+    u8* bits = static_cast<u8*>(std::aligned_alloc(align, padded));
+    if (!bits) return nullptr;
+#if defined(MADV_HUGEPAGE)
+    if (align == kHugePage) madvise(bits, padded, MADV_HUGEPAGE);
+#endif
+    return bits;
+}
+
+// Rows of a packed box: 64-byte aligned, and never a multiple of 4 KiB
+// apart, where every row would fall into the same cache sets.
+i32 PackedPitch(i32 width) {
+    i32 pixels = (width + 15) / 16 * 16;
+    if ((pixels * 4) % 4096 == 0) pixels += 16;
+    return pixels * 4;
+}
+
 Surface::~Surface() {
+    if (bits_) g_pixelBytes -= i64(pitch_) * desc_.height;
+    if (packed_.load()) g_pixelBytes -= i64(packedPitch_) * packedHeight_;
+    if (retired_) g_pixelBytes -= retiredBytes_;
     std::free(bits_);
+    std::free(packed_.load());
+    std::free(retired_);
     detail::CountSurface(-1);
 }
 
@@ -29,29 +60,28 @@ SurfacePtr Surface::Make(const SurfaceDesc& desc, u64 deviceId, bool lockable) {
     if (bpp == 0 || desc.width == 0 || desc.height == 0) return nullptr;
     size_t pitch = size_t(desc.width) * bpp;
     size_t bytes = pitch * desc.height;
-    size_t align = bytes >= kHugePage ? kHugePage : kAlignment;
-    size_t padded = (bytes + align - 1) / align * align;
-    u8* bits = static_cast<u8*>(std::aligned_alloc(align, padded));
+    u8* bits = AllocPixels(bytes);
     if (!bits) return nullptr;
-#if defined(MADV_HUGEPAGE)
-    if (align == kHugePage) madvise(bits, padded, MADV_HUGEPAGE);
-#endif
-    std::memset(bits, 0, padded);
+    std::memset(bits, 0, bytes);
     Surface* s = new (std::nothrow) Surface;
     if (!s) {
         std::free(bits);
         return nullptr;
     }
+    g_pixelBytes += i64(bytes);
     s->desc_ = desc;
     s->deviceId_ = deviceId;
     s->lockable_ = lockable;
     s->bits_ = bits;
     s->pitch_ = static_cast<i32>(pitch);
+    s->uid_ = g_nextUid++;
+    s->MarkWritten();
     detail::CountSurface(1);
     return SurfacePtr(s);
 }
 
-u8* Surface::Bits() const {
+const u8* Surface::ReadBits() const {
+    Settle();
     if (pending_.active) {
         pending_.active = false;
         Fill32(reinterpret_cast<u32*>(bits_), size_t(pitch_ / 4) * desc_.height, pending_.value);
@@ -59,9 +89,146 @@ u8* Surface::Bits() const {
     return bits_;
 }
 
+u8* Surface::Bits() const {
+    ReadBits();
+    MarkWritten();
+    return bits_;
+}
+
+raster::TextureInput Surface::DrawSource(float uMax, float vMax) const {
+    if (deferredUses_.load(std::memory_order_acquire) > 0) DrawHeldBack();
+    raster::TextureInput t;
+    t.format = desc_.format;
+    {
+        std::lock_guard<std::mutex> lock(layout_);
+        if (retired_) g_pixelBytes -= retiredBytes_;
+        std::free(retired_);
+        retired_ = nullptr;
+        if (u8* p = packed_.load()) {
+            if (uMax <= float(packedWidth_ - 1) && vMax <= float(packedHeight_ - 1)) {
+                // Every texel opaque: drawn as a texture without alpha, which
+                // takes the copying paths and gives the same pixels.
+                if (packedOpaque_ && t.format == Format::A8R8G8B8) t.format = Format::X8R8G8B8;
+                t.bits = p;
+                t.pitch = packedPitch_;
+                t.width = packedWidth_;
+                t.height = packedHeight_;
+                return t;
+            }
+        }
+    }
+    if (packed_.load()) {
+        // Reaches past the box: the whole layout, kept until the next write.
+        Unpack();
+        checkedVersion_ = Version();
+    }
+    ReadBits();
+    const u64 v = Version();
+    if (drawnVersion_ == v && checkedVersion_ != v) {
+        checkedVersion_ = v;
+        if (TryPack(uMax, vMax)) return DrawSource(uMax, vMax);
+    }
+    drawnVersion_ = v;
+    t.bits = bits_;
+    t.pitch = pitch_;
+    t.width = i32(desc_.width);
+    t.height = i32(desc_.height);
+    return t;
+}
+
+bool Surface::TryPack(float uMax, float vMax) const {
+    if (BytesPerPixel(desc_.format) != 4 || (desc_.usage & (USAGE_RENDERTARGET | USAGE_DEPTHSTENCIL))) return false;
+    std::lock_guard<std::mutex> lock(layout_);
+    if (locked_.load() || !bits_) return false;
+    const i32 w = i32(desc_.width), h = i32(desc_.height), stride = pitch_ / 4;
+    const u32* px = reinterpret_cast<const u32*>(bits_);
+    const u32 pad = px[size_t(h - 1) * stride + (w - 1)];
+    // The box: rows from the bottom while they are all padding, then in each
+    // row above from the right.
+    i32 boxH = h;
+    for (; boxH > 0; --boxH) {
+        const u32* row = px + size_t(boxH - 1) * stride;
+        i32 x = w;
+        while (x > 0 && row[x - 1] == pad) --x;
+        if (x > 0) break;
+    }
+    i32 boxW = 0;
+    for (i32 y = 0; y < boxH; ++y) {
+        const u32* row = px + size_t(y) * stride;
+        i32 x = w;
+        while (x > boxW && row[x - 1] == pad) --x;
+        if (x > boxW) boxW = x;
+    }
+    // One column and one row of padding stay for the clamped edge.
+    const i32 pw = boxW + 1 < w ? boxW + 1 : w, ph = boxH + 1 < h ? boxH + 1 : h;
+    if (i64(pw) * ph * kPackMinSaving > i64(w) * h * (kPackMinSaving - 1)) return false;
+    if (uMax > float(pw - 1) || vMax > float(ph - 1)) return false;
+    const i32 pitch = PackedPitch(pw);
+    u8* box = AllocPixels(size_t(pitch) * size_t(ph));
+    if (!box) return false;
+    u32 alphas = pad;
+    for (i32 y = 0; y < ph; ++y) {
+        u32* d = reinterpret_cast<u32*>(box + size_t(y) * size_t(pitch));
+        if (y < boxH) {
+            const u32* src = px + size_t(y) * stride;
+            std::memcpy(d, src, size_t(boxW) * 4);
+            for (i32 x = 0; x < boxW; ++x) alphas &= src[x];
+            Fill32(d + boxW, size_t(pitch / 4 - boxW), pad);
+        } else {
+            Fill32(d, size_t(pitch / 4), pad);
+        }
+    }
+    packedOpaque_ = (alphas >> 24) == 0xFF;
+    packedPitch_ = pitch;
+    packedWidth_ = pw;
+    packedHeight_ = ph;
+    padValue_ = pad;
+    g_pixelBytes += i64(pitch) * ph - i64(pitch_) * h;
+    std::free(bits_);
+    bits_ = nullptr;
+    packed_.store(box);
+    return true;
+}
+
+void Surface::Unpack() const {
+    std::lock_guard<std::mutex> lock(layout_);
+    u8* box = packed_.load();
+    if (!box) return;
+    const size_t bytes = size_t(pitch_) * desc_.height;
+    u8* bits = AllocPixels(bytes);
+    // Without memory for the whole layout the box stays; the caller then
+    // finds no pixels, as with a surface that could not be made.
+    if (!bits) return;
+    const i32 w = i32(desc_.width), h = i32(desc_.height), boxW = packedWidth_, boxH = packedHeight_;
+    for (i32 y = 0; y < h; ++y) {
+        u32* d = reinterpret_cast<u32*>(bits + size_t(y) * size_t(pitch_));
+        if (y < boxH) {
+            std::memcpy(d, box + size_t(y) * size_t(packedPitch_), size_t(boxW) * 4);
+            Fill32(d + boxW, size_t(w - boxW), padValue_);
+        } else {
+            Fill32(d, size_t(w), padValue_);
+        }
+    }
+    bits_ = bits;
+    g_pixelBytes += i64(bytes);
+    // A draw on another thread may still read the box.
+    if (retired_) g_pixelBytes -= retiredBytes_;
+    std::free(retired_);
+    retired_ = box;
+    retiredBytes_ = i64(packedPitch_) * packedHeight_;
+    packed_.store(nullptr);
+}
+
+void Surface::MarkWritten() const { version_.store(g_nextVersion++, std::memory_order_release); }
+
+void Surface::DrawHeldBack() const {
+    if (recorder_) recorder_->DrawHeldBack(this);
+}
+
 void Surface::DeferFill(u32 value) {
     pending_.active = true;
     pending_.value = value;
+    MarkWritten();
 }
 
 Result Surface::GetDesc(SurfaceDesc* out) const {
@@ -80,8 +247,12 @@ Result Surface::Lock(LockedRect* out, const Rect* rect, u32 /*flags*/) {
         r = *rect;
     }
     if (detail::TakeLockFailure()) return ERR_INVALIDCALL;
-    bool expected = false;
-    if (!locked_.compare_exchange_strong(expected, true)) return ERR_INVALIDCALL;
+    {
+        // Under the layout's lock, so that a draw packing the pixels sees it.
+        std::lock_guard<std::mutex> layout(layout_);
+        bool expected = false;
+        if (!locked_.compare_exchange_strong(expected, true)) return ERR_INVALIDCALL;
+    }
     out->pitch = pitch_;
     out->bits = Bits() + size_t(r.top) * size_t(pitch_) + size_t(r.left) * BytesPerPixel(desc_.format);
     return RESULT_OK;
@@ -90,7 +261,15 @@ Result Surface::Lock(LockedRect* out, const Rect* rect, u32 /*flags*/) {
 Result Surface::Unlock() {
     bool expected = true;
     if (!locked_.compare_exchange_strong(expected, false)) return ERR_INVALIDCALL;
+    // Written through the lock until now.
+    MarkWritten();
     return RESULT_OK;
 }
 
 }  // namespace host::gpu
+
+namespace host::gpu::headless {
+
+i64 PixelBytes() { return g_pixelBytes.load(); }
+
+}  // namespace host::gpu::headless

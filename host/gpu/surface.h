@@ -2,14 +2,26 @@
 // (a texture's level, a render target, a depth surface, the back buffer or an
 // off-screen surface). Surfaces are shared objects: dropping the last pointer
 // releases one, and that stays safe after its device was reset or released.
+//
+// Pictures sit at the top left of power-of-two textures, the rest filled with
+// one value. A texture drawn from twice without a write in between whose part
+// past some box is all that value keeps only the box (with a column and a row
+// of the value, which clamped sampling reads as it would the rest), rows
+// packed; the whole layout comes back when its pixels are reached otherwise
+// (a lock, a copy, a draw reaching past the box).
 #pragma once
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "host/gpu/detail/pending_fill.h"
 #include "host/gpu/types.h"
 
 namespace host::gpu {
+
+namespace detail {
+class FrameRecorder;
+}
 
 class Surface;
 using SurfacePtr = std::shared_ptr<Surface>;
@@ -32,31 +44,77 @@ public:
     // Made by the device. Null when the pixels cannot be allocated.
     static SurfacePtr Make(const SurfaceDesc& desc, u64 deviceId, bool lockable);
 
-    // Device-side access (drawing, copies); callers go through Lock. Bits()
-    // first writes a fill still held back.
+    // Device-side access (drawing, copies); callers go through Lock. Both
+    // first draw what the device's frame still holds back for the surface and
+    // write a fill still held back; Bits() is for writing and counts as a
+    // change of the pixels.
     const SurfaceDesc& Desc() const { return desc_; }
     u8* Bits() const;
+    const u8* ReadBits() const;
     // A clear of the whole (32-bit) surface, held back until its pixels are
     // next used: the first draw takes it as the target it draws over and
     // writes it only where it does not draw, and a present shows its colour,
     // so the per-frame clear costs no pass over memory of its own.
     void DeferFill(u32 value);
     // For the rasterizer, which takes over the held-back fill.
-    u8* DrawBits() const { return bits_; }
-    raster::PendingFill* Pending() const { return &pending_; }
+    u8* DrawBits() const {
+        Settle();
+        return bits_;
+    }
+    raster::PendingFill* Pending() const {
+        Settle();
+        return &pending_;
+    }
+    // The pixels a draw samples, u and v (texel units) reaching at most
+    // uMax and vMax: perhaps the packed box. From the drawing thread only.
+    raster::TextureInput DrawSource(float uMax, float vMax) const;
     i32 Pitch() const { return pitch_; }
     u64 DeviceId() const { return deviceId_; }
     bool IsLocked() const { return locked_.load(); }
 
+    // For the device's frame record: an id no other surface has, and a
+    // version that changes with every write to the pixels.
+    u64 Uid() const { return uid_; }
+    u64 Version() const { return version_.load(std::memory_order_acquire); }
+    void MarkWritten() const;
+    // The frame record of the device that made the surface; commands it holds
+    // back are drawn before anyone reaches the pixels.
+    void AttachRecorder(std::shared_ptr<detail::FrameRecorder> recorder) { recorder_ = std::move(recorder); }
+
 private:
+    friend class detail::FrameRecorder;
     Surface() = default;
+    void Settle() const {
+        if (deferredUses_.load(std::memory_order_acquire) > 0) DrawHeldBack();
+        if (packed_) Unpack();
+    }
+    void DrawHeldBack() const;
+    // Packs a 32-bit texture whose part past a box is one value; false when
+    // that box is most of it or the draw reaches past it.
+    bool TryPack(float uMax, float vMax) const;
+    void Unpack() const;
     SurfaceDesc desc_;
     u64 deviceId_ = 0;
     bool lockable_ = false;
-    u8* bits_ = nullptr;
+    mutable u8* bits_ = nullptr;  // null while packed
     i32 pitch_ = 0;
+    // The packed box (null: none) and its layout; a box given up by another
+    // thread's lock is freed by the next draw.
+    mutable std::mutex layout_;
+    mutable std::atomic<u8*> packed_{nullptr};
+    mutable u8* retired_ = nullptr;
+    mutable i64 retiredBytes_ = 0;
+    mutable i32 packedPitch_ = 0, packedWidth_ = 0, packedHeight_ = 0;
+    mutable u32 padValue_ = 0;
+    mutable bool packedOpaque_ = false;
+    // The version last drawn from, and the last one tried for packing.
+    mutable u64 drawnVersion_ = 0, checkedVersion_ = 0;
     mutable raster::PendingFill pending_;
     std::atomic<bool> locked_{false};
+    u64 uid_ = 0;
+    mutable std::atomic<u64> version_{0};
+    mutable std::atomic<int> deferredUses_{0};  // commands held back by the recorder
+    std::shared_ptr<detail::FrameRecorder> recorder_;
 };
 
 }  // namespace host::gpu

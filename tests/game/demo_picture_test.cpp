@@ -1,5 +1,6 @@
 // The whole game on the headless host shows the demo's picture from its pac
-// archive every frame, and shows it again after a lost device has been reset.
+// archive, leaves the window be while the page does not change, and shows the
+// picture again after a lost device has been reset.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -45,13 +46,17 @@ protected:
     testsupport::HeadlessGame h;
 };
 
-TEST_F(DemoPictureTest, PictureFromTheArchiveIsPresentedEveryFrame) {
+TEST_F(DemoPictureTest, PictureFromTheArchiveIsShownOnceWhileThePageStaysTheSame) {
     AddPicture();
     Start();
+    ASSERT_EQ(1, NextFrame());
+    EXPECT_TRUE(FrameShowsPicture());
     const int presents = host::window::headless::PresentCount();
+    const int draws = host::gpu::headless::RasterisedDraws();
     ASSERT_EQ(1, NextFrame());
     ASSERT_EQ(1, NextFrame());
-    EXPECT_GE(host::window::headless::PresentCount(), presents + 2);
+    EXPECT_EQ(presents, host::window::headless::PresentCount());
+    EXPECT_EQ(draws, host::gpu::headless::RasterisedDraws());
     EXPECT_TRUE(FrameShowsPicture());
 }
 

@@ -274,7 +274,8 @@ TEST_F(GpuDeviceTest, InjectedResetFailuresComeBeforeTheGoodOne) {
 }
 
 // A cleared back buffer nothing was drawn on is shown by its colour alone;
-// its pixels are still there for whoever reads them.
+// its pixels are still there for whoever reads them. The same colour again is
+// the frame on screen and is not presented.
 TEST_F(GpuDeviceTest, PresentOfAClearedBackBufferShowsItsColour) {
     host::window::WindowHandle w = Popup("solid", 40, 40);
     ASSERT_TRUE(w);
@@ -282,12 +283,17 @@ TEST_F(GpuDeviceTest, PresentOfAClearedBackBufferShowsItsColour) {
     ASSERT_TRUE(d);
     SurfacePtr back;
     ASSERT_EQ(RESULT_OK, d->GetBackBuffer(0, &back));
-    const u32 colours[] = {0xFF204060u, 0xFF204060u, 0xFF00FF00u};
-    for (u32 colour : colours) {
+    struct Step {
+        u32 colour;
+        int presents;
+    };
+    const Step steps[] = {{0xFF204060u, 1}, {0xFF204060u, 0}, {0xFF00FF00u, 1}};
+    for (const Step& step : steps) {
+        const u32 colour = step.colour;
         ASSERT_EQ(RESULT_OK, d->Clear(0, nullptr, CLEAR_TARGET, colour, 1.0f, 0));
         const int before = host::window::headless::PresentCount();
         ASSERT_EQ(RESULT_OK, d->Present());
-        EXPECT_EQ(before + 1, host::window::headless::PresentCount());
+        EXPECT_EQ(before + step.presents, host::window::headless::PresentCount());
         int fw = 0, fh = 0;
         const u32* frame = host::window::headless::LastFrame(&fw, &fh);
         ASSERT_TRUE(frame);

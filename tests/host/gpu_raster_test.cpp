@@ -200,10 +200,12 @@ TEST_F(RasterTest, EverySimdLevelDrawsTheSamePixels) {
         Make(96, 80, Format::A8R8G8B8);
         Background(1);
         TexturePtr a = Texture(40, 30, soft), b = Texture(40, 30, noise);
+        TexturePtr opaque = Texture(40, 30, noise, Format::X8R8G8B8);
         Rect r{0, 0, 40, 30};
         device->BeginScene();
         sprite->DrawTransform(a, &r, SpriteMatrix(3, 5, 40, 30, 1, 1, 0), 0xFFFFFFFFu);         // blend row
         sprite->DrawTransform(b, &r, SpriteMatrix(50, 2, 40, 30, 1, 1, 0), 0x9FFFFFFFu);        // fade
+        sprite->DrawTransform(opaque, &r, SpriteMatrix(53, 47, 40, 30, 1, 1, 0), 0x81FFFFFFu);  // crossfade
         sprite->DrawTransform(b, &r, SpriteMatrix(20, 30, 40, 30, 1.3f, 0.7f, 0), 0xFF80FFC0u);  // separable
         sprite->DrawTransform(a, &r, SpriteMatrix(30, 20, 40, 30, 1.4f, 1.1f, 23), 0xEEFFFFFFu);  // general
         // At full alpha opaque texels overwrite the target without reading it.

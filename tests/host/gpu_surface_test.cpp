@@ -6,7 +6,9 @@
 
 #include "host/gpu/device.h"
 #include "host/gpu/headless.h"
+#include "host/gpu/matrix.h"
 #include "host/gpu/pixel_format.h"
+#include "host/gpu/sprite.h"
 #include "host/sys/backend.h"
 #include "tests/support/gpu_setup.h"
 
@@ -219,3 +221,85 @@ TEST_F(GpuSurfaceTest, ClearWritesEachFormatAndKeepsToItsRectangles) {
 }
 
 }  // namespace
+
+namespace {
+
+Matrix DrawMatrix(float x, float y, float scale, float radians) {
+    Matrix m, t;
+    MatrixScaling(&m, scale, scale, 1.0f);
+    if (radians != 0.0f) MatrixMultiply(&m, m, *MatrixRotationZ(&t, radians));
+    MatrixMultiply(&m, m, *MatrixTranslation(&t, x, y, 0.0f));
+    return m;
+}
+
+}  // namespace
+
+// A picture at the top left of a larger texture, the rest one value, as the
+// engine's loaders leave it: drawn twice it keeps only its box, every draw
+// gives the pixels of the whole layout, and a lock sees the whole layout.
+TEST_F(GpuSurfaceTest, APaddedPictureKeepsOnlyItsBoxAndDrawsTheSame) {
+    SpritePtr sprite;
+    ASSERT_EQ(RESULT_OK, CreateSprite(device, &sprite));
+    testsupport::SetEngineDrawStates(*device);
+    SurfacePtr back;
+    device->GetBackBuffer(0, &back);
+    struct Draw {
+        const char* what;
+        Rect source;
+        Matrix transform;
+        bool inBox;
+    };
+    const Draw draws[] = {
+        {"unscaled", Rect{0, 0, 40, 30}, DrawMatrix(3, 2, 1, 0), true},
+        {"a fade, scaled", Rect{0, 0, 40, 30}, DrawMatrix(1.5f, 2.25f, 1.37f, 0), true},
+        {"rotated, bilinear at the picture's edges", Rect{0, 0, 40, 30}, DrawMatrix(20, 1, 1.2f, 0.3f), true},
+        {"the whole texture", Rect{0, 0, 64, 64}, DrawMatrix(-2, -3, 1, 0), false},
+    };
+    struct Picture {
+        u32 pad;
+        bool opaque;  // then drawn as a texture without alpha
+    };
+    for (const Picture& pic : {Picture{0x00000000u, false}, Picture{0xFFFFFFFFu, false}, Picture{0xFFFFFFFFu, true}}) {
+        const u32 pad = pic.pad;
+        SCOPED_TRACE(pic.opaque ? "opaque" : "soft");
+        SCOPED_TRACE(pad);
+        std::vector<u32> layout(64 * 64, pad);
+        const std::vector<u32> picture =
+            pic.opaque ? testsupport::OpaquePicture(40, 30, 3) : testsupport::SoftPicture(40, 30, 5, 3);
+        for (u32 y = 0; y < 30; ++y)
+            for (u32 x = 0; x < 40; ++x) layout[y * 64 + x] = picture[y * 40 + x];
+        TexturePtr t = testsupport::MakeGpuTexture(*device, 64, 64, layout);
+        ASSERT_TRUE(t);
+        const i64 whole = headless::PixelBytes();
+        for (const Draw& d : draws) {
+            SCOPED_TRACE(d.what);
+            std::vector<u32> seen[3];
+            for (std::vector<u32>& pixels : seen) {
+                ASSERT_EQ(RESULT_OK, device->Clear(0, nullptr, CLEAR_TARGET, 0xFF203040u, 1.0f, 0));
+                ASSERT_EQ(RESULT_OK, device->BeginScene());
+                ASSERT_EQ(RESULT_OK, sprite->DrawTransform(t, &d.source, d.transform,
+                                                           d.inBox ? 0xC0FFFFFFu : 0xFFFFFFFFu));
+                ASSERT_EQ(RESULT_OK, device->EndScene());
+                pixels = ReadSurfacePixels(*back);
+            }
+            EXPECT_EQ(seen[0], seen[1]);
+            EXPECT_EQ(seen[0], seen[2]);
+            if (d.inBox) {
+                // 41 x 31 pixels (rows 64-byte aligned) instead of 64 x 64.
+                EXPECT_LE(headless::PixelBytes(), whole - 64 * 64 * 4 + 48 * 31 * 4);
+            } else {
+                EXPECT_EQ(whole, headless::PixelBytes());
+            }
+        }
+        ASSERT_EQ(RESULT_OK, device->BeginScene());
+        ASSERT_EQ(RESULT_OK, sprite->DrawTransform(t, &draws[0].source, draws[0].transform, 0xFFFFFFFFu));
+        ASSERT_EQ(RESULT_OK, device->EndScene());
+        LockedRect lr;
+        ASSERT_EQ(RESULT_OK, t->Lock(&lr, nullptr, 0));
+        EXPECT_EQ(64 * 4, lr.pitch);
+        const u32* p = static_cast<const u32*>(lr.bits);
+        EXPECT_EQ(layout, std::vector<u32>(p, p + 64 * 64));
+        ASSERT_EQ(RESULT_OK, t->Unlock());
+        EXPECT_EQ(whole, headless::PixelBytes());
+    }
+}

@@ -39,7 +39,7 @@ std::vector<u32> ReadSurfacePixels(const Surface& s) {
     const SurfaceDesc& d = s.Desc();
     std::vector<u32> out(size_t(d.width) * d.height);
     for (u32 y = 0; y < d.height; ++y)
-        ReadPixels(d.format, s.Bits() + size_t(y) * s.Pitch(), &out[size_t(y) * d.width], int(d.width));
+        ReadPixels(d.format, s.ReadBits() + size_t(y) * s.Pitch(), &out[size_t(y) * d.width], int(d.width));
     return out;
 }
 

@@ -10,6 +10,8 @@ namespace host::gpu::raster {
 // targets only). A draw writes it first: outside what it covers at once, and
 // under it row by row just before drawing each row (or not at all where every
 // pixel is overwritten), so that both touch memory once.
+struct TextureInput;  // what a draw samples (raster.h)
+
 struct PendingFill {
     bool active = false;
     u32 value = 0;  // a pixel in the target's format

@@ -390,10 +390,27 @@ ORVANTO_AVX2 void BlendRowAvx2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr,
                                             6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
     const __m256i fade = _mm256_set1_epi32(static_cast<int>(alpha));
     const bool faded = alpha != 255;
+    // A fade of a texture without alpha: every pixel's a is the same, so
+    // the weights are constants (a crossfade's whole second picture).
+    const u32 constA = Div255(255 * alpha);
+    const __m256i ca = _mm256_set1_epi16(static_cast<i16>(constA));
+    const __m256i cinv = _mm256_set1_epi16(static_cast<i16>(255 - constA));
+    const __m256i caAlpha = _mm256_set1_epi32(static_cast<int>(constA << 24));
     for (int y = 0; y < rows; ++y) {
         const u32* src = src0 + y * srcPitch;
         u32* dst = dst0 + y * dstPitch;
         int k = 0;
+        if (faded && texAlphaOr) {
+            for (; k + 8 <= count; k += 8) {
+                const __m256i s = _mm256_or_si256(_mm256_andnot_si256(amask, Load(src + k)), caAlpha);
+                const __m256i d = filled ? fillv : Load(dst + k);
+                const __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
+                const __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
+                const __m256i xlo = _mm256_add_epi16(_mm256_mullo_epi16(slo, ca), _mm256_mullo_epi16(dlo, cinv));
+                const __m256i xhi = _mm256_add_epi16(_mm256_mullo_epi16(shi, ca), _mm256_mullo_epi16(dhi, cinv));
+                Store(dst + k, _mm256_or_si256(_mm256_packus_epi16(Div255x16(xlo), Div255x16(xhi)), dor));
+            }
+        }
         for (; k + 8 <= count; k += 8) {
             // Long runs of opaque or clear texels are decided 32 at a time.
             if ((k & 31) == 0 && k + 32 <= count) {

@@ -1,10 +1,13 @@
 #include "host/gpu/detail/raster_workers.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+
+#include "host/gpu/headless.h"
 
 namespace host::gpu::raster {
 namespace {
@@ -21,23 +24,20 @@ int DefaultThreads() {
 
 std::atomic<int> g_threads{0};
 
-// Workers live for the whole program; a job hands out band indices.
+// A worker that has had no band for this long ends; the next large draw
+// starts it again. Frames come every few tens of milliseconds, so a page
+// that is being drawn keeps its workers and an idle one has none.
+constexpr auto kIdleStop = std::chrono::milliseconds(250);
+
+// Workers are started by the first draw that needs them and sleep on a
+// condition variable between jobs; a job hands out band indices.
 class Pool {
 public:
-    Pool() {
-        for (int i = 0; i < kMaxRasterThreads - 1; ++i) workers_[i] = std::thread([this] { Loop(); });
-    }
-    ~Pool() {
-        {
-            std::lock_guard<std::mutex> lock(m_);
-            quit_ = true;
-        }
-        wake_.notify_all();
-        for (auto& w : workers_) w.join();
-    }
+    ~Pool() { Stop(); }
 
     void Run(i32 y0, i32 y1, int bands, BandFn fn, void* ctx) {
         std::lock_guard<std::mutex> one(run_);  // one split draw at a time
+        Start(bands - 1);
         {
             std::lock_guard<std::mutex> lock(m_);
             fn_ = fn;
@@ -48,7 +48,6 @@ public:
             next_ = 0;
             done_ = 0;
             ++job_;
-            published_.store(job_, std::memory_order_release);
         }
         wake_.notify_all();
         Work();
@@ -57,7 +56,37 @@ public:
         fn_ = nullptr;
     }
 
+    // Ends every worker and waits for them.
+    void Stop() {
+        std::lock_guard<std::mutex> one(run_);
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        for (auto& w : workers_)
+            if (w.joinable()) w.join();
+        std::lock_guard<std::mutex> lock(m_);
+        quit_ = false;
+    }
+
+    int Live() const { return live_.load(); }
+
 private:
+    // At least `count` workers running; those that ended idle are reaped first.
+    void Start(int count) {
+        for (int i = 0; i < count && i < kMaxRasterThreads - 1; ++i) {
+            {
+                std::lock_guard<std::mutex> lock(m_);
+                if (running_[i]) continue;
+                running_[i] = true;
+            }
+            if (workers_[i].joinable()) workers_[i].join();
+            ++live_;
+            workers_[i] = std::thread([this, i] { Loop(i); });
+        }
+    }
+
     // Takes bands of the current job until none is left.
     void Work() {
         for (;;) {
@@ -81,24 +110,25 @@ private:
         }
     }
 
-    void Loop() {
+    void Loop(int slot) {
+        // A new worker joins the job it was started for.
         unsigned seen = 0;
+        std::unique_lock<std::mutex> lock(m_);
         for (;;) {
-            // Draws of a frame come close together: look for the next one a
-            // little while before sleeping, as waking costs more than a band.
-            for (int spin = 0; spin < kSpins && published_.load(std::memory_order_acquire) == seen; ++spin)
-                std::this_thread::yield();
-            {
-                std::unique_lock<std::mutex> lock(m_);
-                wake_.wait(lock, [&] { return quit_ || job_ != seen; });
-                if (quit_) return;
-                seen = job_;
-            }
+            const bool woken = wake_.wait_for(lock, kIdleStop, [&] { return quit_ || job_ != seen; });
+            if (!woken || quit_) break;
+            seen = job_;
+            lock.unlock();
             Work();
+            lock.lock();
         }
+        running_[slot] = false;
+        --live_;
     }
 
     std::thread workers_[kMaxRasterThreads - 1];
+    bool running_[kMaxRasterThreads - 1] = {};
+    std::atomic<int> live_{0};
     std::mutex run_, m_;
     std::condition_variable wake_, finished_;
     BandFn fn_ = nullptr;
@@ -106,8 +136,6 @@ private:
     i32 y0_ = 0, y1_ = 0;
     int bands_ = 0, next_ = 0, done_ = 0;
     unsigned job_ = 0;
-    std::atomic<unsigned> published_{0};
-    static constexpr int kSpins = 2000;
     bool quit_ = false;
 };
 
@@ -141,4 +169,12 @@ void RunBands(i32 y0, i32 y1, i64 pixels, BandFn fn, void* context) {
     ThePool().Run(y0, y1, bands, fn, context);
 }
 
+void StopWorkers() { ThePool().Stop(); }
+
 }  // namespace host::gpu::raster
+
+namespace host::gpu::headless {
+
+int LiveRasterWorkers() { return raster::ThePool().Live(); }
+
+}  // namespace host::gpu::headless

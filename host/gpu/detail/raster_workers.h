@@ -1,6 +1,7 @@
 // Splits the rows of a large draw into bands run on a small pool of worker
 // threads. Rows of one draw are independent, so every pixel comes out as it
-// would on one thread. Internal to host/gpu.
+// would on one thread. Workers exist only while there are large draws: they
+// sleep between jobs and end after a short idle while. Internal to host/gpu.
 #pragma once
 #include "host/gpu/types.h"
 
@@ -28,5 +29,8 @@ void ForRows(i32 y0, i32 y1, i64 pixels, F&& f) {
 // calling thread.
 int RasterThreads();
 void SetRasterThreads(int threads);  // for tests and benchmarks; 0 restores the default
+
+// Ends the workers now (a device went); the next large draw starts them again.
+void StopWorkers();
 
 }  // namespace host::gpu::raster
