@@ -320,6 +320,7 @@ Result Device::CreateOffscreenPlainSurface(u32 width, u32 height, Format format,
 
 Result Device::SetRenderTarget(u32 index, const SurfacePtr& surface) {
     if (index != 0 || !Owns(surface) || !(surface->Desc().usage & USAGE_RENDERTARGET)) return ERR_INVALIDCALL;
+    if (detail::TakeRenderTargetSetFailure()) return ERR_INVALIDCALL;
     renderTarget_ = surface;
     viewport_ = Viewport{0, 0, surface->Desc().width, surface->Desc().height, 0.0f, 1.0f};
     return RESULT_OK;
@@ -336,6 +337,7 @@ Result Device::GetRenderTarget(u32 index, SurfacePtr* out) {
 
 Result Device::SetDepthStencilSurface(const SurfacePtr& surface) {
     if (surface && (!Owns(surface) || !(surface->Desc().usage & USAGE_DEPTHSTENCIL))) return ERR_INVALIDCALL;
+    if (detail::TakeDepthSurfaceSetFailure()) return ERR_INVALIDCALL;
     depth_ = surface;
     return RESULT_OK;
 }
@@ -352,6 +354,7 @@ Result Device::SetViewport(const Viewport& v) {
     if (v.width == 0 || v.height == 0 || u64(v.x) + v.width > d.width || u64(v.y) + v.height > d.height)
         return ERR_INVALIDCALL;
     if (!(v.minZ >= 0.0f && v.minZ <= 1.0f && v.maxZ >= 0.0f && v.maxZ <= 1.0f)) return ERR_INVALIDCALL;
+    if (detail::TakeViewportSetFailure()) return ERR_INVALIDCALL;
     viewport_ = v;
     return RESULT_OK;
 }

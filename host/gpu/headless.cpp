@@ -33,6 +33,9 @@ struct Faults {
     int resourceFailures = 0;
     int lockFailures = 0;
     int beginSceneFailures = 0;
+    int targetSetFailures = 0;
+    int depthSetFailures = 0;
+    int viewportSetFailures = 0;
 };
 
 std::mutex& Lock() {
@@ -125,6 +128,21 @@ void FailBeginScene(int count) {
     State().beginSceneFailures = count;
 }
 
+void FailRenderTargetSets(int count) {
+    std::lock_guard<std::mutex> lock(Lock());
+    State().targetSetFailures = count;
+}
+
+void FailDepthSurfaceSets(int count) {
+    std::lock_guard<std::mutex> lock(Lock());
+    State().depthSetFailures = count;
+}
+
+void FailViewportSets(int count) {
+    std::lock_guard<std::mutex> lock(Lock());
+    State().viewportSetFailures = count;
+}
+
 int LiveSurfaces() { return g_surfaces.load(); }
 int LiveDevices() { return g_devices.load(); }
 int PresentCount() { return g_presents.load(); }
@@ -195,6 +213,21 @@ bool TakeLockFailure() {
 bool TakeBeginSceneFailure() {
     std::lock_guard<std::mutex> lock(Lock());
     return TakeOne(&State().beginSceneFailures);
+}
+
+bool TakeRenderTargetSetFailure() {
+    std::lock_guard<std::mutex> lock(Lock());
+    return TakeOne(&State().targetSetFailures);
+}
+
+bool TakeDepthSurfaceSetFailure() {
+    std::lock_guard<std::mutex> lock(Lock());
+    return TakeOne(&State().depthSetFailures);
+}
+
+bool TakeViewportSetFailure() {
+    std::lock_guard<std::mutex> lock(Lock());
+    return TakeOne(&State().viewportSetFailures);
 }
 
 void CountSurface(int delta) { g_surfaces += delta; }

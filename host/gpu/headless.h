@@ -34,6 +34,11 @@ void FailResourceCreation(int count);
 void FailLocks(int count);
 // The next `count` scene begins fail.
 void FailBeginScene(int count);
+// The next `count` calls that set the render target, the depth surface or the
+// viewport fail (with an invalid-call error), leaving what was set before.
+void FailRenderTargetSets(int count);
+void FailDepthSurfaceSets(int count);
+void FailViewportSets(int count);
 
 // Textures and surfaces alive now (a texture counts once, as its one surface).
 int LiveSurfaces();

@@ -17,6 +17,9 @@ Result TakeResetFailure();
 bool TakeResourceFailure();
 bool TakeLockFailure();
 bool TakeBeginSceneFailure();
+bool TakeRenderTargetSetFailure();
+bool TakeDepthSurfaceSetFailure();
+bool TakeViewportSetFailure();
 
 void CountSurface(int delta);
 void CountDevice(int delta);

@@ -99,6 +99,42 @@ TEST_F(RenderTargetTest, BeginRedirectsDrawingAndEndPutsTheDeviceTargetBack) {
     EXPECT_EQ(0, rt.End(device.get()));
 }
 
+// A failure at any step of the switch leaves the device drawing where it drew
+// before: its own target, depth surface and viewport.
+TEST_F(RenderTargetTest, AFailedSwitchPutsEverythingBack) {
+    RenderTarget rt;
+    ASSERT_EQ(1, rt.Create(device.get(), 20, 10, kA8R8G8B8));
+    const SurfacePtr own = CurrentTarget();
+    SurfacePtr ownDepth;
+    device->GetDepthStencilSurface(&ownDepth);
+    ASSERT_TRUE(ownDepth);
+    struct Case {
+        const char* step;
+        void (*fail)(int);
+    } cases[] = {
+        {"target", headless::FailRenderTargetSets},
+        {"depth surface", headless::FailDepthSurfaceSets},
+        {"viewport", headless::FailViewportSets},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        c.fail(1);
+        EXPECT_EQ(0, rt.Begin(device.get(), 1));
+        EXPECT_EQ(own, CurrentTarget());
+        SurfacePtr depth;
+        device->GetDepthStencilSurface(&depth);
+        EXPECT_EQ(ownDepth, depth);
+        Viewport vp;
+        device->GetViewport(&vp);
+        EXPECT_EQ(32u, vp.width);
+        EXPECT_EQ(16u, vp.height);
+        EXPECT_EQ(0, rt.End(device.get()));  // nothing was saved to go back to
+    }
+    ASSERT_EQ(1, rt.Begin(device.get(), 1));
+    EXPECT_EQ(rt.surface, CurrentTarget());
+    EXPECT_EQ(1, rt.End(device.get()));
+}
+
 TEST_F(RenderTargetTest, WorksOnADeviceWithoutDepthBuffer) {
     device = testsupport::MakeGpuDevice(32, 16, Format::A8R8G8B8, false);
     RenderTarget rt;
