@@ -32,8 +32,8 @@
 #include <vector>
 
 #include "engine/graphics/graphics_manager.h"
-#include "host/gpu/matrix.h"
 #include "host/gpu/headless.h"
+#include "host/gpu/matrix.h"
 #include "host/sys/backend.h"
 #include "host/window/window.h"
 #include "tests/support/gpu_setup.h"
@@ -48,8 +48,8 @@ namespace {
 
 constexpr int kScreenW = 800, kScreenH = 600;
 constexpr int kRuns = 11;
-constexpr int kWarmFrames = 20;   // per run
-constexpr int kColdFrames = 10;   // per run, each after a flush
+constexpr int kWarmFrames = 20;                   // per run
+constexpr int kColdFrames = 10;                   // per run, each after a flush
 constexpr size_t kFlushBytes = size_t(96) << 20;  // well past the last-level cache
 constexpr float kDegToRad = 0.017453292f;
 
@@ -196,18 +196,19 @@ struct Scene {
 Scene MakeScene() {
     Scene s;
     s.pictures.push_back(Picture{800, 600, testsupport::OpaquePicture(800, 600, 1)});  // 0 background
-    s.pictures.push_back(Character(2));                                              // 1-3 characters
+    s.pictures.push_back(Character(2));                                                // 1-3 characters
     s.pictures.push_back(Character(3));
     s.pictures.push_back(Character(4));
-    s.pictures.push_back(Window());                                                  // 4
-    s.pictures.push_back(Glyph());                                                   // 5
-    s.pictures.push_back(Button());                                                  // 6
+    s.pictures.push_back(Window());                                                    // 4
+    s.pictures.push_back(Glyph());                                                     // 5
+    s.pictures.push_back(Button());                                                    // 6
     s.pictures.push_back(Picture{800, 600, testsupport::OpaquePicture(800, 600, 7)});  // 7 second picture
 
     s.typical.push_back({0, 0, 0, 1, 1, 0});
     for (int i = 0; i < 3; ++i) s.typical.push_back({1 + i, 200.0f * i, 0, 1, 1, 0});
     s.typical.push_back({4, 0, 420, 0.8f, 1, 0});
-    for (int i = 0; i < 120; ++i) s.typical.push_back({5, 40.0f + (i % 30) * 24.0f, 440.0f + (i / 30) * 30.0f, 1, 1, 0});
+    for (int i = 0; i < 120; ++i)
+        s.typical.push_back({5, 40.0f + (i % 30) * 24.0f, 440.0f + (i / 30) * 30.0f, 1, 1, 0});
     for (int i = 0; i < 8; ++i) s.typical.push_back({6, 20.0f + (i % 4) * 190.0f, 20.0f + (i / 4) * 60.0f, 1, 1, 0});
 
     s.rotated.push_back({1, 200, 0, 1, 1.5f, 10});
@@ -293,9 +294,9 @@ struct EngineRun {
         for (const Draw& d : draws) {
             const Picture& p = s.pictures[size_t(d.picture)];
             const ::Texture* t = manager.GetTexture(d.picture);
-            manager.DrawTexture(d.picture, d.x, d.y, 0, int(t->textureWidth), int(t->textureHeight), 0, 0,
-                                float(p.w), float(p.h), d.alpha, d.scale, d.scale, 0, 0, d.rotation,
-                                kDrawCentreMiddle, kDrawCentreMiddle);
+            manager.DrawTexture(d.picture, d.x, d.y, 0, int(t->textureWidth), int(t->textureHeight), 0, 0, float(p.w),
+                                float(p.h), d.alpha, d.scale, d.scale, 0, 0, d.rotation, kDrawCentreMiddle,
+                                kDrawCentreMiddle);
         }
         manager.device.EndFrame(0);
     }
@@ -454,9 +455,10 @@ int main(int argc, char** argv) {
         std::printf("scenes: typical, rotated, crossfade\n");
         return 1;
     }
-    std::printf("%d runs (warm: %d frames each, cold: %d frames each after a cache flush), %d x %d, one thread "
-                "pinned to one core; median [range] per frame\n",
-                kRuns, kWarmFrames, kColdFrames, kScreenW, kScreenH);
+    std::printf(
+        "%d runs (warm: %d frames each, cold: %d frames each after a cache flush), %d x %d, one thread "
+        "pinned to one core; median [range] per frame\n",
+        kRuns, kWarmFrames, kColdFrames, kScreenW, kScreenH);
 #if defined(ORVANTO_HAVE_PIXMAN)
     PixmanRun pix(scene);
 #endif

@@ -68,16 +68,18 @@ int main() {
             });
         }
     }
-    if (pngMs < 0) std::printf("libpng could not encode or decode the picture: no ratios\n");
-    else std::printf("%-26s %9zu bytes  %8.3f ms\n", "PNG (libpng)", pngSize, pngMs);
+    if (pngMs < 0)
+        std::printf("libpng could not encode or decode the picture: no ratios\n");
+    else
+        std::printf("%-26s %9zu bytes  %8.3f ms\n", "PNG (libpng)", pngSize, pngMs);
 
     struct Packing {
         const char* name;
         u8 type;
     };
     const Packing packings[] = {
-        {"GRP 1 plane-RLE", GRP_PLANE_RLE},       {"GRP 2 tiled RLE", GRP_RLE_2},
-        {"GRP 3 RLE, sparse colour", GRP_RLE_3},  {"GRP 0xA1 Huffman + RLE", GRP_HUFFMAN_RLE},
+        {"GRP 1 plane-RLE", GRP_PLANE_RLE},        {"GRP 2 tiled RLE", GRP_RLE_2},
+        {"GRP 3 RLE, sparse colour", GRP_RLE_3},   {"GRP 0xA1 Huffman + RLE", GRP_HUFFMAN_RLE},
         {"GRP 0xA2 Huffman + LZ", GRP_HUFFMAN_LZ},
     };
     bool allFast = pngMs > 0;

@@ -64,7 +64,7 @@ int main() {
     stopper.join();
 
     const double percent = wall > 0 ? 100.0 * cpu / wall : 0.0;
-    std::printf("idle main loop: %.3f %% of one core over %.2f s (%d frames presented; goal < %.1f %%): %s\n",
-                percent, wall, frames, kGoalPercent, percent < kGoalPercent ? "ok" : "OVER");
+    std::printf("idle main loop: %.3f %% of one core over %.2f s (%d frames presented; goal < %.1f %%): %s\n", percent,
+                wall, frames, kGoalPercent, percent < kGoalPercent ? "ok" : "OVER");
     return 0;
 }

@@ -53,8 +53,9 @@ int main() {
     }
     std::sort(perLookupUs.begin(), perLookupUs.end());
     const double median = perLookupUs[perLookupUs.size() / 2];
-    std::printf("ResourceLocator::Find, last of 6 archives x %d entries: median %.2f us per lookup "
-                "(best batch %.2f us, goal < 5 us) %s\n",
-                kEntries, median, perLookupUs.front(), median < 5.0 ? "OK" : "SLOW");
+    std::printf(
+        "ResourceLocator::Find, last of 6 archives x %d entries: median %.2f us per lookup "
+        "(best batch %.2f us, goal < 5 us) %s\n",
+        kEntries, median, perLookupUs.front(), median < 5.0 ? "OK" : "SLOW");
     return 0;
 }

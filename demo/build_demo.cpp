@@ -64,8 +64,7 @@ testsupport::GrpSource DemoBackground() {
                 const double k = d > 56 ? (60 - d) / 4 : 1.0;
                 r += (250 - r) * k, g += (245 - g) * k, b += (225 - b) * k;
             }
-            pic.pixels[size_t(y) * kWidth + x] =
-                0xFF000000u | u32(r) << 16 | u32(g) << 8 | u32(b);
+            pic.pixels[size_t(y) * kWidth + x] = 0xFF000000u | u32(r) << 16 | u32(g) << 8 | u32(b);
         }
     return pic;
 }
@@ -128,8 +127,7 @@ int main(int argc, char** argv) {
     testsupport::GrpEncodeOptions opaque;
     opaque.alpha = false;
     const std::vector<u8> background = testsupport::EncodeGrp(DemoBackground(), GRP_HUFFMAN_LZ, opaque);
-    const std::vector<testsupport::PacItem> pictures = {
-        {"demo_bg", std::string(background.begin(), background.end())}};
+    const std::vector<testsupport::PacItem> pictures = {{"demo_bg", std::string(background.begin(), background.end())}};
     if (!WriteWhole(game / "grd.pac", testsupport::BuildPac(pictures))) {
         std::fprintf(stderr, "cannot write grd.pac\n");
         return 1;

@@ -50,8 +50,7 @@ int GameSystem::Init(InstanceHandle instanceHandle) {
     // overwrite the settings with whatever it holds.
     char systemData[kSaveFolderSize + 32];
     host::sys::FileInfo info;
-    if (SystemDataPath(locator.SaveFolder(), systemData, sizeof systemData) &&
-        host::sys::StatFile(systemData, &info)) {
+    if (SystemDataPath(locator.SaveFolder(), systemData, sizeof systemData) && host::sys::StatFile(systemData, &info)) {
         if (info.size == kSystemDataSize) {
             ReadSaveFile(0, 0);
         } else {
@@ -111,17 +110,12 @@ int GameSystem::Frame() {
     input.UpdateMouse();
     ++frameBusy;
     switch (systemMode) {
-        case SYSTEM_GAME:
-            GameModeFrame();
-            break;
+        case SYSTEM_GAME: GameModeFrame(); break;
         case SYSTEM_MINIGAME:
             if (!MiniGameFrame(1)) EndMiniGame();
             break;
-        case SYSTEM_DISPLAY_SETUP:
-            DisplaySetupFrame();
-            break;
-        default:
-            break;
+        case SYSTEM_DISPLAY_SETUP: DisplaySetupFrame(); break;
+        default: break;
     }
     --frameBusy;
     return 1;
@@ -186,8 +180,8 @@ int GameSystem::Update() {
     graphicsManager.UpdateMovies(0);
     const int moving = AnimateStage(click);
     UpdateScreenEffects(frameTime, click);
-    const int running = transition.Update(frameTime, click, &graphicsManager.device,
-                                          static_cast<int>(transition.currentTarget));
+    const int running =
+        transition.Update(frameTime, click, &graphicsManager.device, static_cast<int>(transition.currentTarget));
 
     if (!running && transition.resumeScript && !moving && gameMode != MODE_MESSAGE_BOX) {
         script.runFlag = 1;
@@ -226,7 +220,8 @@ int GameSystem::AnimateStage(int click) {
         // Front layers 10-14 are not advanced here.
         for (int layer = 0; layer < kBackLayerCount + 5; ++layer) {
             const bool back = layer < kBackLayerCount;
-            LayerBank& bank = back ? layerSets[set].backBanks[layer] : layerSets[set].frontBanks[layer - kBackLayerCount];
+            LayerBank& bank =
+                back ? layerSets[set].backBanks[layer] : layerSets[set].frontBanks[layer - kBackLayerCount];
             const int result = bank.Update(frameTime, click);
             if (result == 1) moving = 1;
             if (result != 100) continue;
@@ -290,8 +285,8 @@ int GameSystem::Draw() {
     }
 
     if (!device.EndFrame(static_cast<int>(presentFlag))) {
-        graphicsManager.CheckDevice(gameWindow.Handle(), instance, windowSizes.designWidth,
-                                    windowSizes.designHeight, variables.sys[SYS_SCREEN]);
+        graphicsManager.CheckDevice(gameWindow.Handle(), instance, windowSizes.designWidth, windowSizes.designHeight,
+                                    variables.sys[SYS_SCREEN]);
     }
     --frameBusy;
     return 1;

@@ -13,8 +13,8 @@ const char kCharacterSection[] = "CHARACTER";
 const char kAlbumSection[] = "ALBUM";
 const char kClassNameFormat[] = "-ADV GAME ENGINE SYSTEM- GN[ %s ] BN[ %s ]";
 
-constexpr size_t kConfigNameSize = 128;     // save folder names: 127 bytes
-constexpr size_t kConfigPlayerSize = 32;    // player names are read up to 31 bytes
+constexpr size_t kConfigNameSize = 128;   // save folder names: 127 bytes
+constexpr size_t kConfigPlayerSize = 32;  // player names are read up to 31 bytes
 constexpr size_t kConfigKeySize = 32;
 
 // The hero's two built-in catchphrase lines.
@@ -122,8 +122,7 @@ int GameSystem::LoadSystemConfig() {
         for (int i = 0; i < kPlayerNameSlots; ++i) {
             char key[kConfigKeySize], name[kConfigPlayerSize];
             std::snprintf(key, sizeof key, "PLAYER_NAME%02d", i + 1);
-            if (config.GetString(kSystemSection, key, name, sizeof name))
-                messageText.SetDefaultPlayerName(i, name, 1);
+            if (config.GetString(kSystemSection, key, name, sizeof name)) messageText.SetDefaultPlayerName(i, name, 1);
         }
 
         LoadSaveLayout();
@@ -142,8 +141,7 @@ int GameSystem::LoadSystemConfig() {
         LoadCalendarConfig();
         LoadNaviGaugeConfig();
         char clothes[kConfigValueSize];
-        if (config.ReadValue(kCharacterSection, "CHR_CLOTHES_CHANGE", clothes, sizeof clothes))
-            costume.Parse(clothes);
+        if (config.ReadValue(kCharacterSection, "CHR_CLOTHES_CHANGE", clothes, sizeof clothes)) costume.Parse(clothes);
         config.GetInt(kSystemSection, "CHARA_SPR_LEFT", &script.charaPositions[1].x);
         config.GetInt(kSystemSection, "CHARA_SPR_RIGHT", &script.charaPositions[2].x);
         u32 photoFolder = 0;

@@ -16,19 +16,19 @@
 #include "engine/platform/input_manager.h"
 #include "engine/resources/config_file.h"
 #include "engine/resources/resource_locator.h"
+#include "game/game_modes.h"
+#include "game/save/save_bookkeeping.h"
+#include "game/script/script_command.h"
+#include "game/script/script_program.h"
+#include "game/script/variable_store.h"
+#include "game/sound/sound_channel.h"
+#include "game/stage/costume_codes.h"
+#include "game/stage/file_macro_table.h"
+#include "game/text/message_text.h"
 #include "game/ui/button.h"
 #include "game/ui/character_table.h"
 #include "game/ui/choice_menu.h"
 #include "game/ui/confirm_box.h"
-#include "game/stage/costume_codes.h"
-#include "game/stage/file_macro_table.h"
-#include "game/game_modes.h"
-#include "game/text/message_text.h"
-#include "game/save/save_bookkeeping.h"
-#include "game/script/script_command.h"
-#include "game/script/script_program.h"
-#include "game/sound/sound_channel.h"
-#include "game/script/variable_store.h"
 #include "game/ui/wait_manager.h"
 #include "host/sys/types.h"
 #include "screens/backlog_store.h"
@@ -176,8 +176,8 @@ public:
     int RingSelectFrame();
     int MiniGameFrame(int update);
     int EndMiniGame();
-    int OpenMapMenu(int count, const char* background, const char* picture1, const char* picture2,
-                    const char* picture3, int withModeMenu);
+    int OpenMapMenu(int count, const char* background, const char* picture1, const char* picture2, const char* picture3,
+                    int withModeMenu);
     int AddMapButton(i16 x, i16 y, i16 width, i16 height, const char* name);
     int OpenEntryMenu(int count, const char* background, const char* sheet, const char* overlay);
     int AddEntryRecord(u16 kind, const u8* record);
@@ -187,8 +187,8 @@ public:
     int LoadTransitionMask(const char* name);
     int UpdateScreenEffects(u32 now, int click);
     int DrawScreenEffects();
-    int ShowLayerImage(const char* name, int layerSet, int layer, int index, u32 kind, int colourEffect,
-                       int keepState, int shown, int leaveShown);
+    int ShowLayerImage(const char* name, int layerSet, int layer, int index, u32 kind, int colourEffect, int keepState,
+                       int shown, int leaveShown);
     Sprite* GetLayerSprite(int layerSet, int layer, int index, int setShown, int shownValue, int onlyIfShown);
     int ShowFrontLayers(int show);
     int SetLayerSpritePosition(int layerSet, int layer, int index, float x, float y, float z, int onlyIfShown);
@@ -198,12 +198,10 @@ public:
     int ClearLayerSpriteKeys(int layerSet, int layer, int index);
     int FinishLayerSprite(int layerSet, int layer, int index, int clearKeys);
     int BeginLayerSpriteKey(int layerSet, int layer, int index, int commit);
-    int KeyLayerSpritePosition(int layerSet, int layer, int index, int modeX, float x, int modeY, float y,
-                               int commit);
-    int KeyLayerSpriteRotation(int layerSet, int layer, int index, int modeX, float x, int modeY, float y,
-                               int modeZ, float z, int commit);
-    int KeyLayerSpriteScale(int layerSet, int layer, int index, int modeX, float x, int modeY, float y,
-                            int commit);
+    int KeyLayerSpritePosition(int layerSet, int layer, int index, int modeX, float x, int modeY, float y, int commit);
+    int KeyLayerSpriteRotation(int layerSet, int layer, int index, int modeX, float x, int modeY, float y, int modeZ,
+                               float z, int commit);
+    int KeyLayerSpriteScale(int layerSet, int layer, int index, int modeX, float x, int modeY, float y, int commit);
     int KeyLayerSpriteAlpha(int layerSet, int layer, int index, float alpha, int mode, int commit);
     int KeyLayerSpriteDuration(int layerSet, int layer, int index, u32 milliseconds);
     int CommitLayerSpriteKey(int layerSet, int layer, int index);

@@ -11,12 +11,12 @@ int QueryDriveInfo(const char* root, char* label, size_t labelSize) {
         label[labelSize - 1] = '\0';
     }
     switch (host::sys::GetDriveKind(root)) {
-    case host::sys::kDriveFixed: return kDriveKindFixed;
-    case host::sys::kDriveCdrom: return kDriveKindCdrom;
-    case host::sys::kDriveRemovable: return kDriveKindRemovable;
-    case host::sys::kDriveRamDisk: return kDriveKindRamDisk;
-    case host::sys::kDriveRemote: return kDriveKindRemote;
-    default: return kDriveKindOther;
+        case host::sys::kDriveFixed: return kDriveKindFixed;
+        case host::sys::kDriveCdrom: return kDriveKindCdrom;
+        case host::sys::kDriveRemovable: return kDriveKindRemovable;
+        case host::sys::kDriveRamDisk: return kDriveKindRamDisk;
+        case host::sys::kDriveRemote: return kDriveKindRemote;
+        default: return kDriveKindOther;
     }
 }
 

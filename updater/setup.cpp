@@ -113,8 +113,8 @@ Setup::~Setup() {
 }
 
 int Setup::Configure(const char* const* installList, const char* const* updateList, const char* const* labelList,
-                     void* /*ownerData*/, host::window::WindowHandle ownerWindow, const char* brand,
-                     const char* title, const char* gameFolderName, u32 /*requiredMegabytes*/) {
+                     void* /*ownerData*/, host::window::WindowHandle ownerWindow, const char* brand, const char* title,
+                     const char* gameFolderName, u32 /*requiredMegabytes*/) {
     installList_ = CopyNameList(installList_, installList, &installCount_);
     updateList_ = CopyNameList(updateList_, updateList, &updateCount_);
     labelList_ = CopyNameList(labelList_, labelList, &labelCount_);
@@ -252,8 +252,7 @@ int Setup::MakeParentFolders(const char* name) {
 int Setup::Update() {
     char programFolder[kSetupPathSize];
     if (!GetProgramFolder(programFolder, sizeof programFolder)) {
-        host::window::MessageBox(nullptr, kNotRunText, kErrorCaption,
-                                 host::window::MB_OK | host::window::MB_ICONERROR);
+        host::window::MessageBox(nullptr, kNotRunText, kErrorCaption, host::window::MB_OK | host::window::MB_ICONERROR);
         return -1;
     }
     CopyText(sourceFolder_, sizeof sourceFolder_, programFolder);
@@ -285,8 +284,7 @@ int Setup::Update() {
     }
 
     if (failed == 0) {
-        host::window::MessageBox(nullptr, kDoneText, kDoneCaption,
-                                 host::window::MB_OK | host::window::MB_ICONWARNING);
+        host::window::MessageBox(nullptr, kDoneText, kDoneCaption, host::window::MB_OK | host::window::MB_ICONWARNING);
     } else {
         char text[kSetupTextSize];
         std::snprintf(text, sizeof text, kFailedFormat, failed);

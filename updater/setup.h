@@ -7,9 +7,9 @@
 
 namespace updater {
 
-constexpr int kSetupNameSize = 32;   // one list entry, terminator included
-constexpr int kSetupTextSize = 260;  // titles and folders
-constexpr int kSetupPathSize = 1024; // a folder joined with names
+constexpr int kSetupNameSize = 32;    // one list entry, terminator included
+constexpr int kSetupTextSize = 260;   // titles and folders
+constexpr int kSetupPathSize = 1024;  // a folder joined with names
 constexpr int kCopyBlockSize = 65536;
 
 using SetupName = char[kSetupNameSize];

@@ -15,7 +15,7 @@ constexpr const char* kQuestionFormat =
     "%s\x81\x40\x82\xf0\n\x83\x41\x83\x62\x83\x76\x83\x66\x81\x5b\x83\x67\x82\xb5\x82\xdc\x82\xb7\x82\xa9\x81\x48";
 constexpr const char* kCaptionFormat = "%s Updata";
 constexpr const char* kUpdateLabel = "\x83\x41\x83\x62\x83\x76\x83\x66\x81\x5b\x83\x67";  // "アップデート"
-constexpr const char* kCancelLabel = "\xb7\xac\xdd\xbe\xd9";                            // "ｷｬﾝｾﾙ"
+constexpr const char* kCancelLabel = "\xb7\xac\xdd\xbe\xd9";                              // "ｷｬﾝｾﾙ"
 // "インストールがされてませんでした。\nインストールを行ってからアップデートしてください。"
 constexpr const char* kNotInstalledText =
     "\x83\x43\x83\x93\x83\x58\x83\x67\x81\x5b\x83\x8b\x82\xaa\x82\xb3\x82\xea\x82\xc4\x82\xdc\x82\xb9\x82\xf1\x82"
@@ -57,8 +57,8 @@ int UpdateMain(Setup* setup) {
     const char* installList[kInstallListCount + 1];
     for (int i = 0; i <= kInstallListCount; ++i) installList[i] = kInstallFileList[i];
     installList[0] = kGameExecutable;
-    setup->Configure(installList, kUpdateFileList, kLabelList, nullptr, nullptr, kBrand, kGameTitle,
-                     kGameFolderName, kRequiredMegabytes);
+    setup->Configure(installList, kUpdateFileList, kLabelList, nullptr, nullptr, kBrand, kGameTitle, kGameFolderName,
+                     kRequiredMegabytes);
 
     char caption[kSetupTextSize];
     char question[kSetupTextSize];

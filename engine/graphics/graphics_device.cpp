@@ -18,7 +18,7 @@ constexpr const char* kNoObject =
     "DirectX\x82\xcc\x83\x49\x83\x75\x83\x57\x83\x46\x83\x4e\x83\x67\x82\xcc\x8d\xec\x90\xac\x82\xc9\x8e\xb8\x94"
     "\x73\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81\x42";
 // "DirectXのオブジェクトの取得に失敗しました。\n" followed by the reason.
-#define CAPS_FAILED                                                                                              \
+#define CAPS_FAILED                                                                                               \
     "DirectX\x82\xcc\x83\x49\x83\x75\x83\x57\x83\x46\x83\x4e\x83\x67\x82\xcc\x8e\xe6\x93\xbe\x82\xc9\x8e\xb8\x94" \
     "\x73\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81\x42\n"
 // "Direct3D が処理を行うのに十分なディスプレイ メモリがありません。"
@@ -120,9 +120,12 @@ int GraphicsDevice::Create(host::window::WindowHandle focus, InstanceHandle, u32
         }
     }
     if (!haveCaps) {
-        if (capsError == ERR_OUTOFVIDEOMEMORY) ShowError(kCapsNoMemory, kCaptionError);
-        else if (capsError == ERR_INVALIDDEVICE) ShowError(kCapsBadDevice, kCaptionError);
-        else if (capsError == ERR_INVALIDCALL) ShowError(kCapsBadCall, kCaptionError);
+        if (capsError == ERR_OUTOFVIDEOMEMORY)
+            ShowError(kCapsNoMemory, kCaptionError);
+        else if (capsError == ERR_INVALIDDEVICE)
+            ShowError(kCapsBadDevice, kCaptionError);
+        else if (capsError == ERR_INVALIDCALL)
+            ShowError(kCapsBadCall, kCaptionError);
         Release();
         return 0;
     }
@@ -221,10 +224,14 @@ int GraphicsDevice::ResetDevice() {
         Release();
         return 1;
     }
-    if (r == ERR_DEVICELOST) DebugPrint(RESET_FAILED "(D3DERR_DEVICELOST)\n");
-    else if (r == ERR_DEVICENOTRESET) DebugPrint(RESET_FAILED "(D3DERR_DEVICENOTRESET)\n");
-    else if (r == ERR_NOTAVAILABLE) DebugPrint(RESET_FAILED "(D3DERR_NOTAVAILABLE)\n");
-    else DebugPrint(RESET_FAILED "(%08X)\n", r);
+    if (r == ERR_DEVICELOST)
+        DebugPrint(RESET_FAILED "(D3DERR_DEVICELOST)\n");
+    else if (r == ERR_DEVICENOTRESET)
+        DebugPrint(RESET_FAILED "(D3DERR_DEVICENOTRESET)\n");
+    else if (r == ERR_NOTAVAILABLE)
+        DebugPrint(RESET_FAILED "(D3DERR_NOTAVAILABLE)\n");
+    else
+        DebugPrint(RESET_FAILED "(%08X)\n", r);
     return 0;
 }
 
@@ -310,9 +317,12 @@ int GraphicsDevice::SetCamera(float eyeX, float eyeY, float eyeZ, float targetX,
 
 int GraphicsDevice::ApplyCullMode() {
     if (!device) return 1;
-    if (handedness == 0) device->SetRenderState(RenderState::CullMode, Cull::None);
-    else if (handedness == 1) device->SetRenderState(RenderState::CullMode, Cull::CCW);
-    else if (handedness == 2) device->SetRenderState(RenderState::CullMode, Cull::CW);
+    if (handedness == 0)
+        device->SetRenderState(RenderState::CullMode, Cull::None);
+    else if (handedness == 1)
+        device->SetRenderState(RenderState::CullMode, Cull::CCW);
+    else if (handedness == 2)
+        device->SetRenderState(RenderState::CullMode, Cull::CW);
     return 1;
 }
 

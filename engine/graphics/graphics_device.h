@@ -51,8 +51,8 @@ public:
     int SetBlendNormal();
     int SetBlendAdditive();
     int SetDefaultCamera();
-    int SetCamera(float eyeX, float eyeY, float eyeZ, float targetX, float targetY, float targetZ, float upX,
-                  float upY, float upZ, float fieldOfView);
+    int SetCamera(float eyeX, float eyeY, float eyeZ, float targetX, float targetY, float targetZ, float upX, float upY,
+                  float upZ, float fieldOfView);
     int ApplyCullMode();
     // width x height pixels from (x, y) of the back buffer as 3-byte B, G, R,
     // rows width x 3 apart. 0 when the rectangle does not lie inside it.

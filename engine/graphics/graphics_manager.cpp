@@ -76,32 +76,32 @@ int GraphicsManager::DrawTexture(int slot, float x, float y, float z, int tw, in
                                  float sh, float alpha, float scx, float scy, float rx, float ry, float rz, float cx,
                                  float cy) {
     if (!InRange(slot, kImageTextureCount)) return 0;
-    return quadRenderer.Draw(imageTextures[slot].texture, x, y, z, tw, th, sx, sy, sw, sh, alpha, scx, scy, rx, ry,
-                             rz, cx, cy);
+    return quadRenderer.Draw(imageTextures[slot].texture, x, y, z, tw, th, sx, sy, sw, sh, alpha, scx, scy, rx, ry, rz,
+                             cx, cy);
 }
 
-int GraphicsManager::DrawTextTexture(int slot, float x, float y, float z, int tw, int th, float sx, float sy,
-                                     float sw, float sh, float alpha, float scx, float scy, float rx, float ry,
-                                     float rz, float cx, float cy) {
+int GraphicsManager::DrawTextTexture(int slot, float x, float y, float z, int tw, int th, float sx, float sy, float sw,
+                                     float sh, float alpha, float scx, float scy, float rx, float ry, float rz,
+                                     float cx, float cy) {
     if (!InRange(slot, kTextTextureCount)) return 0;
-    return quadRenderer.Draw(textTextures[slot].texture, x, y, z, tw, th, sx, sy, sw, sh, alpha, scx, scy, rx, ry,
-                             rz, cx, cy);
+    return quadRenderer.Draw(textTextures[slot].texture, x, y, z, tw, th, sx, sy, sw, sh, alpha, scx, scy, rx, ry, rz,
+                             cx, cy);
 }
 
 int GraphicsManager::DrawRenderTarget(int target, float x, float y, float z, int tw, int th, float sx, float sy,
                                       float sw, float sh, float alpha, float scx, float scy, float rx, float ry,
                                       float rz, float cx, float cy) {
     if (!InRange(target, kRenderTargetCount)) return 0;
-    return quadRenderer.Draw(renderTargets[target].texture, x, y, z, tw, th, sx, sy, sw, sh, alpha, scx, scy, rx,
-                             ry, rz, cx, cy);
+    return quadRenderer.Draw(renderTargets[target].texture, x, y, z, tw, th, sx, sy, sw, sh, alpha, scx, scy, rx, ry,
+                             rz, cx, cy);
 }
 
 int GraphicsManager::DrawMovie(int slot, float x, float y, float z, int tw, int th, float sx, float sy, float sw,
                                float sh, float alpha, float scx, float scy, float rx, float ry, float rz, float cx,
                                float cy) {
     if (!InRange(slot, kMovieSlotCount)) return 0;
-    return quadRenderer.Draw(movieSlots[slot].GetTexture(), x, y, z, tw, th, sx, sy, sw, sh, alpha, scx, scy, rx,
-                             ry, rz, cx, cy);
+    return quadRenderer.Draw(movieSlots[slot].GetTexture(), x, y, z, tw, th, sx, sy, sw, sh, alpha, scx, scy, rx, ry,
+                             rz, cx, cy);
 }
 
 int GraphicsManager::CreateTexture(int slot, u32 width, u32 height, u32 format, u32 pool) {

@@ -48,8 +48,7 @@ public:
     GraphicsManager(const GraphicsManager&) = delete;
     GraphicsManager& operator=(const GraphicsManager&) = delete;
 
-    int InitDevice(host::window::WindowHandle window, InstanceHandle instance, u32 width, u32 height,
-                   u32 fullscreen);
+    int InitDevice(host::window::WindowHandle window, InstanceHandle instance, u32 width, u32 height, u32 fullscreen);
     // InitDevice, then render targets 0 and 1 at the screen size, each cleared.
     int Init(host::window::WindowHandle window, InstanceHandle instance, u32 width, u32 height, u32 fullscreen);
     // With all clear only the movies and the device go; the destructor frees the rest.
@@ -61,13 +60,11 @@ public:
                     float sourceY, float sourceWidth, float sourceHeight, float alpha, float scaleX, float scaleY,
                     float rotationX, float rotationY, float rotationZ, float centreX, float centreY);
     int DrawTextTexture(int slot, float x, float y, float z, int textureWidth, int textureHeight, float sourceX,
-                        float sourceY, float sourceWidth, float sourceHeight, float alpha, float scaleX,
-                        float scaleY, float rotationX, float rotationY, float rotationZ, float centreX,
-                        float centreY);
-    int DrawRenderTarget(int target, float x, float y, float z, int textureWidth, int textureHeight,
-                         float sourceX, float sourceY, float sourceWidth, float sourceHeight, float alpha,
-                         float scaleX, float scaleY, float rotationX, float rotationY, float rotationZ,
-                         float centreX, float centreY);
+                        float sourceY, float sourceWidth, float sourceHeight, float alpha, float scaleX, float scaleY,
+                        float rotationX, float rotationY, float rotationZ, float centreX, float centreY);
+    int DrawRenderTarget(int target, float x, float y, float z, int textureWidth, int textureHeight, float sourceX,
+                         float sourceY, float sourceWidth, float sourceHeight, float alpha, float scaleX, float scaleY,
+                         float rotationX, float rotationY, float rotationZ, float centreX, float centreY);
     int DrawMovie(int slot, float x, float y, float z, int textureWidth, int textureHeight, float sourceX,
                   float sourceY, float sourceWidth, float sourceHeight, float alpha, float scaleX, float scaleY,
                   float rotationX, float rotationY, float rotationZ, float centreX, float centreY);
@@ -89,8 +86,7 @@ public:
     int BackupForReset();
     int RestoreAfterReset(host::window::WindowHandle window);
     // After a failed present: 1 when the device was reset and everything restored.
-    int CheckDevice(host::window::WindowHandle window, InstanceHandle instance, u32 width, u32 height,
-                    u32 fullscreen);
+    int CheckDevice(host::window::WindowHandle window, InstanceHandle instance, u32 width, u32 height, u32 fullscreen);
 
     // The slot's object, or null for a number outside its table.
     Texture* GetTexture(int slot);

@@ -57,9 +57,8 @@ u32 QuadRenderer::DrawColour(float alpha) const {
     return (u32(a) << 24) | (baseColour & 0x00FFFFFFu);
 }
 
-Matrix QuadRenderer::BuildTransform(float x, float y, float sourceWidth, float sourceHeight, float scaleX,
-                                    float scaleY, float rotationX, float rotationY, float rotationZ, float centreX,
-                                    float centreY) {
+Matrix QuadRenderer::BuildTransform(float x, float y, float sourceWidth, float sourceHeight, float scaleX, float scaleY,
+                                    float rotationX, float rotationY, float rotationZ, float centreX, float centreY) {
     const float cx = centreX < kDrawCentreMiddle ? centreX : sourceWidth * 0.5f;
     const float cy = centreY < kDrawCentreMiddle ? centreY : sourceHeight * 0.5f;
     Matrix m, step;
@@ -76,30 +75,29 @@ Matrix QuadRenderer::BuildTransform(float x, float y, float sourceWidth, float s
 }
 
 int QuadRenderer::Draw(const TexturePtr& texture, float x, float y, float z, int textureWidth, int textureHeight,
-                       float sourceX, float sourceY, float sourceWidth, float sourceHeight, float alpha,
-                       float scaleX, float scaleY, float rotationX, float rotationY, float rotationZ, float centreX,
-                       float centreY) {
+                       float sourceX, float sourceY, float sourceWidth, float sourceHeight, float alpha, float scaleX,
+                       float scaleY, float rotationX, float rotationY, float rotationZ, float centreX, float centreY) {
     if (!texture) return 0;
     if (!(alpha > 0.0f)) return 0;
     drawColour = DrawColour(alpha);
     if (mode == DRAW_WORLD_QUAD)
-        return DrawWorldQuad(texture, x, y, z, textureWidth, textureHeight, sourceX, sourceY, sourceWidth,
-                             sourceHeight, scaleX, scaleY, rotationX, rotationY, rotationZ, centreX, centreY);
+        return DrawWorldQuad(texture, x, y, z, textureWidth, textureHeight, sourceX, sourceY, sourceWidth, sourceHeight,
+                             scaleX, scaleY, rotationX, rotationY, rotationZ, centreX, centreY);
     if (!sprite) return 0;
     Rect source;
     source.left = i32(sourceX);
     source.top = i32(sourceY);
     source.right = i32(sourceX + sourceWidth);
     source.bottom = i32(sourceY + sourceHeight);
-    const Matrix m = BuildTransform(x, y, sourceWidth, sourceHeight, scaleX, scaleY, rotationX, rotationY,
-                                    rotationZ, centreX, centreY);
+    const Matrix m = BuildTransform(x, y, sourceWidth, sourceHeight, scaleX, scaleY, rotationX, rotationY, rotationZ,
+                                    centreX, centreY);
     sprite->DrawTransform(texture, &source, m, drawColour);
     return 1;
 }
 
-void QuadRenderer::BuildWorldQuad(WorldQuadVertex v[4], u32 winding, u32 colour, int textureWidth,
-                                  int textureHeight, float sourceX, float sourceY, float sourceWidth,
-                                  float sourceHeight, float centreX, float centreY) {
+void QuadRenderer::BuildWorldQuad(WorldQuadVertex v[4], u32 winding, u32 colour, int textureWidth, int textureHeight,
+                                  float sourceX, float sourceY, float sourceWidth, float sourceHeight, float centreX,
+                                  float centreY) {
     const float tw = float(textureWidth), th = float(textureHeight);
     float right = sourceX + sourceWidth, bottom = sourceY + sourceHeight;
     if (tw < right) {
@@ -125,9 +123,9 @@ void QuadRenderer::BuildWorldQuad(WorldQuadVertex v[4], u32 winding, u32 colour,
 }
 
 int QuadRenderer::DrawWorldQuad(const TexturePtr& texture, float x, float y, float z, int textureWidth,
-                                int textureHeight, float sourceX, float sourceY, float sourceWidth,
-                                float sourceHeight, float scaleX, float scaleY, float rotationX, float rotationY,
-                                float rotationZ, float centreX, float centreY) {
+                                int textureHeight, float sourceX, float sourceY, float sourceWidth, float sourceHeight,
+                                float scaleX, float scaleY, float rotationX, float rotationY, float rotationZ,
+                                float centreX, float centreY) {
     if (!device) return 0;
     // Texture coordinates are fractions of the texture: it must have a size.
     if (textureWidth <= 0 || textureHeight <= 0) return 0;
@@ -137,8 +135,8 @@ int QuadRenderer::DrawWorldQuad(const TexturePtr& texture, float x, float y, flo
     scaleY *= kWorldQuadShrink;
 
     WorldQuadVertex v[4];
-    BuildWorldQuad(v, winding, drawColour, textureWidth, textureHeight, sourceX, sourceY, sourceWidth,
-                   sourceHeight, centreX, centreY);
+    BuildWorldQuad(v, winding, drawColour, textureWidth, textureHeight, sourceX, sourceY, sourceWidth, sourceHeight,
+                   centreX, centreY);
 
     // All three rotations apply even at 0 degrees: the Z one is then a half
     // turn, which stands the picture upright against world y.
@@ -147,8 +145,8 @@ int QuadRenderer::DrawWorldQuad(const TexturePtr& texture, float x, float y, flo
     world = Times(world, *MatrixRotationZ(&step, (360.0f - (rotationZ + 180.0f)) * kDegreesToRadians));
     world = Times(world, *MatrixRotationY(&step, (360.0f - rotationY) * kDegreesToRadians));
     world = Times(world, *MatrixRotationX(&step, (360.0f - rotationX) * kDegreesToRadians));
-    world = Times(world, *MatrixTranslation(&step, x * kWorldUnitsPerPixel, -y * kWorldUnitsPerPixel,
-                                            z * kWorldUnitsPerPixel));
+    world = Times(
+        world, *MatrixTranslation(&step, x * kWorldUnitsPerPixel, -y * kWorldUnitsPerPixel, z * kWorldUnitsPerPixel));
     device->SetTransform(TransformType::World, world);
     device->SetFVF(FVF_XYZ | FVF_DIFFUSE | FVF_TEX1);
     device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof(WorldQuadVertex));

@@ -51,9 +51,9 @@ public:
                                             float centreX, float centreY);
     // The world quad's strip: the source region cut to the texture, about the
     // centre, in the given winding. Texture width and height must not be 0.
-    static void BuildWorldQuad(WorldQuadVertex out[4], u32 winding, u32 colour, int textureWidth,
-                               int textureHeight, float sourceX, float sourceY, float sourceWidth,
-                               float sourceHeight, float centreX, float centreY);
+    static void BuildWorldQuad(WorldQuadVertex out[4], u32 winding, u32 colour, int textureWidth, int textureHeight,
+                               float sourceX, float sourceY, float sourceWidth, float sourceHeight, float centreX,
+                               float centreY);
     // The colour of a draw at this alpha.
     u32 DrawColour(float alpha) const;
 

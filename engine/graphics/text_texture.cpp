@@ -13,13 +13,9 @@ constexpr u32 kHardAlphaCut = 24;
 
 }  // namespace
 
-TextTexture::TextTexture() {
-    ResetDefaults();
-}
+TextTexture::TextTexture() { ResetDefaults(); }
 
-TextTexture::~TextTexture() {
-    Release();
-}
+TextTexture::~TextTexture() { Release(); }
 
 void TextTexture::ResetDefaults() {
     CopyText(face, sizeof face, TEXT_DEFAULT_FACE);
@@ -118,8 +114,10 @@ int TextTexture::RenderGlyphs(const GlyphCanvas& canvas, i32 x, i32 y, const cha
     level[0] = 0;
     for (u32 l = 1; l < 256; l++) {
         u32 a;
-        if (antialias) a = l >= host::font::kGlyphLevels ? 255 : 4 * l - 1;
-        else a = l > kHardAlphaCut ? 255 : 0;
+        if (antialias)
+            a = l >= host::font::kGlyphLevels ? 255 : 4 * l - 1;
+        else
+            a = l > kHardAlphaCut ? 255 : 0;
         level[l] = a << 24 | rgb;
     }
 

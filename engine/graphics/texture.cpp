@@ -117,8 +117,7 @@ int Texture::LoadGrp(host::gpu::Device* device, const ResourceRef& ref) {
     if (u64(header.width) * header.height > kGrpMaxImagePixels) return 0;
     if (!ReadGrpBytes(&reader, GrpPictureBytes(header), &bytes)) return 0;
 
-    if (!Create(device, header.width, header.height, u32(host::gpu::Format::A8R8G8B8),
-                u32(host::gpu::Pool::Managed)))
+    if (!Create(device, header.width, header.height, u32(host::gpu::Format::A8R8G8B8), u32(host::gpu::Pool::Managed)))
         return 0;
     host::gpu::LockedRect rect;
     if (!Lock(&rect)) {
@@ -259,9 +258,7 @@ int Texture::ApplyColourEffect(u32 effect) {
                 }
             }
             break;
-        default:
-            Unlock();
-            return 1;
+        default: Unlock(); return 1;
     }
     colourEffect = effect;
     Unlock();
@@ -374,8 +371,8 @@ int Texture::Blit(int x, int y, int width, int height, const void* pixels, u32 f
 
 int Texture::BlitRegion(int x, int y, int sourceX, int sourceY, int width, int height, const void* pixels,
                         int sourceRowWidth, u32 format) {
-    const bool known = format == 3 || format == BLIT_RGB24 || format == BLIT_RAW || format == BLIT_BLEND32 ||
-                       format == BLIT_ARGB32;
+    const bool known =
+        format == 3 || format == BLIT_RGB24 || format == BLIT_RAW || format == BLIT_BLEND32 || format == BLIT_ARGB32;
     if (!known || !pixels) return 0;
     if (sourceX < 0 || sourceY < 0 || sourceRowWidth < 0) return 0;
     host::gpu::LockedRect rect;
@@ -402,9 +399,7 @@ int Texture::BlitRegion(int x, int y, int sourceX, int sourceY, int width, int h
             u32& d = dst[col];
             switch (format) {
                 case 3:
-                case BLIT_RGB24:
-                    d = 0xFF000000u | u32(s[2]) << 16 | u32(s[1]) << 8 | s[0];
-                    break;
+                case BLIT_RGB24: d = 0xFF000000u | u32(s[2]) << 16 | u32(s[1]) << 8 | s[0]; break;
                 case BLIT_BLEND32: {
                     const int a = s[3];
                     if (a == 0) break;

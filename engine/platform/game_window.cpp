@@ -157,15 +157,42 @@ int GameWindow::PlaceAtAnchor(int anchor, int apply, int* outX, int* outY) {
     int hx = dx >> 1, hy = dy >> 1;
     int x = 0, y = 0;
     switch (anchor) {
-        case ANCHOR_CENTER: x = hx; y = hy; break;
-        case ANCHOR_TOP: x = hx; y = 0; break;
-        case ANCHOR_TOP_RIGHT: x = dx; y = 0; break;
-        case ANCHOR_RIGHT: x = dx; y = hy; break;
-        case ANCHOR_BOTTOM_RIGHT: x = dx; y = dy; break;
-        case ANCHOR_BOTTOM: x = hx; y = dy; break;
-        case ANCHOR_BOTTOM_LEFT: x = 0; y = dy; break;
-        case ANCHOR_LEFT: x = 0; y = hy; break;
-        case ANCHOR_TOP_LEFT: x = 0; y = 0; break;
+        case ANCHOR_CENTER:
+            x = hx;
+            y = hy;
+            break;
+        case ANCHOR_TOP:
+            x = hx;
+            y = 0;
+            break;
+        case ANCHOR_TOP_RIGHT:
+            x = dx;
+            y = 0;
+            break;
+        case ANCHOR_RIGHT:
+            x = dx;
+            y = hy;
+            break;
+        case ANCHOR_BOTTOM_RIGHT:
+            x = dx;
+            y = dy;
+            break;
+        case ANCHOR_BOTTOM:
+            x = hx;
+            y = dy;
+            break;
+        case ANCHOR_BOTTOM_LEFT:
+            x = 0;
+            y = dy;
+            break;
+        case ANCHOR_LEFT:
+            x = 0;
+            y = hy;
+            break;
+        case ANCHOR_TOP_LEFT:
+            x = 0;
+            y = 0;
+            break;
     }
     if (apply) return MoveTo(x, y);
     if (outX) *outX = x;
@@ -250,8 +277,8 @@ int GameWindow::ResetDisplayMode(u32 width, u32 height, u32 bits, u32 refreshRat
 
 int GameWindow::RestoreDesktopMode() {
     ShowWithCommand(SW_SHOWMINIMIZED);
-    int result = ResetDisplayMode(desktopMode_.width, desktopMode_.height, desktopMode_.bitsPerPixel,
-                                  desktopMode_.refreshRate);
+    int result =
+        ResetDisplayMode(desktopMode_.width, desktopMode_.height, desktopMode_.bitsPerPixel, desktopMode_.refreshRate);
     ShowWithCommand(SW_SHOWNORMAL);
     Show(1);
     ShowWithCommand(SW_SHOWMINIMIZED);

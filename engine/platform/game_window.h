@@ -39,8 +39,8 @@ public:
     GameWindow& operator=(const GameWindow&) = delete;
 
     void Destroy();
-    int Create(InstanceHandle instance, const char* className, const char* title, int clientWidth,
-               int clientHeight, u32 windowMode, host::window::WindowHandle parent);
+    int Create(InstanceHandle instance, const char* className, const char* title, int clientWidth, int clientHeight,
+               u32 windowMode, host::window::WindowHandle parent);
     void SetStyleForMode(u32 windowMode);
     void ComputeOuterSize(u32 style);
     int Show(int flag);

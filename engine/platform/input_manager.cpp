@@ -5,9 +5,7 @@ namespace {
 // Mouse words are signed: under capture a drag left of or above the window
 // gives negative client coordinates.
 i32 LowWord(iptr_t value) { return static_cast<i16>(static_cast<u16>(static_cast<uptr_t>(value) & 0xFFFF)); }
-i32 HighWord(iptr_t value) {
-    return static_cast<i16>(static_cast<u16>((static_cast<uptr_t>(value) >> 16) & 0xFFFF));
-}
+i32 HighWord(iptr_t value) { return static_cast<i16>(static_cast<u16>((static_cast<uptr_t>(value) >> 16) & 0xFFFF)); }
 
 i32 ToDesign(i32 pixel, i16 offset, float scale) {
     return static_cast<i16>(static_cast<i32>((offset + pixel) * scale));
@@ -131,12 +129,12 @@ iptr_t OnMouseWheel(void* input, host::window::WindowHandle, uptr_t wparam, iptr
     InputVariables& in = VariablesOf(input);
     const i32 delta = HighWord(static_cast<iptr_t>(wparam));
     switch (in.wheelMode) {
-        case WHEEL_MODE_STANDARD:
-            in.wheelStep = delta / host::window::WHEEL_DELTA;
-            break;
+        case WHEEL_MODE_STANDARD: in.wheelStep = delta / host::window::WHEEL_DELTA; break;
         case WHEEL_MODE_ONE_STEP:
-            if (delta > 0) in.wheelStep = 1;
-            else if (delta < 0) in.wheelStep = -1;
+            if (delta > 0)
+                in.wheelStep = 1;
+            else if (delta < 0)
+                in.wheelStep = -1;
             break;
         case WHEEL_MODE_DIVISOR:
             if (in.wheelDivisor != 0) in.wheelStep = delta / in.wheelDivisor;
@@ -150,8 +148,7 @@ iptr_t OnMouseWheel(void* input, host::window::WindowHandle, uptr_t wparam, iptr
                 in.wheelMode = WHEEL_MODE_DIVISOR;
             }
             break;
-        default:
-            break;
+        default: break;
     }
     in.wheelSum += in.wheelStep;
     in.wheelMessage = 1;

@@ -24,9 +24,9 @@ constexpr int kMouseButtonCount = 3;
 constexpr int kKeyCount = 256;
 
 // Wheel modes.
-constexpr u16 WHEEL_MODE_STANDARD = 0;   // delta / 120
-constexpr u16 WHEEL_MODE_ONE_STEP = 1;   // one step per message
-constexpr u16 WHEEL_MODE_DIVISOR = 2;    // delta / calibrated divisor
+constexpr u16 WHEEL_MODE_STANDARD = 0;  // delta / 120
+constexpr u16 WHEEL_MODE_ONE_STEP = 1;  // one step per message
+constexpr u16 WHEEL_MODE_DIVISOR = 2;   // delta / calibrated divisor
 constexpr u16 WHEEL_MODE_CALIBRATE = 0xFFFF;
 constexpr i32 kWheelDefaultDivisor = 120;
 

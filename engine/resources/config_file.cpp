@@ -27,8 +27,7 @@ bool ReadConfigLine(host::sys::FileReader* file, char* buf, int size) {
     if (cut) {
         char rest[256];
         bool more = true;
-        while (more && ReadLinePart(file, rest, sizeof rest, &more)) {
-        }
+        while (more && ReadLinePart(file, rest, sizeof rest, &more)) {}
     }
     TrimLine(buf);
     return true;
@@ -39,8 +38,10 @@ bool ParseSectionHeader(const char* line, char* name, size_t nameSize) {
     const char* start = line + 1;
     const char* p = start;
     while (*p && *p != ']') {
-        if (host::sys::IsSjisLead(static_cast<unsigned char>(*p)) && p[1]) p += 2;
-        else ++p;
+        if (host::sys::IsSjisLead(static_cast<unsigned char>(*p)) && p[1])
+            p += 2;
+        else
+            ++p;
     }
     CopyText(name, nameSize, start, p - start);
     TrimLine(name);
@@ -145,9 +146,12 @@ int ConfigFile::GetHex(const char* section, const char* key, u32* out) {
     u32 v = 0;
     for (const char* p = buf; *p; ++p) {
         u32 digit = 0;
-        if (*p >= '0' && *p <= '9') digit = static_cast<u32>(*p - '0');
-        else if (*p >= 'A' && *p <= 'F') digit = static_cast<u32>(*p - 'A' + 10);
-        else if (*p >= 'a' && *p <= 'f') digit = static_cast<u32>(*p - 'a' + 10);
+        if (*p >= '0' && *p <= '9')
+            digit = static_cast<u32>(*p - '0');
+        else if (*p >= 'A' && *p <= 'F')
+            digit = static_cast<u32>(*p - 'A' + 10);
+        else if (*p >= 'a' && *p <= 'f')
+            digit = static_cast<u32>(*p - 'a' + 10);
         v = (v << 4) + digit;
     }
     *out = v;

@@ -130,8 +130,8 @@ int DibBitmap::LoadBmp(const char* path, int topDown) {
 
     bool valid = parsed && fileSize >= static_cast<i64>(kBmpHeaderSize) && header.magic[0] == 'B' &&
                  header.magic[1] == 'M' && headerSize >= kBmpInfoHeaderSize && compression == 0 &&
-                 (bpp == 24 || bpp == 32) && width >= 1 && width <= kDibMaxSide &&
-                 height >= 1 && height <= kDibMaxSide && dataOffset >= 14ull + headerSize &&
+                 (bpp == 24 || bpp == 32) && width >= 1 && width <= kDibMaxSide && height >= 1 &&
+                 height <= kDibMaxSide && dataOffset >= 14ull + headerSize &&
                  dataOffset + fileRow * static_cast<u64>(height) <= static_cast<u64>(fileSize);
     if (!valid) return 0;
 

@@ -89,7 +89,8 @@ int ExpandPlanes(BlockDecoder decode, const Picture& pic, const Planes& in, Plan
         if (in[slot].size == 0) continue;
         const i64 s = decode(in[slot].data, in[slot].size, nullptr, 0);
         if (s < 0) return 0;
-        const u64 cap = std::min<u64>(kGrpMaxPlaneBytes, std::max<u64>(pic.n, u64(in[slot].size) * kGrpMaxBlockExpansion));
+        const u64 cap =
+            std::min<u64>(kGrpMaxPlaneBytes, std::max<u64>(pic.n, u64(in[slot].size) * kGrpMaxBlockExpansion));
         if (u64(s) > cap) return 0;
         sizes[slot] = u32(s);
     }
@@ -232,34 +233,31 @@ int DecodeGrp(const u8* data, size_t size, const GrpPixels& area) {
     if (!SliceBody(data, size, &pic)) return 0;
 
     switch (header.compression) {
-    case GRP_PLANE_RLE:
-        return WritePlaneStreams(area, pic, pic.stored);
-    case GRP_HUFFMAN_RLE: {
-        PlaneBuffers streams;
-        Planes planes;
-        if (!ExpandPlanes(DecodeHuffman, pic, pic.stored, &streams, planes)) return 0;
-        return WritePlaneStreams(area, pic, planes);
-    }
-    case GRP_RLE_2:
-        return DecodeTiled(area, pic);
-    case GRP_RLE_3: {
-        PlaneBuffers decoded;
-        Planes planes;
-        if (!ExpandPlanes(DecodeRle, pic, pic.stored, &decoded, planes)) return 0;
-        return pic.alpha ? WriteSparse(area, pic, planes) : WriteDense(area, pic, planes);
-    }
-    case GRP_HUFFMAN_LZ: {
-        PlaneBuffers packed;
-        PlaneBuffers decoded;
-        Planes lzBlocks;
-        Planes planes;
-        if (!ExpandPlanes(DecodeHuffman, pic, pic.stored, &packed, lzBlocks)) return 0;
-        if (!ExpandPlanes(DecodeLz, pic, lzBlocks, &decoded, planes)) return 0;
-        packed.Free();
-        return WriteDense(area, pic, planes);
-    }
-    default:
-        return 0;
+        case GRP_PLANE_RLE: return WritePlaneStreams(area, pic, pic.stored);
+        case GRP_HUFFMAN_RLE: {
+            PlaneBuffers streams;
+            Planes planes;
+            if (!ExpandPlanes(DecodeHuffman, pic, pic.stored, &streams, planes)) return 0;
+            return WritePlaneStreams(area, pic, planes);
+        }
+        case GRP_RLE_2: return DecodeTiled(area, pic);
+        case GRP_RLE_3: {
+            PlaneBuffers decoded;
+            Planes planes;
+            if (!ExpandPlanes(DecodeRle, pic, pic.stored, &decoded, planes)) return 0;
+            return pic.alpha ? WriteSparse(area, pic, planes) : WriteDense(area, pic, planes);
+        }
+        case GRP_HUFFMAN_LZ: {
+            PlaneBuffers packed;
+            PlaneBuffers decoded;
+            Planes lzBlocks;
+            Planes planes;
+            if (!ExpandPlanes(DecodeHuffman, pic, pic.stored, &packed, lzBlocks)) return 0;
+            if (!ExpandPlanes(DecodeLz, pic, lzBlocks, &decoded, planes)) return 0;
+            packed.Free();
+            return WriteDense(area, pic, planes);
+        }
+        default: return 0;
     }
 }
 

@@ -29,13 +29,11 @@ void WriteGrpHeader(const GrpHeader& header, u8* out) { host::sys::WriteRecord(h
 
 bool IsGrpPicture(u8 compression) {
     switch (compression) {
-    case GRP_PLANE_RLE:
-    case GRP_RLE_2:
-    case GRP_RLE_3:
-    case GRP_HUFFMAN_RLE:
-    case GRP_HUFFMAN_LZ:
-        return true;
-    default:
-        return false;
+        case GRP_PLANE_RLE:
+        case GRP_RLE_2:
+        case GRP_RLE_3:
+        case GRP_HUFFMAN_RLE:
+        case GRP_HUFFMAN_LZ: return true;
+        default: return false;
     }
 }

@@ -208,8 +208,9 @@ void DecodeHuffmanBlocks(int count, const u8* const blocks[], const size_t block
         }
         BuildTree(blocks[i] + 8, &tables[i]);
         FillTable(&tables[i], tables[i].root, 0, 0);
-        streams[i] = HuffmanStream{&tables[i], blocks[i] + kGrpHuffmanHeaderSize, blocks[i] + blockSizes[i],
-                                   outs[i], 0, u32(results[i]), 0, 0, false};
+        streams[i] = HuffmanStream{
+            &tables[i], blocks[i] + kGrpHuffmanHeaderSize, blocks[i] + blockSizes[i], outs[i], 0, u32(results[i]), 0, 0,
+            false};
         active[live++] = i;
     }
     // Round robin over the blocks: their decoding chains are independent, so the

@@ -39,8 +39,8 @@ i64 DecodeRle(const u8* block, size_t blockSize, u8* out, size_t outCapacity) {
     return outSize;
 }
 
-int DecodePlaneRle(u32* pixels, const u8* stream, int channel, size_t streamLength, iptr_t rowStep,
-                   u32 rowWidth, u32 pixelLimit) {
+int DecodePlaneRle(u32* pixels, const u8* stream, int channel, size_t streamLength, iptr_t rowStep, u32 rowWidth,
+                   u32 pixelLimit) {
     if (!stream || channel < 0 || channel > 3) return 0;
     if (rowWidth == 0) pixelLimit = 0;
     u8* pos = pixels ? reinterpret_cast<u8*>(pixels) + channel : nullptr;

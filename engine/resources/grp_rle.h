@@ -20,5 +20,5 @@ i64 DecodeRle(const u8* block, size_t blockSize, u8* out, size_t outCapacity);
 // once pixelLimit pixels are written, also in the middle of a group. Returns 1,
 // or 0 when a group before that point lacks its bytes; with pixels null it only
 // checks the stream and writes nothing.
-int DecodePlaneRle(u32* pixels, const u8* stream, int channel, size_t streamLength, iptr_t rowStep,
-                   u32 rowWidth, u32 pixelLimit);
+int DecodePlaneRle(u32* pixels, const u8* stream, int channel, size_t streamLength, iptr_t rowStep, u32 rowWidth,
+                   u32 pixelLimit);

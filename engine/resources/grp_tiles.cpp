@@ -64,8 +64,10 @@ int RearrangeTiles(u8* plane, size_t planeSize, u32 width, u32 height, const Grp
         if (columnWidth) src = CopyLines(src, scratch, width, r * tile, cols * tile, tile, u64(columnWidth));
     }
     if (rowHeight) {
-        for (u64 u = 0; u < cols; ++u) src = CopyLines(src, scratch, width, rows * tile, u * tile, u64(rowHeight), tile);
-        if (columnWidth) src = CopyLines(src, scratch, width, rows * tile, cols * tile, u64(rowHeight), u64(columnWidth));
+        for (u64 u = 0; u < cols; ++u)
+            src = CopyLines(src, scratch, width, rows * tile, u * tile, u64(rowHeight), tile);
+        if (columnWidth)
+            src = CopyLines(src, scratch, width, rows * tile, cols * tile, u64(rowHeight), u64(columnWidth));
     }
     std::memcpy(plane, scratch, n);
     std::free(scratch);

@@ -72,9 +72,8 @@ constexpr KindCandidates kCandidates[kResourceKindCount] = {
 
 // Relative path of candidate i of a kind; false when it does not fit.
 bool CandidatePath(const KindCandidates& k, u32 i, const char* name, char* out, size_t outSize) {
-    int n = i < kLooseCandidates
-                ? std::snprintf(out, outSize, "%s%s%s", k.loose[i].prefix, name, k.loose[i].suffix)
-                : std::snprintf(out, outSize, "%s", k.archives[i - kLooseCandidates]);
+    int n = i < kLooseCandidates ? std::snprintf(out, outSize, "%s%s%s", k.loose[i].prefix, name, k.loose[i].suffix)
+                                 : std::snprintf(out, outSize, "%s", k.archives[i - kLooseCandidates]);
     return n >= 0 && static_cast<size_t>(n) < outSize;
 }
 

@@ -22,8 +22,7 @@ bool OpenResource(const ResourceRef& ref, host::sys::FileReader* reader) {
     if (!ref.path[0]) return false;
     if (!ref.inside) {
         char line[kFoundPathSize + kResourceNameSize + 64];
-        std::snprintf(line, sizeof line, "%s: the data of entry \"%s\" lies outside the archive\n", ref.path,
-                      ref.name);
+        std::snprintf(line, sizeof line, "%s: the data of entry \"%s\" lies outside the archive\n", ref.path, ref.name);
         host::sys::DebugOutput(line);
         return false;
     }

@@ -85,8 +85,7 @@ struct MenuFields {
 int GameSystem::ExecFlowCommand(ScriptCommand command) {
     const u32 here = script.frame.position - 1;
     switch (command.sub) {
-        case FLOW_LABEL:
-            return 1;
+        case FLOW_LABEL: return 1;
 
         case FLOW_GOSUB:
             // At full depth the call still jumps; its return then goes back to
@@ -147,9 +146,7 @@ int GameSystem::ExecFlowCommand(ScriptCommand command) {
             return BuildChoice(ArgU16(command, 0), ArgU8(command, 2), items, command.sub == FLOW_CHOICE_MAP);
         }
 
-        case FLOW_MAP_ENABLE_ALL:
-            variables.ResetBanks(1);
-            return 1;
+        case FLOW_MAP_ENABLE_ALL: variables.ResetBanks(1); return 1;
 
         case FLOW_MAP_MENU:
         case FLOW_MAP_MENU_BARE: {
@@ -183,8 +180,7 @@ int GameSystem::ExecFlowCommand(ScriptCommand command) {
             return AddMapButton(ArgI16(command, 0), ArgI16(command, 2), ArgI16(command, 4), ArgI16(command, 6), name);
         }
 
-        case FLOW_MAP_BUTTON_PARAM:
-            return AddEntryRecord(ArgU16(command, 0), command.args + 2);
+        case FLOW_MAP_BUTTON_PARAM: return AddEntryRecord(ArgU16(command, 0), command.args + 2);
 
         case FLOW_RING_SELECT: {
             ShowFrontLayers(0);
@@ -197,7 +193,6 @@ int GameSystem::ExecFlowCommand(ScriptCommand command) {
             return opened ? 0 : 1;
         }
 
-        default:
-            return 1;
+        default: return 1;
     }
 }

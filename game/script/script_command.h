@@ -21,13 +21,13 @@ enum ScriptGroup : u16 {
 constexpr u16 kFlowLabel = 0;        // LABEL: text argument is the label name
 constexpr u16 kSystemScriptId = 20;  // SCRIPT_ID: first argument is the script's number
 
-constexpr size_t kScriptArgsSize = 4096;   // one fetched command's argument buffer
-constexpr size_t kScriptRecordHead = 4;    // group and sub-command, counted in the length
-constexpr size_t kScriptNameSize = 128;    // 127 bytes and the terminator
-constexpr size_t kScriptFrameSize = 140;   // on disk
+constexpr size_t kScriptArgsSize = 4096;  // one fetched command's argument buffer
+constexpr size_t kScriptRecordHead = 4;   // group and sub-command, counted in the length
+constexpr size_t kScriptNameSize = 128;   // 127 bytes and the terminator
+constexpr size_t kScriptFrameSize = 140;  // on disk
 constexpr size_t kDeferredCommandSize = 142;
-constexpr size_t kDeferredNameSize = 33;   // a 32-byte field and a terminator it may lack
-constexpr u32 kDeferredLayerCount = 10;    // front layers 0..9
+constexpr size_t kDeferredNameSize = 33;  // a 32-byte field and a terminator it may lack
+constexpr u32 kDeferredLayerCount = 10;   // front layers 0..9
 
 struct ScriptCommand {
     u32 length;  // the record's length field: 4 + argument bytes
@@ -59,8 +59,8 @@ constexpr u16 kDeferredQueueA = 0x100;
 constexpr u16 kDeferredQueueB = 0x200;
 
 struct DeferredCommand {
-    u16 kind;   // not read
-    u32 layer;  // front layer 0..9
+    u16 kind;                       // not read
+    u32 layer;                      // front layer 0..9
     char image[kDeferredNameSize];  // RES_CHR picture; "-" keeps the one shown
     u16 spare;
     u32 positionOn;
@@ -71,7 +71,7 @@ struct DeferredCommand {
     float scale[3];
     u32 alphaOn;
     float alpha;
-    u32 duration;  // milliseconds; 0 applies at once
+    u32 duration;                  // milliseconds; 0 applies at once
     char face[kDeferredNameSize];  // message-window face; "-" keeps it
     u16 queue;
     u32 delay;  // milliseconds after the queue started

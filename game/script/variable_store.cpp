@@ -8,7 +8,8 @@
 
 namespace {
 
-constexpr const char* kBankNames[kVariableBankCount] = {nullptr, "$tmp", "$glo", "$map", "$sta", "$sys", "$hsc", "$cgv"};
+constexpr const char* kBankNames[kVariableBankCount] = {nullptr, "$tmp", "$glo", "$map",
+                                                        "$sta",  "$sys", "$hsc", "$cgv"};
 constexpr size_t kBankNameLength = 4;
 constexpr size_t kVariableNameLength = 7;  // bank name and three digits
 
@@ -49,32 +50,27 @@ void VariableStore::Clear() {
 
 void VariableStore::ResetBanks(int mode) {
     switch (mode) {
-    case 0:
-        std::memset(tmp, 0, sizeof tmp);
-        break;
-    case 1:
-        std::memset(map, 1, sizeof map);
-        break;
-    case 2:
-        std::memset(tmp, 0, sizeof tmp);
-        std::memset(glo, 0, sizeof glo);
-        std::memset(map, 0, sizeof map);
-        break;
-    default:
-        break;
+        case 0: std::memset(tmp, 0, sizeof tmp); break;
+        case 1: std::memset(map, 1, sizeof map); break;
+        case 2:
+            std::memset(tmp, 0, sizeof tmp);
+            std::memset(glo, 0, sizeof glo);
+            std::memset(map, 0, sizeof map);
+            break;
+        default: break;
     }
 }
 
 u8* VariableStore::Bank(i32 bank) {
     switch (bank) {
-    case VAR_TMP: return tmp;
-    case VAR_GLO: return glo;
-    case VAR_MAP: return map;
-    case VAR_STA: return sta;
-    case VAR_SYS: return sys;
-    case VAR_HSC: return hsc;
-    case VAR_CGV: return cgv;
-    default: return nullptr;
+        case VAR_TMP: return tmp;
+        case VAR_GLO: return glo;
+        case VAR_MAP: return map;
+        case VAR_STA: return sta;
+        case VAR_SYS: return sys;
+        case VAR_HSC: return hsc;
+        case VAR_CGV: return cgv;
+        default: return nullptr;
     }
 }
 
@@ -82,14 +78,14 @@ const u8* VariableStore::Bank(i32 bank) const { return const_cast<VariableStore*
 
 size_t VariableStore::BankSize(i32 bank) {
     switch (bank) {
-    case VAR_TMP:
-    case VAR_GLO:
-    case VAR_STA:
-    case VAR_SYS: return kBankSize;
-    case VAR_MAP: return kMapBankSize;
-    case VAR_HSC:
-    case VAR_CGV: return kSeenBankSize;
-    default: return 0;
+        case VAR_TMP:
+        case VAR_GLO:
+        case VAR_STA:
+        case VAR_SYS: return kBankSize;
+        case VAR_MAP: return kMapBankSize;
+        case VAR_HSC:
+        case VAR_CGV: return kSeenBankSize;
+        default: return 0;
     }
 }
 
@@ -113,13 +109,13 @@ int VariableStore::Compare(i32 op, i32 bank1, i32 index1, i32 bank2, i32 index2)
     const i32 right = Get(bank2, index2);
     if (left == -1 || right == -1) return 0;
     switch (op) {
-    case CMP_EQ: return left == right;
-    case CMP_NE: return left != right;
-    case CMP_GT: return left > right;
-    case CMP_LT: return left < right;
-    case CMP_GE: return left >= right;
-    case CMP_LE: return left <= right;
-    default: return 0;
+        case CMP_EQ: return left == right;
+        case CMP_NE: return left != right;
+        case CMP_GT: return left > right;
+        case CMP_LT: return left < right;
+        case CMP_GE: return left >= right;
+        case CMP_LE: return left <= right;
+        default: return 0;
     }
 }
 
@@ -132,13 +128,13 @@ int VariableStore::Calc(i32 op, i32 bank1, i32 index1, i32 bank2, i32 index2) {
     const i64 l = left, r = right;
     i64 result;
     switch (op) {
-    case CALC_ASSIGN: result = r; break;
-    case CALC_ADD: result = l + r; break;
-    case CALC_SUB: result = l - r; break;
-    case CALC_MUL: result = l * r; break;
-    case CALC_DIV: result = r == 0 ? 0 : l / r; break;
-    case CALC_MOD: result = r == 0 ? 0 : l % r; break;
-    default: result = l; break;
+        case CALC_ASSIGN: result = r; break;
+        case CALC_ADD: result = l + r; break;
+        case CALC_SUB: result = l - r; break;
+        case CALC_MUL: result = l * r; break;
+        case CALC_DIV: result = r == 0 ? 0 : l / r; break;
+        case CALC_MOD: result = r == 0 ? 0 : l % r; break;
+        default: result = l; break;
     }
     return Set(bank1, index1, static_cast<i32>(Clamp255(result)));
 }
@@ -150,9 +146,7 @@ int VariableStore::SetCaption(int which, const char* text) {
     return 1;
 }
 
-const char* VariableStore::Caption(int which) const {
-    return which == 0 ? caption1 : which == 1 ? caption2 : nullptr;
-}
+const char* VariableStore::Caption(int which) const { return which == 0 ? caption1 : which == 1 ? caption2 : nullptr; }
 
 int VariableStore::IsTextRead(u32 scriptId, u32 record) const {
     if (scriptId >= kReadTextScripts || record >= kReadTextRecords) return 0;
@@ -229,8 +223,7 @@ i32 VariableStore::GetVariableByName(const char* name) const {
 
 template <class Io>
 void Fields(Io& io, SaveTime& t) {
-    for (u16* v : {&t.year, &t.month, &t.dayOfWeek, &t.day, &t.hour, &t.minute, &t.second, &t.milliseconds})
-        io.U16(*v);
+    for (u16* v : {&t.year, &t.month, &t.dayOfWeek, &t.day, &t.hour, &t.minute, &t.second, &t.milliseconds}) io.U16(*v);
 }
 template void Fields(host::sys::ByteReader&, SaveTime&);
 template void Fields(host::sys::ByteWriter&, SaveTime&);

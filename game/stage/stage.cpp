@@ -22,11 +22,10 @@ constexpr u32 kStageTextHeight = 32;
 int DrawStageText(GameSystem& game) {
     const TextTexture* text = game.graphicsManager.GetTextTexture(kStageTextSlot);
     if (!text->texture) return 1;
-    game.graphicsManager.DrawTextTexture(kStageTextSlot, float(game.windowSizes.screenOffsetX + kStageTextX),
-                                         float(game.windowSizes.screenOffsetY + kStageTextY), 0,
-                                         int(text->textureWidth), int(text->textureHeight), 0, 0,
-                                         float(text->imageWidth), float(text->imageHeight), 1.0f, 1, 1, 0, 0, 0,
-                                         kDrawCentreMiddle, kDrawCentreMiddle);
+    game.graphicsManager.DrawTextTexture(
+        kStageTextSlot, float(game.windowSizes.screenOffsetX + kStageTextX),
+        float(game.windowSizes.screenOffsetY + kStageTextY), 0, int(text->textureWidth), int(text->textureHeight), 0, 0,
+        float(text->imageWidth), float(text->imageHeight), 1.0f, 1, 1, 0, 0, 0, kDrawCentreMiddle, kDrawCentreMiddle);
     return 1;
 }
 

@@ -163,8 +163,10 @@ u32 GetGlyph(FontHandle font, u32 code, GlyphMetrics* metrics, u32 bufferSize, u
         if (sized.glyphs.size() >= kMaxCachedGlyphs) sized.glyphs.clear();
         Glyph glyph;
         u32 codepoint = CodeToUnicode(code);
-        if (codepoint) sized.face->Render(codepoint, &glyph);
-        else glyph.missing = true;
+        if (codepoint)
+            sized.face->Render(codepoint, &glyph);
+        else
+            glyph.missing = true;
         it = sized.glyphs.emplace(code, std::move(glyph)).first;
     }
     const Glyph& g = it->second;

@@ -52,9 +52,9 @@ void DestroyFont(FontHandle font);
 struct GlyphMetrics {
     u32 blackBoxX = 0;  // size of the inked area
     u32 blackBoxY = 0;
-    i32 originX = 0;    // from the pen to the left of the black box
-    i32 originY = 0;    // from the baseline up to the top of the black box
-    i16 cellIncX = 0;   // advance
+    i32 originX = 0;   // from the pen to the left of the black box
+    i32 originY = 0;   // from the baseline up to the top of the black box
+    i16 cellIncX = 0;  // advance
     i16 cellIncY = 0;
 };
 

@@ -21,9 +21,7 @@ std::atomic<u64> g_nextDeviceId{1};
 constexpr u32 kMaxSurfaceSide = 16384;
 constexpr u32 kMaxPrimitives = 1u << 20;
 
-Format DesktopFormat() {
-    return window::CurrentDisplayMode().bitsPerPixel == 16 ? Format::R5G6B5 : Format::X8R8G8B8;
-}
+Format DesktopFormat() { return window::CurrentDisplayMode().bitsPerPixel == 16 ? Format::R5G6B5 : Format::X8R8G8B8; }
 
 bool ValidRect(const Rect& r, u32 width, u32 height) {
     return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && r.right <= i32(width) &&
@@ -49,13 +47,13 @@ raster::Operand ArgOperand(u32 arg) {
 
 bool ResolveOp(u32 op, u32 arg1, u32 arg2, raster::Operand* out) {
     switch (op) {
-    case u32(TextureOp::SelectArg1): *out = ArgOperand(arg1); return true;
-    case u32(TextureOp::SelectArg2): *out = ArgOperand(arg2); return true;
-    case u32(TextureOp::Modulate):
-        if (ArgOperand(arg1) == ArgOperand(arg2)) return false;  // texture x texture is not drawn
-        *out = raster::Operand::Product;
-        return true;
-    case u32(TextureOp::Disable): *out = raster::Operand::Diffuse; return true;
+        case u32(TextureOp::SelectArg1): *out = ArgOperand(arg1); return true;
+        case u32(TextureOp::SelectArg2): *out = ArgOperand(arg2); return true;
+        case u32(TextureOp::Modulate):
+            if (ArgOperand(arg1) == ArgOperand(arg2)) return false;  // texture x texture is not drawn
+            *out = raster::Operand::Product;
+            return true;
+        case u32(TextureOp::Disable): *out = raster::Operand::Diffuse; return true;
     }
     return false;
 }
@@ -197,14 +195,14 @@ Result Device::GetCreationParameters(CreationParams* out) const {
 
 Result Device::TestCooperativeLevel() {
     switch (coop_) {
-    case Coop::Ok: return RESULT_OK;
-    case Coop::Lost:
-        if (lostChecksLeft_ > 0) {
-            --lostChecksLeft_;
-            return ERR_DEVICELOST;
-        }
-        return ERR_DEVICENOTRESET;
-    case Coop::NeedsReset: return ERR_DEVICENOTRESET;
+        case Coop::Ok: return RESULT_OK;
+        case Coop::Lost:
+            if (lostChecksLeft_ > 0) {
+                --lostChecksLeft_;
+                return ERR_DEVICELOST;
+            }
+            return ERR_DEVICENOTRESET;
+        case Coop::NeedsReset: return ERR_DEVICENOTRESET;
     }
     return ERR_DEVICENOTRESET;
 }
@@ -254,14 +252,13 @@ Result Device::Present() {
             // fill stays held back.
             window::PresentSolidFrame(w, backBuffer_->Pending()->value, int(d.width), int(d.height));
         } else if (BytesPerPixel(d.format) == 4) {
-            window::PresentFrame(w, reinterpret_cast<const u32*>(backBuffer_->ReadBits()), int(d.width),
-                                 int(d.height), backBuffer_->Pitch());
+            window::PresentFrame(w, reinterpret_cast<const u32*>(backBuffer_->ReadBits()), int(d.width), int(d.height),
+                                 backBuffer_->Pitch());
         } else {
             std::vector<u32> wide(size_t(d.width) * d.height);
             const u8* bits = backBuffer_->ReadBits();
             for (u32 y = 0; y < d.height; ++y)
-                ReadPixels(d.format, bits + size_t(y) * backBuffer_->Pitch(), &wide[size_t(y) * d.width],
-                           int(d.width));
+                ReadPixels(d.format, bits + size_t(y) * backBuffer_->Pitch(), &wide[size_t(y) * d.width], int(d.width));
             window::PresentFrame(w, wide.data(), int(d.width), int(d.height), int(d.width * 4));
         }
     }
@@ -421,9 +418,9 @@ Result Device::EndScene() {
 
 Result Device::SetTransform(TransformType type, const Matrix& m) {
     switch (type) {
-    case TransformType::World: world_ = m; return RESULT_OK;
-    case TransformType::View: view_ = m; return RESULT_OK;
-    case TransformType::Projection: projection_ = m; return RESULT_OK;
+        case TransformType::World: world_ = m; return RESULT_OK;
+        case TransformType::View: view_ = m; return RESULT_OK;
+        case TransformType::Projection: projection_ = m; return RESULT_OK;
     }
     return ERR_INVALIDCALL;
 }
@@ -431,30 +428,30 @@ Result Device::SetTransform(TransformType type, const Matrix& m) {
 Result Device::GetTransform(TransformType type, Matrix* out) const {
     if (!out) return ERR_INVALIDCALL;
     switch (type) {
-    case TransformType::World: *out = world_; return RESULT_OK;
-    case TransformType::View: *out = view_; return RESULT_OK;
-    case TransformType::Projection: *out = projection_; return RESULT_OK;
+        case TransformType::World: *out = world_; return RESULT_OK;
+        case TransformType::View: *out = view_; return RESULT_OK;
+        case TransformType::Projection: *out = projection_; return RESULT_OK;
     }
     return ERR_INVALIDCALL;
 }
 
 Result Device::SetRenderState(RenderState state, u32 value) {
     switch (state) {
-    case RenderState::ZEnable:
-        if (value > 1) return ERR_INVALIDCALL;
-        states_.zEnable = value != 0;
-        return RESULT_OK;
-    case RenderState::SrcBlend:
-    case RenderState::DestBlend:
-        if (!IsBlend(value)) return ERR_INVALIDCALL;
-        (state == RenderState::SrcBlend ? states_.srcBlend : states_.dstBlend) = Blend(value);
-        return RESULT_OK;
-    case RenderState::CullMode:
-        if (value < u32(Cull::None) || value > u32(Cull::CCW)) return ERR_INVALIDCALL;
-        states_.cull = Cull(value);
-        return RESULT_OK;
-    case RenderState::AlphaBlendEnable: states_.alphaBlend = value != 0; return RESULT_OK;
-    case RenderState::Lighting: states_.lighting = value != 0; return RESULT_OK;
+        case RenderState::ZEnable:
+            if (value > 1) return ERR_INVALIDCALL;
+            states_.zEnable = value != 0;
+            return RESULT_OK;
+        case RenderState::SrcBlend:
+        case RenderState::DestBlend:
+            if (!IsBlend(value)) return ERR_INVALIDCALL;
+            (state == RenderState::SrcBlend ? states_.srcBlend : states_.dstBlend) = Blend(value);
+            return RESULT_OK;
+        case RenderState::CullMode:
+            if (value < u32(Cull::None) || value > u32(Cull::CCW)) return ERR_INVALIDCALL;
+            states_.cull = Cull(value);
+            return RESULT_OK;
+        case RenderState::AlphaBlendEnable: states_.alphaBlend = value != 0; return RESULT_OK;
+        case RenderState::Lighting: states_.lighting = value != 0; return RESULT_OK;
     }
     return ERR_INVALIDCALL;
 }
@@ -462,12 +459,12 @@ Result Device::SetRenderState(RenderState state, u32 value) {
 Result Device::GetRenderState(RenderState state, u32* out) const {
     if (!out) return ERR_INVALIDCALL;
     switch (state) {
-    case RenderState::ZEnable: *out = states_.zEnable; return RESULT_OK;
-    case RenderState::SrcBlend: *out = u32(states_.srcBlend); return RESULT_OK;
-    case RenderState::DestBlend: *out = u32(states_.dstBlend); return RESULT_OK;
-    case RenderState::CullMode: *out = u32(states_.cull); return RESULT_OK;
-    case RenderState::AlphaBlendEnable: *out = states_.alphaBlend; return RESULT_OK;
-    case RenderState::Lighting: *out = states_.lighting; return RESULT_OK;
+        case RenderState::ZEnable: *out = states_.zEnable; return RESULT_OK;
+        case RenderState::SrcBlend: *out = u32(states_.srcBlend); return RESULT_OK;
+        case RenderState::DestBlend: *out = u32(states_.dstBlend); return RESULT_OK;
+        case RenderState::CullMode: *out = u32(states_.cull); return RESULT_OK;
+        case RenderState::AlphaBlendEnable: *out = states_.alphaBlend; return RESULT_OK;
+        case RenderState::Lighting: *out = states_.lighting; return RESULT_OK;
     }
     return ERR_INVALIDCALL;
 }
@@ -475,15 +472,15 @@ Result Device::GetRenderState(RenderState state, u32* out) const {
 Result Device::SetSamplerState(u32 sampler, SamplerState state, u32 value) {
     if (sampler != 0) return ERR_INVALIDCALL;
     switch (state) {
-    case SamplerState::MinFilter:
-    case SamplerState::MagFilter:
-        if (value != u32(TextureFilter::Point) && value != u32(TextureFilter::Linear)) return ERR_INVALIDCALL;
-        (state == SamplerState::MinFilter ? states_.minFilter : states_.magFilter) = TextureFilter(value);
-        return RESULT_OK;
-    case SamplerState::AddressU:
-    case SamplerState::AddressV:
-        if (value != u32(TextureAddress::Clamp)) return ERR_INVALIDCALL;
-        return RESULT_OK;
+        case SamplerState::MinFilter:
+        case SamplerState::MagFilter:
+            if (value != u32(TextureFilter::Point) && value != u32(TextureFilter::Linear)) return ERR_INVALIDCALL;
+            (state == SamplerState::MinFilter ? states_.minFilter : states_.magFilter) = TextureFilter(value);
+            return RESULT_OK;
+        case SamplerState::AddressU:
+        case SamplerState::AddressV:
+            if (value != u32(TextureAddress::Clamp)) return ERR_INVALIDCALL;
+            return RESULT_OK;
     }
     return ERR_INVALIDCALL;
 }
@@ -491,10 +488,10 @@ Result Device::SetSamplerState(u32 sampler, SamplerState state, u32 value) {
 Result Device::GetSamplerState(u32 sampler, SamplerState state, u32* out) const {
     if (!out || sampler != 0) return ERR_INVALIDCALL;
     switch (state) {
-    case SamplerState::MinFilter: *out = u32(states_.minFilter); return RESULT_OK;
-    case SamplerState::MagFilter: *out = u32(states_.magFilter); return RESULT_OK;
-    case SamplerState::AddressU: *out = u32(states_.addressU); return RESULT_OK;
-    case SamplerState::AddressV: *out = u32(states_.addressV); return RESULT_OK;
+        case SamplerState::MinFilter: *out = u32(states_.minFilter); return RESULT_OK;
+        case SamplerState::MagFilter: *out = u32(states_.magFilter); return RESULT_OK;
+        case SamplerState::AddressU: *out = u32(states_.addressU); return RESULT_OK;
+        case SamplerState::AddressV: *out = u32(states_.addressV); return RESULT_OK;
     }
     return ERR_INVALIDCALL;
 }
@@ -564,8 +561,8 @@ Result Device::DrawWithStates(const TexturePtr& texture, bool pixelSpace, Cull c
     st.blend = states_.alphaBlend;
     st.srcBlend = states_.srcBlend;
     st.dstBlend = states_.dstBlend;
-    c.viewport = raster::ViewportMap{float(viewport_.x), float(viewport_.y), float(viewport_.width),
-                                     float(viewport_.height)};
+    c.viewport =
+        raster::ViewportMap{float(viewport_.x), float(viewport_.y), float(viewport_.width), float(viewport_.height)};
     c.space = pixelSpace ? raster::Space::Pixels : raster::Space::Clip;
     c.cull = cull;
     c.count = count < raster::kMaxPolygonVertices ? count : raster::kMaxPolygonVertices;
@@ -629,19 +626,27 @@ Result Device::DrawPrimitiveUP(PrimitiveType type, u32 primitiveCount, const voi
     for (u32 i = 0; i < primitiveCount; ++i) {
         u32 a, b, c;
         switch (type) {
-        case PrimitiveType::TriangleList: a = 3 * i; b = 3 * i + 1; c = 3 * i + 2; break;
-        case PrimitiveType::TriangleStrip:
-            // Every second triangle of a strip is turned round so all face the same way.
-            if (i & 1) {
-                a = i + 1;
-                b = i;
-            } else {
-                a = i;
+            case PrimitiveType::TriangleList:
+                a = 3 * i;
+                b = 3 * i + 1;
+                c = 3 * i + 2;
+                break;
+            case PrimitiveType::TriangleStrip:
+                // Every second triangle of a strip is turned round so all face the same way.
+                if (i & 1) {
+                    a = i + 1;
+                    b = i;
+                } else {
+                    a = i;
+                    b = i + 1;
+                }
+                c = i + 2;
+                break;
+            default:
+                a = 0;
                 b = i + 1;
-            }
-            c = i + 2;
-            break;
-        default: a = 0; b = i + 1; c = i + 2; break;
+                c = i + 2;
+                break;
         }
         raster::Vertex tri[3] = {fetch(a), fetch(b), fetch(c)};
         if (Result r = DrawWithStates(texture_, false, states_.cull, tri, 3)) return r;
@@ -694,8 +699,7 @@ Result Device::GetRenderTargetData(const SurfacePtr& renderTarget, const Surface
     return RESULT_OK;
 }
 
-Result Device::UpdateSurface(const SurfacePtr& src, const Rect* srcRect, const SurfacePtr& dst,
-                             const Point* dstPoint) {
+Result Device::UpdateSurface(const SurfacePtr& src, const Rect* srcRect, const SurfacePtr& dst, const Point* dstPoint) {
     if (!Owns(src) || !Owns(dst)) return ERR_INVALIDCALL;
     const SurfaceDesc& sd = src->Desc();
     const SurfaceDesc& dd = dst->Desc();

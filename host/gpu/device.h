@@ -100,8 +100,12 @@ public:
     Result GetTextureStageState(u32 stage, TextureStageState state, u32* out) const;
     Result SetRenderState(RenderState s, Blend v) { return SetRenderState(s, static_cast<u32>(v)); }
     Result SetRenderState(RenderState s, Cull v) { return SetRenderState(s, static_cast<u32>(v)); }
-    Result SetSamplerState(u32 i, SamplerState s, TextureFilter v) { return SetSamplerState(i, s, static_cast<u32>(v)); }
-    Result SetSamplerState(u32 i, SamplerState s, TextureAddress v) { return SetSamplerState(i, s, static_cast<u32>(v)); }
+    Result SetSamplerState(u32 i, SamplerState s, TextureFilter v) {
+        return SetSamplerState(i, s, static_cast<u32>(v));
+    }
+    Result SetSamplerState(u32 i, SamplerState s, TextureAddress v) {
+        return SetSamplerState(i, s, static_cast<u32>(v));
+    }
     Result SetTextureStageState(u32 i, TextureStageState s, TextureOp v) {
         return SetTextureStageState(i, s, static_cast<u32>(v));
     }

@@ -42,8 +42,8 @@ Result Driver::CreateDevice(u32 adapter, DeviceType type, window::Window* focusW
     *out = nullptr;
     if (adapter != 0 || !params) return ERR_INVALIDCALL;
     if (type != DeviceType::Hal && type != DeviceType::Ref && type != DeviceType::Sw) return ERR_INVALIDDEVICE;
-    u32 vp = behaviour & (CREATE_SOFTWARE_VERTEXPROCESSING | CREATE_HARDWARE_VERTEXPROCESSING |
-                          CREATE_MIXED_VERTEXPROCESSING);
+    u32 vp = behaviour &
+             (CREATE_SOFTWARE_VERTEXPROCESSING | CREATE_HARDWARE_VERTEXPROCESSING | CREATE_MIXED_VERTEXPROCESSING);
     if (vp != CREATE_SOFTWARE_VERTEXPROCESSING && vp != CREATE_HARDWARE_VERTEXPROCESSING &&
         vp != CREATE_MIXED_VERTEXPROCESSING)
         return ERR_INVALIDCALL;

@@ -29,8 +29,8 @@ public:
     // the vertex-processing flags. params is read and filled in: a zero size
     // becomes the window's client size, an Unknown format the desktop's. A
     // device type whose capabilities cannot be read cannot be created either.
-    Result CreateDevice(u32 adapter, DeviceType type, window::Window* focusWindow, u32 behaviour,
-                        PresentParams* params, DevicePtr* out);
+    Result CreateDevice(u32 adapter, DeviceType type, window::Window* focusWindow, u32 behaviour, PresentParams* params,
+                        DevicePtr* out);
 };
 
 }  // namespace host::gpu

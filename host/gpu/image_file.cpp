@@ -32,7 +32,8 @@ Result CreateTextureFromFile(Device* device, const char* path, Pool pool, Textur
     if (Result r = device->CreateTexture(image.width, image.height, 0, Format::A8R8G8B8, pool, &t)) return r;
     const SurfacePtr& s = t->Level0();
     for (u32 y = 0; y < image.height; ++y)
-        std::memcpy(s->Bits() + size_t(y) * s->Pitch(), &image.pixels[size_t(y) * image.width], size_t(image.width) * 4);
+        std::memcpy(s->Bits() + size_t(y) * s->Pitch(), &image.pixels[size_t(y) * image.width],
+                    size_t(image.width) * 4);
     if (info) *info = ImageInfo{image.width, image.height};
     *out = t;
     return RESULT_OK;

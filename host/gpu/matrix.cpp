@@ -23,9 +23,18 @@ Vector3 Normalize(const Vector3& v) {
 // variants share it and differ only in the direction of z.
 Matrix* ViewFromAxes(Matrix* out, const Vector3& xa, const Vector3& ya, const Vector3& za, const Vector3& eye) {
     Matrix r;
-    r.m[0][0] = xa.x; r.m[0][1] = ya.x; r.m[0][2] = za.x; r.m[0][3] = 0.0f;
-    r.m[1][0] = xa.y; r.m[1][1] = ya.y; r.m[1][2] = za.y; r.m[1][3] = 0.0f;
-    r.m[2][0] = xa.z; r.m[2][1] = ya.z; r.m[2][2] = za.z; r.m[2][3] = 0.0f;
+    r.m[0][0] = xa.x;
+    r.m[0][1] = ya.x;
+    r.m[0][2] = za.x;
+    r.m[0][3] = 0.0f;
+    r.m[1][0] = xa.y;
+    r.m[1][1] = ya.y;
+    r.m[1][2] = za.y;
+    r.m[1][3] = 0.0f;
+    r.m[2][0] = xa.z;
+    r.m[2][1] = ya.z;
+    r.m[2][2] = za.z;
+    r.m[2][3] = 0.0f;
     r.m[3][0] = -Dot(xa, eye);
     r.m[3][1] = -Dot(ya, eye);
     r.m[3][2] = -Dot(za, eye);

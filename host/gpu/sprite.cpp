@@ -57,8 +57,8 @@ Result Sprite::DrawTransform(const TexturePtr& texture, const Rect* source, cons
     return DrawWith(texture, source, nullptr, nullptr, transform, colour);
 }
 
-Result Sprite::DrawWith(const TexturePtr& texture, const Rect* source, const Vector3* centre,
-                        const Vector3* position, const Matrix& transform, u32 colour) {
+Result Sprite::DrawWith(const TexturePtr& texture, const Rect* source, const Vector3* centre, const Vector3* position,
+                        const Matrix& transform, u32 colour) {
     if (!texture) return ERR_INVALIDCALL;
     const SurfaceDesc& d = texture->Level0()->Desc();
     Rect r = source ? *source : Rect{0, 0, i32(d.width), i32(d.height)};

@@ -2,23 +2,23 @@
 
 #include "host/sys/backend.h"
 #include "host/sys/debug.h"
-#include "host/sys/file.h"
 #include "host/sys/detail/backend_choice.h"
 #include "host/sys/detail/headless_state.h"
+#include "host/sys/file.h"
 #include "host/sys/headless.h"
 #include "host/sys/sjis.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <dirent.h>
-#include <fcntl.h>
-#include <atomic>
 #include <mutex>
-#include <sys/random.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace host::sys {
 namespace {
@@ -175,8 +175,10 @@ bool AtomicFileWriter::Open(const char* path) {
         const std::string temp = folder + "/" + own;
         fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         error = errno;
-        if (fd >= 0) temp_ = temp;
-        else if (error != EEXIST) break;
+        if (fd >= 0)
+            temp_ = temp;
+        else if (error != EEXIST)
+            break;
     }
     if (fd < 0) {
         Fail("creating the temporary", error);

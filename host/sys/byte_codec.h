@@ -91,8 +91,10 @@ public:
 
     void Bytes(void* out, size_t n) {
         const u8* p = Take(n);
-        if (p) std::memcpy(out, p, n);
-        else if (n) std::memset(out, 0, n);
+        if (p)
+            std::memcpy(out, p, n);
+        else if (n)
+            std::memset(out, 0, n);
     }
     // A NUL-padded field of fieldSize bytes into out (outSize bytes), which is
     // always terminated and zero behind the text. A text longer than out can hold

@@ -36,8 +36,7 @@ u32 RealTimeMs() { return static_cast<u32>(MonotonicNs() / 1000000ull); }
 
 void RealSleepMs(u32 ms) {
     timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
-    while (nanosleep(&ts, &ts) != 0) {
-    }
+    while (nanosleep(&ts, &ts) != 0) {}
 }
 
 constexpr u64 kHeadlessCounterFrequency = 1000000;
@@ -59,8 +58,7 @@ void BeginTimerPeriod(u32) { g_periodDepth.fetch_add(1); }
 
 void EndTimerPeriod(u32) {
     int depth = g_periodDepth.load();
-    while (depth > 0 && !g_periodDepth.compare_exchange_weak(depth, depth - 1)) {
-    }
+    while (depth > 0 && !g_periodDepth.compare_exchange_weak(depth, depth - 1)) {}
 }
 
 int TimerPeriodDepth() { return g_periodDepth.load(); }

@@ -7,15 +7,15 @@
 #include "host/sys/headless.h"
 #include "host/sys/sjis.h"
 
+#include <dirent.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
-#include <ftw.h>
 #include <mutex>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace host::sys {
@@ -106,8 +106,10 @@ std::vector<std::string> SplitComponents(const char* p, int* up) {
     auto flush = [&]() {
         if (cur.empty() || cur == ".") {
         } else if (cur == "..") {
-            if (!comps.empty()) comps.pop_back();
-            else ++*up;
+            if (!comps.empty())
+                comps.pop_back();
+            else
+                ++*up;
         } else {
             comps.push_back(cur);
         }
@@ -218,8 +220,10 @@ std::string Resolve(const char* path, struct stat* st, bool* statted) {
         std::string candidate = Join(cur, name);
         if (resolving && !Exists(candidate)) {
             std::string found;
-            if (FindIgnoringCase(cur, name, &found)) candidate = Join(cur, found);
-            else resolving = false;  // nothing below a missing folder can match
+            if (FindIgnoringCase(cur, name, &found))
+                candidate = Join(cur, found);
+            else
+                resolving = false;  // nothing below a missing folder can match
         }
         cur = candidate;
     }

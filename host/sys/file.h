@@ -6,9 +6,9 @@
 // component is matched case-insensitively (ASCII letters) against what exists, as
 // on the original file system; components that do not exist keep their spelling.
 #pragma once
-#include "host/sys/types.h"
 #include <cstdio>
 #include <string>
+#include "host/sys/types.h"
 
 namespace host::sys {
 
@@ -24,7 +24,8 @@ FILE* OpenFile(const char* path, const char* mode);
 
 bool FileExists(const char* path);       // an existing regular file
 bool DirectoryExists(const char* path);  // an existing folder
-bool MakeDirectory(const char* path);    // one level; true also when the folder exists, false when it fails or exists as a file
+bool MakeDirectory(
+    const char* path);  // one level; true also when the folder exists, false when it fails or exists as a file
 bool RemoveFile(const char* path);
 // Renames, replacing an existing destination in one step (same folder: atomic).
 bool RenameFile(const char* from, const char* to);

@@ -8,16 +8,16 @@
 #include "host/sys/headless.h"
 #include "host/sys/sjis.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <mutex>
 #include <string>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
 
 namespace host::sys {
 namespace {
@@ -49,10 +49,10 @@ FolderState& State() {
 
 int SpecialIndex(int id) {
     switch (id) {
-    case kFolderAppData: return 0;
-    case kFolderCommonAppData: return 1;
-    case kFolderPersonal: return 2;
-    default: return -1;
+        case kFolderAppData: return 0;
+        case kFolderCommonAppData: return 1;
+        case kFolderPersonal: return 2;
+        default: return -1;
     }
 }
 
@@ -225,8 +225,7 @@ bool HeadlessFreeSpace(const std::string&, u64* bytes) {
     return true;
 }
 
-constexpr FolderOps kRealFolders = {RealSpecialFolder, RealDriveKind, RealVolumeLabel, RealDriveFolder,
-                                    RealFreeSpace};
+constexpr FolderOps kRealFolders = {RealSpecialFolder, RealDriveKind, RealVolumeLabel, RealDriveFolder, RealFreeSpace};
 constexpr FolderOps kHeadlessFolders = {HeadlessSpecialFolder, HeadlessDriveKind, HeadlessVolumeLabel,
                                         HeadlessDriveFolder, HeadlessFreeSpace};
 

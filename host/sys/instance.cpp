@@ -5,17 +5,17 @@
 #include "host/sys/detail/headless_state.h"
 #include "host/sys/headless.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <mutex>
 #include <set>
 #include <string>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace host::sys {
 namespace {
@@ -46,7 +46,7 @@ struct InstanceOps {
 // $TMPDIR or /tmp, made private. A shared folder would let another user plant
 // the lock file (or a link in its place) and keep the program from starting.
 std::string RealLockFolder() {
-    struct stat st{};
+    struct stat st {};
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && runtime[0] == '/' && stat(runtime, &st) == 0 && S_ISDIR(st.st_mode)) return runtime;
     const char* tmp = std::getenv("TMPDIR");
@@ -57,7 +57,7 @@ std::string RealLockFolder() {
 }
 
 std::string RealFolderProblem(const std::string& folder) {
-    struct stat st{};
+    struct stat st {};
     if (lstat(folder.c_str(), &st) != 0) return std::string("cannot be made: ") + std::strerror(errno);
     if (!S_ISDIR(st.st_mode)) return "is not a folder";
     if (st.st_uid != getuid()) return "belongs to another user";

@@ -20,6 +20,7 @@ public:
     bool Failed() const;
     void Release();
     bool Held() const;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -20,9 +20,9 @@
 // then under "/etc/orvanto/registry". Headless: "<headless root>/registry".
 // The game's installation writes these files; nothing here ever does.
 #pragma once
-#include "host/sys/types.h"
 #include <string>
 #include <vector>
+#include "host/sys/types.h"
 
 namespace host::sys {
 

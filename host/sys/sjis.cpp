@@ -1,8 +1,8 @@
 #include "host/sys/sjis.h"
 
+#include <iconv.h>
 #include <cerrno>
 #include <cstring>
-#include <iconv.h>
 
 namespace host::sys {
 namespace {
@@ -67,9 +67,12 @@ size_t SkipSjis(const unsigned char*, size_t) { return 1; }
 // A character that has no CP932 form is dropped whole, not byte by byte.
 size_t SkipUtf8(const unsigned char* p, size_t left) {
     size_t n = 1;
-    if (p[0] >= 0xF0 && p[0] <= 0xF4) n = 4;
-    else if (p[0] >= 0xE0) n = 3;
-    else if (p[0] >= 0xC2 && p[0] <= 0xDF) n = 2;
+    if (p[0] >= 0xF0 && p[0] <= 0xF4)
+        n = 4;
+    else if (p[0] >= 0xE0)
+        n = 3;
+    else if (p[0] >= 0xC2 && p[0] <= 0xDF)
+        n = 2;
     if (n > left) return 1;
     for (size_t i = 1; i < n; ++i)
         if ((p[i] & 0xC0) != 0x80) return 1;

@@ -1,11 +1,11 @@
 #include "host/sys/thread.h"
 
+#include <pthread.h>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <pthread.h>
 #include <vector>
 
 namespace host::sys {

@@ -1,7 +1,7 @@
 // Stands in for Win32 threads, critical sections and events.
 #pragma once
-#include "host/sys/types.h"
 #include <memory>
+#include "host/sys/types.h"
 
 namespace host::sys {
 
@@ -33,6 +33,7 @@ public:
     RecursiveLock& operator=(const RecursiveLock&) = delete;
     void Enter();
     void Leave();
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
@@ -52,6 +53,7 @@ public:
     // True when set within timeoutMs (real time, also under the headless backend).
     // An auto-reset event is cleared by the wait that takes it.
     bool Wait(u32 timeoutMs);
+
 private:
     friend int WaitAny(Event* const* events, int count, u32 timeoutMs);
     struct Impl;

@@ -62,7 +62,7 @@ int DisplayChangeCount();
 void QueueAnswer(int answer);
 int QueuedAnswers();
 struct ShownBox {
-    const char* text;     // Shift-JIS, valid until the next Reset
+    const char* text;  // Shift-JIS, valid until the next Reset
     const char* caption;
     u32 style;
     int answer;

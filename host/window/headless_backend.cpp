@@ -21,7 +21,7 @@ namespace detail {
 namespace {
 
 constexpr DisplayMode kHeadlessModes[] = {
-    {800, 600, 32, 60}, {1024, 768, 32, 60}, {1280, 720, 32, 60},
+    {800, 600, 32, 60},  {1024, 768, 32, 60},  {1280, 720, 32, 60},
     {1280, 800, 32, 60}, {1280, 1024, 32, 60}, {1920, 1080, 32, 60},
 };
 constexpr DisplayMode kHeadlessDesktop = {1920, 1080, 32, 60};

@@ -35,20 +35,28 @@ const u8* KeyStates() { return g_keyState; }
 
 u32 GenericKey(u32 vk) {
     switch (vk) {
-    case VK_LSHIFT: case VK_RSHIFT: return VK_SHIFT;
-    case VK_LCONTROL: case VK_RCONTROL: return VK_CONTROL;
-    case VK_LMENU: case VK_RMENU: return VK_MENU;
-    default: return vk;
+        case VK_LSHIFT:
+        case VK_RSHIFT: return VK_SHIFT;
+        case VK_LCONTROL:
+        case VK_RCONTROL: return VK_CONTROL;
+        case VK_LMENU:
+        case VK_RMENU: return VK_MENU;
+        default: return vk;
     }
 }
 
 u32 SideKey(u32 vk) {
     switch (vk) {
-    case VK_SHIFT: return VK_LSHIFT;
-    case VK_CONTROL: return VK_LCONTROL;
-    case VK_MENU: return VK_LMENU;
-    case VK_LSHIFT: case VK_RSHIFT: case VK_LCONTROL: case VK_RCONTROL: case VK_LMENU: case VK_RMENU: return vk;
-    default: return 0;
+        case VK_SHIFT: return VK_LSHIFT;
+        case VK_CONTROL: return VK_LCONTROL;
+        case VK_MENU: return VK_LMENU;
+        case VK_LSHIFT:
+        case VK_RSHIFT:
+        case VK_LCONTROL:
+        case VK_RCONTROL:
+        case VK_LMENU:
+        case VK_RMENU: return vk;
+        default: return 0;
     }
 }
 
@@ -76,63 +84,64 @@ void MousePosition(int* x, int* y) {
 
 i16 ClampToI16(long v) { return i16(std::clamp(v, -32768L, 32767L)); }
 
-iptr_t PackPoint(int x, int y) {
-    return iptr_t(u32(u16(ClampToI16(x))) | (u32(u16(ClampToI16(y))) << 16));
-}
+iptr_t PackPoint(int x, int y) { return iptr_t(u32(u16(ClampToI16(x))) | (u32(u16(ClampToI16(y))) << 16)); }
 
 u32 ButtonKey(u32 message) {
     switch (message) {
-    case WM_LBUTTONDOWN: case WM_LBUTTONUP: return VK_LBUTTON;
-    case WM_RBUTTONDOWN: case WM_RBUTTONUP: return VK_RBUTTON;
-    case WM_MBUTTONDOWN: case WM_MBUTTONUP: return VK_MBUTTON;
-    default: return 0;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP: return VK_LBUTTON;
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP: return VK_RBUTTON;
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONUP: return VK_MBUTTON;
+        default: return 0;
     }
 }
 
 // Every press is a press: a double-click message never leaves this layer.
 u32 PressOfDoubleClick(u32 message) {
     switch (message) {
-    case WM_LBUTTONDBLCLK: return WM_LBUTTONDOWN;
-    case WM_RBUTTONDBLCLK: return WM_RBUTTONDOWN;
-    case WM_MBUTTONDBLCLK: return WM_MBUTTONDOWN;
-    default: return message;
+        case WM_LBUTTONDBLCLK: return WM_LBUTTONDOWN;
+        case WM_RBUTTONDBLCLK: return WM_RBUTTONDOWN;
+        case WM_MBUTTONDBLCLK: return WM_MBUTTONDOWN;
+        default: return message;
     }
 }
 
 void ApplyInputState(u32 message, uptr_t wparam, iptr_t lparam) {
     switch (message) {
-    case WM_KEYDOWN:
-    case WM_KEYUP: {
-        bool down = message == WM_KEYDOWN;
-        u32 vk = u32(wparam);
-        u32 side = SideKey(vk);
-        if (side == vk) {
-            SetSidedKey(vk, down);
-        } else if (side) {
-            // A generic modifier: pressed means the left one unless a side is down
-            // already; released means both are up.
-            if (down && !KeyIsDown(side) && !KeyIsDown(side + 1)) SetKeyBit(side, true);
-            if (!down) {
-                SetKeyBit(side, false);
-                SetKeyBit(side + 1, false);
+        case WM_KEYDOWN:
+        case WM_KEYUP: {
+            bool down = message == WM_KEYDOWN;
+            u32 vk = u32(wparam);
+            u32 side = SideKey(vk);
+            if (side == vk) {
+                SetSidedKey(vk, down);
+            } else if (side) {
+                // A generic modifier: pressed means the left one unless a side is down
+                // already; released means both are up.
+                if (down && !KeyIsDown(side) && !KeyIsDown(side + 1)) SetKeyBit(side, true);
+                if (!down) {
+                    SetKeyBit(side, false);
+                    SetKeyBit(side + 1, false);
+                }
+                SetKeyBit(vk, down);
+            } else {
+                SetKeyBit(vk, down);
             }
-            SetKeyBit(vk, down);
-        } else {
-            SetKeyBit(vk, down);
+            break;
         }
-        break;
-    }
-    case WM_MOUSEMOVE:
-        g_mouseX = PointX(lparam);
-        g_mouseY = PointY(lparam);
-        break;
-    default:
-        if (u32 vk = ButtonKey(message)) {
-            SetKeyBit(vk, IsButtonDown(message));
+        case WM_MOUSEMOVE:
             g_mouseX = PointX(lparam);
             g_mouseY = PointY(lparam);
-        }
-        break;
+            break;
+        default:
+            if (u32 vk = ButtonKey(message)) {
+                SetKeyBit(vk, IsButtonDown(message));
+                g_mouseX = PointX(lparam);
+                g_mouseY = PointY(lparam);
+            }
+            break;
     }
 }
 

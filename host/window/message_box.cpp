@@ -10,20 +10,35 @@ using detail::ButtonSet;
 
 const Button kOk = {IDOK, "OK", "ok"};
 const Button kCancel = {IDCANCEL, "\x83\x4c\x83\x83\x83\x93\x83\x5a\x83\x8b", "cancel"};  // キャンセル
-const Button kYes = {IDYES, "\x82\xcd\x82\xa2", "yes"};                                  // はい
-const Button kNo = {IDNO, "\x82\xa2\x82\xa2\x82\xa6", "no"};                             // いいえ
-const Button kRetry = {IDRETRY, "\x8d\xc4\x8e\x8e\x8d\x73", "retry"};                   // 再試行
+const Button kYes = {IDYES, "\x82\xcd\x82\xa2", "yes"};                                   // はい
+const Button kNo = {IDNO, "\x82\xa2\x82\xa2\x82\xa6", "no"};                              // いいえ
+const Button kRetry = {IDRETRY, "\x8d\xc4\x8e\x8e\x8d\x73", "retry"};                     // 再試行
 
 // The classic button sets. A box without Cancel cannot be escaped on the
 // original; here closing it answers its safe button (OK, or No).
 ButtonSet ClassicBox(u32 style) {
     ButtonSet box;
     switch (style & 0xF) {
-    case MB_OKCANCEL: box.buttons = {kOk, kCancel}; box.escapeId = IDCANCEL; break;
-    case MB_YESNOCANCEL: box.buttons = {kYes, kNo, kCancel}; box.escapeId = IDCANCEL; break;
-    case MB_YESNO: box.buttons = {kYes, kNo}; box.escapeId = IDNO; break;
-    case MB_RETRYCANCEL: box.buttons = {kRetry, kCancel}; box.escapeId = IDCANCEL; break;
-    default: box.buttons = {kOk}; box.escapeId = IDOK; break;
+        case MB_OKCANCEL:
+            box.buttons = {kOk, kCancel};
+            box.escapeId = IDCANCEL;
+            break;
+        case MB_YESNOCANCEL:
+            box.buttons = {kYes, kNo, kCancel};
+            box.escapeId = IDCANCEL;
+            break;
+        case MB_YESNO:
+            box.buttons = {kYes, kNo};
+            box.escapeId = IDNO;
+            break;
+        case MB_RETRYCANCEL:
+            box.buttons = {kRetry, kCancel};
+            box.escapeId = IDCANCEL;
+            break;
+        default:
+            box.buttons = {kOk};
+            box.escapeId = IDOK;
+            break;
     }
     size_t def = (style & MB_DEFBUTTON3) ? 2 : (style & MB_DEFBUTTON2) ? 1 : 0;
     if (def >= box.buttons.size()) def = 0;

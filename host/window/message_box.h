@@ -26,7 +26,7 @@ struct BoxButton {
 // A box with buttons of its own, left to right; Enter takes defaultId (the first
 // button when defaultId is none of them), Escape or closing it answers escapeId.
 // Headless: recorded with style MB_OK.
-int MessageBoxButtons(WindowHandle owner, const char* text, const char* caption, const BoxButton* buttons,
-                      int count, int defaultId, int escapeId);
+int MessageBoxButtons(WindowHandle owner, const char* text, const char* caption, const BoxButton* buttons, int count,
+                      int defaultId, int escapeId);
 
 }  // namespace host::window

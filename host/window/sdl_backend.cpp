@@ -35,7 +35,7 @@ struct NativeWindow {
     SDL_Texture* texture = nullptr;
     int textureWidth = 0, textureHeight = 0;
     int rendererWidth = 0, rendererHeight = 0;  // window size the renderer was made for
-    bool textureCurrent = false;  // the texture holds the window's frame
+    bool textureCurrent = false;                // the texture holds the window's frame
     NativeState applied;
 };
 
@@ -57,8 +57,8 @@ bool OpenNative(WindowData* w) {
     ClientSizeOf(*w, &cw, &ch);
     u32 flags = SDL_WINDOW_HIDDEN | (IsFramed(w->style) ? 0 : SDL_WINDOW_BORDERLESS);
     std::string title = sys::SjisToUtf8(w->title.c_str());
-    SDL_Window* sdl = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                       std::max(1, cw), std::max(1, ch), flags);
+    SDL_Window* sdl = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, std::max(1, cw),
+                                       std::max(1, ch), flags);
     if (!sdl) return false;
     w->native = new NativeWindow;
     w->native->sdl = sdl;
@@ -162,10 +162,10 @@ void TranslateKey(const SDL_KeyboardEvent& e) {
 void TranslateButton(const SDL_MouseButtonEvent& e) {
     u32 message;
     switch (e.button) {
-    case SDL_BUTTON_LEFT: message = WM_LBUTTONDOWN; break;
-    case SDL_BUTTON_RIGHT: message = WM_RBUTTONDOWN; break;
-    case SDL_BUTTON_MIDDLE: message = WM_MBUTTONDOWN; break;
-    default: return;
+        case SDL_BUTTON_LEFT: message = WM_LBUTTONDOWN; break;
+        case SDL_BUTTON_RIGHT: message = WM_RBUTTONDOWN; break;
+        case SDL_BUTTON_MIDDLE: message = WM_MBUTTONDOWN; break;
+        default: return;
     }
     if (e.type == SDL_MOUSEBUTTONUP) ++message;  // each UP follows its DOWN
     WindowData* w = EventWindow(e.windowID);
@@ -178,74 +178,58 @@ void TranslateButton(const SDL_MouseButtonEvent& e) {
 
 void TranslateEvent(const SDL_Event& e) {
     switch (e.type) {
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-        TranslateKey(e.key);
-        break;
-    case SDL_MOUSEMOTION: {
-        WindowData* w = EventWindow(e.motion.windowID);
-        int x = e.motion.x, y = e.motion.y;
-        if (w && w->native) NativeToClient(*w, e.motion.x, e.motion.y, &x, &y);
-        iptr_t lparam = PackPoint(x, y);
-        ApplyInputState(WM_MOUSEMOVE, 0, lparam);
-        EnqueueInput(w, WM_MOUSEMOVE, MouseKeyBits(), lparam);
-        break;
-    }
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-        TranslateButton(e.button);
-        break;
-    case SDL_MOUSEWHEEL: {
-        int notches = e.wheel.y;
-        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
-        if (notches == 0) break;
-        long delta = long(notches) * WHEEL_DELTA;
-        uptr_t wparam = (uptr_t(u16(ClampToI16(delta))) << 16) | MouseKeyBits();
-        int x, y;
-        MousePosition(&x, &y);
-        EnqueueInput(EventWindow(e.wheel.windowID), WM_MOUSEWHEEL, wparam, PackPoint(x, y));
-        break;
-    }
-    case SDL_WINDOWEVENT: {
-        WindowData* w = FindNative(e.window.windowID);
-        if (!w) break;
-        switch (e.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-            EnqueueInput(w, WM_ACTIVATE, WA_ACTIVE, 0);
-            break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-            if (Model().capture == HandleOf(w)) ReleaseCapture();
-            EnqueueInput(w, WM_ACTIVATE, WA_INACTIVE, 0);
-            break;
-        case SDL_WINDOWEVENT_EXPOSED:
-            w->needsPaint = true;
-            break;
-        case SDL_WINDOWEVENT_CLOSE:
-            EnqueueInput(w, WM_CLOSE, 0, 0);
-            break;
-        case SDL_WINDOWEVENT_MOVED:
-            if (!w->native->applied.covers) {
-                int l, t, r, b;
-                FrameInsets(w->style, &l, &t, &r, &b);
-                w->x = e.window.data1 - l;
-                w->y = e.window.data2 - t;
-                w->native->applied.x = e.window.data1;
-                w->native->applied.y = e.window.data2;
-            }
-            break;
-        case SDL_WINDOWEVENT_MINIMIZED:
-            w->minimized = w->native->applied.minimized = true;
-            break;
-        case SDL_WINDOWEVENT_RESTORED:
-            w->minimized = w->native->applied.minimized = false;
-            break;
-        default:
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: TranslateKey(e.key); break;
+        case SDL_MOUSEMOTION: {
+            WindowData* w = EventWindow(e.motion.windowID);
+            int x = e.motion.x, y = e.motion.y;
+            if (w && w->native) NativeToClient(*w, e.motion.x, e.motion.y, &x, &y);
+            iptr_t lparam = PackPoint(x, y);
+            ApplyInputState(WM_MOUSEMOVE, 0, lparam);
+            EnqueueInput(w, WM_MOUSEMOVE, MouseKeyBits(), lparam);
             break;
         }
-        break;
-    }
-    default:
-        break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: TranslateButton(e.button); break;
+        case SDL_MOUSEWHEEL: {
+            int notches = e.wheel.y;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+            if (notches == 0) break;
+            long delta = long(notches) * WHEEL_DELTA;
+            uptr_t wparam = (uptr_t(u16(ClampToI16(delta))) << 16) | MouseKeyBits();
+            int x, y;
+            MousePosition(&x, &y);
+            EnqueueInput(EventWindow(e.wheel.windowID), WM_MOUSEWHEEL, wparam, PackPoint(x, y));
+            break;
+        }
+        case SDL_WINDOWEVENT: {
+            WindowData* w = FindNative(e.window.windowID);
+            if (!w) break;
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_GAINED: EnqueueInput(w, WM_ACTIVATE, WA_ACTIVE, 0); break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    if (Model().capture == HandleOf(w)) ReleaseCapture();
+                    EnqueueInput(w, WM_ACTIVATE, WA_INACTIVE, 0);
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED: w->needsPaint = true; break;
+                case SDL_WINDOWEVENT_CLOSE: EnqueueInput(w, WM_CLOSE, 0, 0); break;
+                case SDL_WINDOWEVENT_MOVED:
+                    if (!w->native->applied.covers) {
+                        int l, t, r, b;
+                        FrameInsets(w->style, &l, &t, &r, &b);
+                        w->x = e.window.data1 - l;
+                        w->y = e.window.data2 - t;
+                        w->native->applied.x = e.window.data1;
+                        w->native->applied.y = e.window.data2;
+                    }
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED: w->minimized = w->native->applied.minimized = true; break;
+                case SDL_WINDOWEVENT_RESTORED: w->minimized = w->native->applied.minimized = false; break;
+                default: break;
+            }
+            break;
+        }
+        default: break;
     }
 }
 
@@ -362,9 +346,9 @@ int NoDisplayChangeFault(u32) { return DISP_CHANGE_SUCCESSFUL; }
 
 u32 IconFlags(u32 style) {
     switch (style & 0xF0) {
-    case MB_ICONERROR: return SDL_MESSAGEBOX_ERROR;
-    case MB_ICONWARNING: return SDL_MESSAGEBOX_WARNING;
-    default: return SDL_MESSAGEBOX_INFORMATION;
+        case MB_ICONERROR: return SDL_MESSAGEBOX_ERROR;
+        case MB_ICONWARNING: return SDL_MESSAGEBOX_WARNING;
+        default: return SDL_MESSAGEBOX_INFORMATION;
     }
 }
 

@@ -252,25 +252,20 @@ bool ShowWindow(WindowHandle h, int command) {
     WindowData* w = Find(h);
     if (!w) return false;
     switch (command) {
-    case SW_HIDE:
-        w->visible = false;
-        break;
-    case SW_SHOWMINIMIZED:
-    case SW_MINIMIZE:
-        w->visible = true;
-        w->minimized = true;
-        break;
-    case SW_SHOWNORMAL:
-    case SW_SHOWMAXIMIZED:
-    case SW_RESTORE:
-        w->visible = true;
-        w->minimized = false;
-        break;
-    case SW_SHOW:
-        w->visible = true;
-        break;
-    default:
-        return false;
+        case SW_HIDE: w->visible = false; break;
+        case SW_SHOWMINIMIZED:
+        case SW_MINIMIZE:
+            w->visible = true;
+            w->minimized = true;
+            break;
+        case SW_SHOWNORMAL:
+        case SW_SHOWMAXIMIZED:
+        case SW_RESTORE:
+            w->visible = true;
+            w->minimized = false;
+            break;
+        case SW_SHOW: w->visible = true; break;
+        default: return false;
     }
     return true;
 }
@@ -387,9 +382,7 @@ void TranslateMessage(const Message& msg) {
     Model().queue.push_front(Message{msg.window, WM_CHAR, uptr_t(c), msg.lparam});
 }
 
-iptr_t DispatchMessage(const Message& msg) {
-    return SendMessage(msg.window, msg.message, msg.wparam, msg.lparam);
-}
+iptr_t DispatchMessage(const Message& msg) { return SendMessage(msg.window, msg.message, msg.wparam, msg.lparam); }
 
 iptr_t SendMessage(WindowHandle h, u32 message, uptr_t wparam, iptr_t lparam) {
     WindowData* w = Find(h);

@@ -35,13 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     file[0] = 'B';
     file[1] = 'M';
     file[14] = 40;
-    file[18] = static_cast<char>(data[0] & 0x3F);                  // width 0..63
-    file[22] = static_cast<char>(data[1]);                         // height, negative as well
+    file[18] = static_cast<char>(data[0] & 0x3F);  // width 0..63
+    file[22] = static_cast<char>(data[1]);         // height, negative as well
     file[25] = static_cast<char>((data[1] & 0x80) ? 0xFF : 0);
     file[26] = 1;
     file[28] = static_cast<char>((data[2] & 1) ? 32 : 24);
-    file[30] = static_cast<char>(data[2] >> 6);                    // compression 0..3
-    file[10] = static_cast<char>(54 + (data[3] & 0x0F));           // data offset
+    file[30] = static_cast<char>(data[2] >> 6);           // compression 0..3
+    file[10] = static_cast<char>(54 + (data[3] & 0x0F));  // data offset
     file += raw.substr(4);
     Load(game, file, file.size());
     return 0;

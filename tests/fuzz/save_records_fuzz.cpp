@@ -32,44 +32,44 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Short inputs are padded so the fuzzer reaches the fields early on.
     std::vector<u8> bytes(data + 1, data + size);
     switch (which) {
-    case 0: {
-        if (bytes.size() < kCallStackBytes) bytes.resize(kCallStackBytes, 0);
-        auto program = std::make_unique<ScriptProgram>();
-        RoundTrip(
-            bytes, kCallStackBytes, [&](const u8* p, size_t n) { return program->ReadCallStack(p, n); },
-            [&](u8* p, size_t n) { return program->WriteCallStack(p, n); });
-        for (int i = 0; i < kCallStackDepth; ++i)
-            if (!std::memchr(program->CallStackEntry(i)->name, 0, kScriptNameSize)) __builtin_trap();
-        break;
-    }
-    case 1: {
-        if (bytes.size() < kDeferredCommandSize) bytes.resize(kDeferredCommandSize, 0);
-        DeferredCommand c;
-        c.Reset();
-        RoundTrip(
-            bytes, kDeferredCommandSize, [&](const u8* p, size_t n) { return ReadDeferredCommand(p, n, &c); },
-            [&](u8* p, size_t n) { return WriteDeferredCommand(c, p, n); });
-        if (!std::memchr(c.image, 0, sizeof c.image) || !std::memchr(c.face, 0, sizeof c.face)) __builtin_trap();
-        break;
-    }
-    case 2: {
-        if (bytes.size() < kScriptFrameSize) bytes.resize(kScriptFrameSize, 0);
-        ScriptFrame f = {};
-        RoundTrip(
-            bytes, kScriptFrameSize, [&](const u8* p, size_t n) { return ReadScriptFrame(p, n, &f); },
-            [&](u8* p, size_t n) { return WriteScriptFrame(f, p, n); });
-        break;
-    }
-    default: {
-        if (bytes.size() < kGameRangeSize) bytes.resize(kGameRangeSize, 0);
-        auto store = std::make_unique<VariableStore>();
-        RoundTrip(
-            bytes, kGameRangeSize, [&](const u8* p, size_t n) { return store->ReadGameRange(p, n); },
-            [&](u8* p, size_t n) { return store->WriteGameRange(p, n); });
-        if (!std::memchr(store->caption1, 0, kCaptionSize) || !std::memchr(store->caption2, 0, kCaptionSize))
-            __builtin_trap();
-        break;
-    }
+        case 0: {
+            if (bytes.size() < kCallStackBytes) bytes.resize(kCallStackBytes, 0);
+            auto program = std::make_unique<ScriptProgram>();
+            RoundTrip(
+                bytes, kCallStackBytes, [&](const u8* p, size_t n) { return program->ReadCallStack(p, n); },
+                [&](u8* p, size_t n) { return program->WriteCallStack(p, n); });
+            for (int i = 0; i < kCallStackDepth; ++i)
+                if (!std::memchr(program->CallStackEntry(i)->name, 0, kScriptNameSize)) __builtin_trap();
+            break;
+        }
+        case 1: {
+            if (bytes.size() < kDeferredCommandSize) bytes.resize(kDeferredCommandSize, 0);
+            DeferredCommand c;
+            c.Reset();
+            RoundTrip(
+                bytes, kDeferredCommandSize, [&](const u8* p, size_t n) { return ReadDeferredCommand(p, n, &c); },
+                [&](u8* p, size_t n) { return WriteDeferredCommand(c, p, n); });
+            if (!std::memchr(c.image, 0, sizeof c.image) || !std::memchr(c.face, 0, sizeof c.face)) __builtin_trap();
+            break;
+        }
+        case 2: {
+            if (bytes.size() < kScriptFrameSize) bytes.resize(kScriptFrameSize, 0);
+            ScriptFrame f = {};
+            RoundTrip(
+                bytes, kScriptFrameSize, [&](const u8* p, size_t n) { return ReadScriptFrame(p, n, &f); },
+                [&](u8* p, size_t n) { return WriteScriptFrame(f, p, n); });
+            break;
+        }
+        default: {
+            if (bytes.size() < kGameRangeSize) bytes.resize(kGameRangeSize, 0);
+            auto store = std::make_unique<VariableStore>();
+            RoundTrip(
+                bytes, kGameRangeSize, [&](const u8* p, size_t n) { return store->ReadGameRange(p, n); },
+                [&](u8* p, size_t n) { return store->WriteGameRange(p, n); });
+            if (!std::memchr(store->caption1, 0, kCaptionSize) || !std::memchr(store->caption2, 0, kCaptionSize))
+                __builtin_trap();
+            break;
+        }
     }
     return 0;
 }

@@ -37,8 +37,7 @@ TEST(DemoScriptTest, StartRunsThroughItsFlowToTheClosingLine) {
         if (entry.path().extension() != ".scr") continue;
         std::string error;
         const std::string text = host::sys::Utf8ToSjis(ReadWhole(entry.path()).c_str());
-        ASSERT_TRUE(h.AddScript(entry.path().stem().string(), text, &error))
-            << entry.path() << ": " << error;
+        ASSERT_TRUE(h.AddScript(entry.path().stem().string(), text, &error)) << entry.path() << ": " << error;
         ++scripts;
     }
     ASSERT_GT(scripts, 0) << kDemoScripts;

@@ -28,16 +28,17 @@ std::vector<u8> ArgsOf(const std::string& line) {
 TEST(ScriptAssemblerTest, WholeFile) {
     std::vector<u8> bytes;
     std::string error;
-    ASSERT_TRUE(AssembleScript("# a comment\n"
-                               "\n"
-                               "label start   // trailing comment\n"
-                               "0x50 20 u32:7\n",
-                               &bytes, &error))
+    ASSERT_TRUE(
+        AssembleScript("# a comment\n"
+                       "\n"
+                       "label start   // trailing comment\n"
+                       "0x50 20 u32:7\n",
+                       &bytes, &error))
         << error;
     const std::vector<u8> expected = {
-        2, 0, 0, 0,                                                   // count
-        10, 0, 0x10, 0, 0, 0, 0x37, 0x47, 0x16, 0x27, 0x47, 0x00,     // "start\0" swapped
-        8, 0, 0x50, 0, 20, 0, 0x70, 0, 0, 0,                          // u32 7 swapped
+        2,  0, 0,    0,                                             // count
+        10, 0, 0x10, 0, 0,  0, 0x37, 0x47, 0x16, 0x27, 0x47, 0x00,  // "start\0" swapped
+        8,  0, 0x50, 0, 20, 0, 0x70, 0,    0,    0,                 // u32 7 swapped
     };
     EXPECT_EQ(bytes, expected);
 }

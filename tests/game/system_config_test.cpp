@@ -125,7 +125,7 @@ TEST_F(SystemConfigTest, WindowModeIsReadOnlyForWideGamesAndKeptInsideTheLists) 
         const char* lines;
         u8 list, index;
     } cases[] = {
-        {"WINDOW_MODE=1,2\n", 0, 0},                       // no wide layout: ignored
+        {"WINDOW_MODE=1,2\n", 0, 0},  // no wide layout: ignored
         {"WINDOW_WIDE_MODE=0\nWINDOW_MODE=1,2\n", 0, 0},
         {"WINDOW_WIDE_MODE=1\nWINDOW_MODE=1,2\n", 1, 2},
         {"WINDOW_WIDE_MODE=1\nWINDOW_MODE=0,4\n", 0, 4},
@@ -145,8 +145,8 @@ TEST_F(SystemConfigTest, PlayerNamesAreCutToTheirSlots) {
     // Ten two-byte characters: 20 bytes, more than a slot holds.
     std::string longName;
     for (int i = 0; i < 10; ++i) longName += "\x82\xa0";
-    GameSystem& game = Build("PLAYER_NAME01=Hero\nPLAYER_NAME02=" + longName + "\nPLAYER_NAME10=" +
-                      std::string(31, 'x') + "\n");
+    GameSystem& game =
+        Build("PLAYER_NAME01=Hero\nPLAYER_NAME02=" + longName + "\nPLAYER_NAME10=" + std::string(31, 'x') + "\n");
     const MessageText& m = game.messageText;
     EXPECT_STREQ(m.playerNames[0], "Hero");
     EXPECT_STREQ(m.defaultPlayerNames[0], "Hero");
@@ -164,8 +164,8 @@ TEST_F(SystemConfigTest, MediaSettingsAreReadOnlyWithMediaRead) {
 
 TEST_F(SystemConfigTest, CostumeCodesCharacterPositionsAndThePhotoFolder) {
     GameSystem& game = Build("CHARA_SPR_LEFT=-150\nCHARA_SPR_RIGHT=175\n",
-                      "[CHARACTER]\nCHR_CLOTHES_CHANGE=4,2,ab,cdefghijk,z\n"
-                      "[ALBUM]\nCREATE_PHOTO_FOLDER=1\n[END]\n");
+                             "[CHARACTER]\nCHR_CLOTHES_CHANGE=4,2,ab,cdefghijk,z\n"
+                             "[ALBUM]\nCREATE_PHOTO_FOLDER=1\n[END]\n");
     EXPECT_EQ(game.costume.position, 4);
     EXPECT_EQ(game.costume.length, 2);
     ASSERT_EQ(game.costume.count, 3u);

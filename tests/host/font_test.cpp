@@ -14,10 +14,10 @@ namespace {
 
 const char kDefaultFace[] = "\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e";  // ＭＳ ゴシック
 
-constexpr u32 kHiraganaA = 0x82A0;   // あ
-constexpr u32 kKanji = 0x8ABF;       // 漢
-constexpr u32 kBlackSquare = 0x81A1; // ■
-constexpr u32 kHalfKatakana = 0xB1;  // ｱ
+constexpr u32 kHiraganaA = 0x82A0;    // あ
+constexpr u32 kKanji = 0x8ABF;        // 漢
+constexpr u32 kBlackSquare = 0x81A1;  // ■
+constexpr u32 kHalfKatakana = 0xB1;   // ｱ
 constexpr u32 kWideSpace = 0x8140;
 
 struct Bitmap {

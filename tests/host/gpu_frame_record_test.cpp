@@ -57,8 +57,8 @@ void MakeRig(Rig* r) {
     r->device->GetBackBuffer(0, &r->back);
     r->picture[0] = testsupport::MakeGpuTexture(*r->device, 32, 32, testsupport::SoftPicture(32, 32, 4, 1));
     r->picture[1] = testsupport::MakeGpuTexture(*r->device, 16, 16, testsupport::NoisePicture(16, 16, 2));
-    ASSERT_EQ(RESULT_OK, r->device->CreateTexture(32, 32, USAGE_RENDERTARGET, Format::A8R8G8B8, Pool::Default,
-                                                  &r->target));
+    ASSERT_EQ(RESULT_OK,
+              r->device->CreateTexture(32, 32, USAGE_RENDERTARGET, Format::A8R8G8B8, Pool::Default, &r->target));
     r->target->GetSurface(&r->targetSurface);
 }
 
@@ -161,16 +161,17 @@ TEST_F(FrameRecordTest, AnyChangeIsRasterisedAndPresented) {
         {"a blend state", pageWith([](Rig& r) { r.device->SetRenderState(RenderState::DestBlend, Blend::One); })},
         // Unscaled sprites at whole pixels: the same pixels, drawn anew all the same.
         {"a sampler state",
-         pageWith([](Rig& r) { r.device->SetSamplerState(0, SamplerState::MagFilter, TextureFilter::Point); }),
-         false},
-        {"a vertex", [](Rig& r) {
+         pageWith([](Rig& r) { r.device->SetSamplerState(0, SamplerState::MagFilter, TextureFilter::Point); }), false},
+        {"a vertex",
+         [](Rig& r) {
              Matrix m;
              MatrixTranslation(&m, 0.25f, 0, 0);
              r.sprite->SetTransform(m);
              Page(r);
              Present(r);
          }},
-        {"the draw order", [](Rig& r) {
+        {"the draw order",
+         [](Rig& r) {
              Device& d = *r.device;
              ASSERT_EQ(RESULT_OK, d.SetRenderTarget(0, r.targetSurface));
              ASSERT_EQ(RESULT_OK, d.Clear(0, nullptr, CLEAR_TARGET, 0x00000000u, 1.0f, 0));
@@ -185,7 +186,8 @@ TEST_F(FrameRecordTest, AnyChangeIsRasterisedAndPresented) {
              ASSERT_EQ(RESULT_OK, d.EndScene());
              Present(r);
          }},
-        {"what the render target holds", [](Rig& r) {
+        {"what the render target holds",
+         [](Rig& r) {
              Device& d = *r.device;
              ASSERT_EQ(RESULT_OK, d.SetRenderTarget(0, r.targetSurface));
              ASSERT_EQ(RESULT_OK, d.Clear(0, nullptr, CLEAR_TARGET, 0x00000000u, 1.0f, 0));
@@ -200,12 +202,14 @@ TEST_F(FrameRecordTest, AnyChangeIsRasterisedAndPresented) {
              ASSERT_EQ(RESULT_OK, d.EndScene());
              Present(r);
          }},
-        {"a vertex quad's world matrix", [](Rig& r) {
+        {"a vertex quad's world matrix",
+         [](Rig& r) {
              Page(r);
              Device& d = *r.device;
-             const QuadVertex quad[4] = {
-                 {-0.5f, 0.5f, 0.5f, 0xFF80FF80u, 0, 0}, {0.5f, 0.5f, 0.5f, 0xFF80FF80u, 1, 0},
-                 {-0.5f, -0.5f, 0.5f, 0xFF80FF80u, 0, 1}, {0.5f, -0.5f, 0.5f, 0xFF80FF80u, 1, 1}};
+             const QuadVertex quad[4] = {{-0.5f, 0.5f, 0.5f, 0xFF80FF80u, 0, 0},
+                                         {0.5f, 0.5f, 0.5f, 0xFF80FF80u, 1, 0},
+                                         {-0.5f, -0.5f, 0.5f, 0xFF80FF80u, 0, 1},
+                                         {0.5f, -0.5f, 0.5f, 0xFF80FF80u, 1, 1}};
              Matrix m;
              MatrixRotationZ(&m, 0.3f);
              d.SetTransform(TransformType::World, m);
@@ -217,7 +221,8 @@ TEST_F(FrameRecordTest, AnyChangeIsRasterisedAndPresented) {
              ASSERT_EQ(RESULT_OK, d.EndScene());
              Present(r);
          }},
-        {"the clear colour", [](Rig& r) {
+        {"the clear colour",
+         [](Rig& r) {
              Page(r);
              const Rect corner{0, 0, 3, 3};
              ASSERT_EQ(RESULT_OK, r.device->Clear(1, &corner, CLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0));
@@ -297,8 +302,7 @@ TEST_F(FrameRecordTest, RepeatedCommandsOverChangedPixelsAreDrawn) {
         {"the back buffer written through a lock", {kPage, backBufferWritten, backBufferWritten}},
         // Its frames clear it first, so they show the same; the copy must
         // not have the frame taken for one that repeats.
-        {"a render target copied into after its frame", {targetCopiedOver, targetCopiedOver, targetCopiedOver},
-         false},
+        {"a render target copied into after its frame", {targetCopiedOver, targetCopiedOver, targetCopiedOver}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

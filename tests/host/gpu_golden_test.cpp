@@ -75,7 +75,7 @@ struct Homography {
 
 struct RefDraw {
     const Picture* picture;
-    Homography toScreen;  // from object coordinates
+    Homography toScreen;    // from object coordinates
     double s0, s1, t0, t1;  // object rectangle
     double u0, v0, du, dv;  // texel coordinates: u = u0 + s du, v = v0 + t dv
     u32 diffuse;
@@ -158,9 +158,9 @@ TEST(GpuGolden, SceneMatchesTheDoublePrecisionReference) {
     };
     const SpriteDraw draws[] = {
         {&bg, tBg, 0, 0, 1, 1, 0, 0xFFFFFFFFu},
-        {&panel, tPanel, 70, 80, 1, 1, 0, 0xB2FFFFFFu},             // a fade at alpha 0.7
-        {&soft, tSoft, 20, 15, 1.6f, 1.3f, 17.5f, 0xFFFFFFFFu},    // rotated and scaled
-        {&soft, tSoft, 90, 30, 0.7f, 0.9f, -123.0f, 0xC0FFFFFFu},  // turned past 90 degrees, faded
+        {&panel, tPanel, 70, 80, 1, 1, 0, 0xB2FFFFFFu},              // a fade at alpha 0.7
+        {&soft, tSoft, 20, 15, 1.6f, 1.3f, 17.5f, 0xFFFFFFFFu},      // rotated and scaled
+        {&soft, tSoft, 90, 30, 0.7f, 0.9f, -123.0f, 0xC0FFFFFFu},    // turned past 90 degrees, faded
         {&panel, tPanel, 5.25f, 90.5f, 1.7f, 0.8f, 0, 0xFFFFFFFFu},  // axis-aligned, scaled, off the pixel grid
     };
     ASSERT_EQ(RESULT_OK, device->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0));
@@ -169,10 +169,10 @@ TEST(GpuGolden, SceneMatchesTheDoublePrecisionReference) {
         Rect r{0, 0, d.picture->w, d.picture->h};
         Matrix m = SpriteMatrix(d.x, d.y, float(d.picture->w), float(d.picture->h), d.sx, d.sy, d.rot);
         ASSERT_EQ(RESULT_OK, sprite->DrawTransform(d.texture, &r, m, d.colour));
-        Reference(&ref,
-                  RefDraw{d.picture, FromMatrix(m), 0, double(d.picture->w), 0, double(d.picture->h), 0, 0, 1, 1,
-                          d.colour},
-                  &ambiguous);
+        Reference(
+            &ref,
+            RefDraw{d.picture, FromMatrix(m), 0, double(d.picture->w), 0, double(d.picture->h), 0, 0, 1, 1, d.colour},
+            &ambiguous);
     }
 
     // A world quad turned 40 degrees about y, seen through a perspective camera.

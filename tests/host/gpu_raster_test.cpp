@@ -110,9 +110,10 @@ std::vector<FastCase> FastCases() {
         {"tinted", raster::PathTaken::Unscaled, 0, 0xC080FF40u, Format::A8R8G8B8, none, 5, 7, 1, 1, whole},
         {"additive", raster::PathTaken::Unscaled, 0, 0xFFFFFFFFu, Format::A8R8G8B8, additive, 5, 7, 1, 1, whole},
         // The separable path samples where the general path does, to the bit.
-        {"scaled up", raster::PathTaken::Separable, 0, 0xFFFFFFFFu, Format::A8R8G8B8, none, 3.25f, 2, 1.5f, 1.25f, whole},
-        {"scaled down, point", raster::PathTaken::Separable, 0, 0xE0FFFFFFu, Format::A8R8G8B8, point, 1, 1, 0.37f,
-         0.6f, whole},
+        {"scaled up", raster::PathTaken::Separable, 0, 0xFFFFFFFFu, Format::A8R8G8B8, none, 3.25f, 2, 1.5f, 1.25f,
+         whole},
+        {"scaled down, point", raster::PathTaken::Separable, 0, 0xE0FFFFFFu, Format::A8R8G8B8, point, 1, 1, 0.37f, 0.6f,
+         whole},
         // Pixel centres that map exactly onto texel boundaries: point sampling
         // must take the same texel on both paths.
         {"a third, point", raster::PathTaken::Separable, 0, 0xFFFFFFFFu, Format::A8R8G8B8, point, -10.5f, 3.25f,
@@ -203,13 +204,13 @@ TEST_F(RasterTest, EverySimdLevelDrawsTheSamePixels) {
         TexturePtr opaque = Texture(40, 30, noise, Format::X8R8G8B8);
         Rect r{0, 0, 40, 30};
         device->BeginScene();
-        sprite->DrawTransform(a, &r, SpriteMatrix(3, 5, 40, 30, 1, 1, 0), 0xFFFFFFFFu);         // blend row
-        sprite->DrawTransform(b, &r, SpriteMatrix(50, 2, 40, 30, 1, 1, 0), 0x9FFFFFFFu);        // fade
-        sprite->DrawTransform(opaque, &r, SpriteMatrix(53, 47, 40, 30, 1, 1, 0), 0x81FFFFFFu);  // crossfade
-        sprite->DrawTransform(b, &r, SpriteMatrix(20, 30, 40, 30, 1.3f, 0.7f, 0), 0xFF80FFC0u);  // separable
+        sprite->DrawTransform(a, &r, SpriteMatrix(3, 5, 40, 30, 1, 1, 0), 0xFFFFFFFFu);           // blend row
+        sprite->DrawTransform(b, &r, SpriteMatrix(50, 2, 40, 30, 1, 1, 0), 0x9FFFFFFFu);          // fade
+        sprite->DrawTransform(opaque, &r, SpriteMatrix(53, 47, 40, 30, 1, 1, 0), 0x81FFFFFFu);    // crossfade
+        sprite->DrawTransform(b, &r, SpriteMatrix(20, 30, 40, 30, 1.3f, 0.7f, 0), 0xFF80FFC0u);   // separable
         sprite->DrawTransform(a, &r, SpriteMatrix(30, 20, 40, 30, 1.4f, 1.1f, 23), 0xEEFFFFFFu);  // general
         // At full alpha opaque texels overwrite the target without reading it.
-        sprite->DrawTransform(a, &r, SpriteMatrix(8, 12, 40, 30, 1.6f, 1.6f, 12), 0xFFFFFFFFu);  // general
+        sprite->DrawTransform(a, &r, SpriteMatrix(8, 12, 40, 30, 1.6f, 1.6f, 12), 0xFFFFFFFFu);   // general
         sprite->DrawTransform(a, &r, SpriteMatrix(44, 40, 40, 30, 1.5f, 1.25f, 0), 0xFFFFFFFFu);  // separable
         device->SetSamplerState(0, SamplerState::MagFilter, TextureFilter::Point);
         device->SetSamplerState(0, SamplerState::MinFilter, TextureFilter::Point);
@@ -318,7 +319,8 @@ TEST_F(RasterTest, BlendFactorsTable) {
         TexturePtr t = Texture(1, 1, {0x803264C8u});
         DrawSprite(t, Rect{0, 0, 1, 1}, SpriteMatrix(1, 1, 1, 1, 1, 1, 0), c.colour);
         std::vector<u32> px = Pixels();
-        EXPECT_EQ(c.expected, px[5]) << std::hex << "src " << u32(c.src) << " dst " << u32(c.dst) << " colour " << c.colour;
+        EXPECT_EQ(c.expected, px[5]) << std::hex << "src " << u32(c.src) << " dst " << u32(c.dst) << " colour "
+                                     << c.colour;
         EXPECT_EQ(0xFF3C2814u, px[0]);
         EXPECT_EQ(0xFF3C2814u, px[6]);
     }
@@ -342,8 +344,8 @@ TEST_F(RasterTest, TextureStageOperationsTable) {
          TextureArg::Diffuse, 0x40C06020u},
         {"stage disabled", TextureOp::Disable, TextureOp::Modulate, TextureArg::Texture, TextureArg::Diffuse,
          0x40FF8000u},
-        {"current is the diffuse", TextureOp::Modulate, TextureOp::SelectArg1, TextureArg::Texture,
-         TextureArg::Current, 0x80C03000u},
+        {"current is the diffuse", TextureOp::Modulate, TextureOp::SelectArg1, TextureArg::Texture, TextureArg::Current,
+         0x80C03000u},
     };
     for (const Case& c : cases) {
         Make(4, 4, Format::A8R8G8B8);
@@ -429,7 +431,8 @@ TEST_F(RasterTest, EngineWorldQuadFacesItsCameraInTheSecondVertexOrder) {
     device->SetFVF(FVF_XYZ | FVF_DIFFUSE | FVF_TEX1);
     const float r = 800.0f / 1024, b = 600.0f / 1024;
     const u32 c = 0xCCFFFFFFu;  // alpha 0.8
-    StripVertex v[4] = {{400, 300, 0, c, r, b}, {400, -300, 0, c, r, 0}, {-400, 300, 0, c, 0, b}, {-400, -300, 0, c, 0, 0}};
+    StripVertex v[4] = {
+        {400, 300, 0, c, r, b}, {400, -300, 0, c, r, 0}, {-400, 300, 0, c, 0, b}, {-400, -300, 0, c, 0, 0}};
     for (int winding = 1; winding <= 2; ++winding) {
         WriteSurfacePixels(*back, std::vector<u32>(800 * 600, 0xFF000000u));
         StripVertex q[4] = {v[0], v[1], v[2], v[3]};
@@ -608,8 +611,8 @@ TEST_F(RasterTest, VertexColoursThatDifferAreInterpolated) {
     std::vector<u32> px = Pixels();
     // Pixel i's centre is i / 8 of the way across (pixel centres at whole screen coordinates).
     EXPECT_EQ(0xFF000000u, px[0]);
-    EXPECT_EQ(0xFF000040u, px[2]);   // 63.75
-    EXPECT_EQ(0xFF0000BFu, px[6]);   // 191.25
+    EXPECT_EQ(0xFF000040u, px[2]);  // 63.75
+    EXPECT_EQ(0xFF0000BFu, px[6]);  // 191.25
     EXPECT_EQ(0xFF0000BFu, px[8 + 6]);
 }
 

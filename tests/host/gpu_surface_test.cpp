@@ -44,8 +44,10 @@ TEST_F(GpuSurfaceTest, LockPitchIsWidthTimesBytesPerPixel) {
         Format f;
         Pool pool;
     };
-    const Case cases[] = {{300, 200, Format::A8R8G8B8, Pool::Managed},  {1, 1, Format::X8R8G8B8, Pool::Managed},
-                          {77, 3, Format::R5G6B5, Pool::SystemMem},     {33, 9, Format::X1R5G5B5, Pool::Managed},
+    const Case cases[] = {{300, 200, Format::A8R8G8B8, Pool::Managed},
+                          {1, 1, Format::X8R8G8B8, Pool::Managed},
+                          {77, 3, Format::R5G6B5, Pool::SystemMem},
+                          {33, 9, Format::X1R5G5B5, Pool::Managed},
                           {1024, 1024, Format::A8R8G8B8, Pool::SystemMem}};
     for (const Case& c : cases) {
         TexturePtr t;
@@ -100,7 +102,8 @@ TEST_F(GpuSurfaceTest, LocksThatCannotBeHadAreRefused) {
     PresentParams p;
     p.backBufferWidth = p.backBufferHeight = 8;
     DevicePtr plain;
-    ASSERT_EQ(RESULT_OK, driver->CreateDevice(0, DeviceType::Hal, nullptr, CREATE_HARDWARE_VERTEXPROCESSING, &p, &plain));
+    ASSERT_EQ(RESULT_OK,
+              driver->CreateDevice(0, DeviceType::Hal, nullptr, CREATE_HARDWARE_VERTEXPROCESSING, &p, &plain));
     plain->GetBackBuffer(0, &back);
     EXPECT_EQ(ERR_INVALIDCALL, back->Lock(&lr, nullptr, 0));
 }
@@ -184,7 +187,8 @@ TEST_F(GpuSurfaceTest, ReadBackAndUploadRoundTrip) {
     EXPECT_EQ(picture[1], now[7 * 16 + 15]);
     EXPECT_EQ(0xFF123456u, now[7 * 16 + 13]);
     const Point outside[] = {{15, 7}, {-1, 0}, {0x7FFFFFFF, 0}, {0, 0x7FFFFFFF}};
-    for (const Point& p : outside) EXPECT_EQ(ERR_INVALIDCALL, device->UpdateSurface(sys, &r, rt, &p)) << p.x << "," << p.y;
+    for (const Point& p : outside)
+        EXPECT_EQ(ERR_INVALIDCALL, device->UpdateSurface(sys, &r, rt, &p)) << p.x << "," << p.y;
 
     // A texture upload, as a movie frame goes from system memory to the drawn texture.
     TexturePtr from, to, wrong;
@@ -277,8 +281,8 @@ TEST_F(GpuSurfaceTest, APaddedPictureKeepsOnlyItsBoxAndDrawsTheSame) {
             for (std::vector<u32>& pixels : seen) {
                 ASSERT_EQ(RESULT_OK, device->Clear(0, nullptr, CLEAR_TARGET, 0xFF203040u, 1.0f, 0));
                 ASSERT_EQ(RESULT_OK, device->BeginScene());
-                ASSERT_EQ(RESULT_OK, sprite->DrawTransform(t, &d.source, d.transform,
-                                                           d.inBox ? 0xC0FFFFFFu : 0xFFFFFFFFu));
+                ASSERT_EQ(RESULT_OK,
+                          sprite->DrawTransform(t, &d.source, d.transform, d.inBox ? 0xC0FFFFFFu : 0xFFFFFFFFu));
                 ASSERT_EQ(RESULT_OK, device->EndScene());
                 pixels = ReadSurfacePixels(*back);
             }

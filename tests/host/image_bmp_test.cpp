@@ -17,10 +17,10 @@ u32 Rep6(u32 v) { return (v >> 2) << 2 | (v >> 2) >> 4; }
 u32 Expected(u32 c, BmpKind kind) {
     u32 r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
     switch (kind) {
-    case BmpKind::Rgb16: return 0xFF000000 | Rep5(r) << 16 | Rep5(g) << 8 | Rep5(b);
-    case BmpKind::BitFields565: return 0xFF000000 | Rep5(r) << 16 | Rep6(g) << 8 | Rep5(b);
-    case BmpKind::V5Argb32: return c;
-    default: return 0xFF000000 | (c & 0x00FFFFFF);
+        case BmpKind::Rgb16: return 0xFF000000 | Rep5(r) << 16 | Rep5(g) << 8 | Rep5(b);
+        case BmpKind::BitFields565: return 0xFF000000 | Rep5(r) << 16 | Rep6(g) << 8 | Rep5(b);
+        case BmpKind::V5Argb32: return c;
+        default: return 0xFF000000 | (c & 0x00FFFFFF);
     }
 }
 
@@ -34,8 +34,8 @@ TEST(ImageBmpTest, DecodesEveryKindInBothRowOrders) {
         bool fewColours;
         u32 colours;
     } cases[] = {
-        {BmpKind::Rgb24, false, 0},        {BmpKind::Rgb32, false, 0},    {BmpKind::Rgb16, false, 0},
-        {BmpKind::BitFields565, false, 0}, {BmpKind::V5Argb32, false, 0}, {BmpKind::Palette1, true, 2},
+        {BmpKind::Rgb24, false, 0},        {BmpKind::Rgb32, false, 0},     {BmpKind::Rgb16, false, 0},
+        {BmpKind::BitFields565, false, 0}, {BmpKind::V5Argb32, false, 0},  {BmpKind::Palette1, true, 2},
         {BmpKind::Palette4, true, 16},     {BmpKind::Palette8, true, 200}, {BmpKind::Rle8, true, 7},
         {BmpKind::Rle4, true, 5},          {BmpKind::Core24, false, 0},
     };
@@ -43,8 +43,8 @@ TEST(ImageBmpTest, DecodesEveryKindInBothRowOrders) {
         for (bool topDown : {false, true}) {
             // An odd width so that rows need padding and the last byte of a
             // packed row is only partly used.
-            TestImage img = c.fewColours ? testsupport::FewColourImage(13, 6, c.colours)
-                                         : testsupport::PatternImage(13, 6, true);
+            TestImage img =
+                c.fewColours ? testsupport::FewColourImage(13, 6, c.colours) : testsupport::PatternImage(13, 6, true);
             DecodedImage out;
             ASSERT_TRUE(Decode(testsupport::WriteBmp(img, c.kind, topDown), &out))
                 << static_cast<int>(c.kind) << " " << topDown;
@@ -63,10 +63,10 @@ TEST(ImageBmpTest, RefusesDamagedHeadersAndShortData) {
     const u32 bmpHeader = 14;
     struct Case {
         const char* what;
-        size_t at;       // field to patch, or npos to only cut
+        size_t at;  // field to patch, or npos to only cut
         u32 value;
-        int width;       // 2 or 4 bytes
-        size_t keep;     // bytes kept, npos for all
+        int width;    // 2 or 4 bytes
+        size_t keep;  // bytes kept, npos for all
     } cases[] = {
         {"last pixel byte missing", std::string::npos, 0, 0, good.size() - 1},
         {"only the headers", std::string::npos, 0, 0, 54},
@@ -87,8 +87,10 @@ TEST(ImageBmpTest, RefusesDamagedHeadersAndShortData) {
     for (const Case& c : cases) {
         std::string file = good;
         if (c.at != std::string::npos) {
-            if (c.width == 2) testsupport::PutLe16(&file, c.at, static_cast<u16>(c.value));
-            else testsupport::PutLe32(&file, c.at, c.value);
+            if (c.width == 2)
+                testsupport::PutLe16(&file, c.at, static_cast<u16>(c.value));
+            else
+                testsupport::PutLe32(&file, c.at, c.value);
         }
         if (c.keep != std::string::npos) file.resize(c.keep);
         DecodedImage out;
@@ -124,8 +126,8 @@ TEST(ImageBmpTest, RleStreamsNeverWriteOutsideThePicture) {
     const u32 c0 = palette.At(0, 0), c1 = palette.At(2, 0), black = 0xFF000000;
     const u32 expected[12] = {
         black, black, black, black,  // top row: never reached
-        black, black, c0, black,     // middle row
-        c1, c1, c1, c1,              // bottom row
+        black, black, c0,    black,  // middle row
+        c1,    c1,    c1,    c1,     // bottom row
     };
     for (int i = 0; i < 12; ++i) EXPECT_EQ(expected[i], out.pixels[i]) << i;
 

@@ -36,7 +36,7 @@ TEST(ImageDecodeTest, UnknownBytesAreRefusedAndClearTheOutput) {
     const std::string unknown[] = {
         std::string(),
         "GIF89a\x01\x00\x01\x00",
-        std::string(18, '\0'),     // a TGA header of type 0 (no picture)
+        std::string(18, '\0'),  // a TGA header of type 0 (no picture)
         std::string(40, '\xFF'),
     };
     for (const std::string& f : unknown) {

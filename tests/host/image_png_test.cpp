@@ -86,8 +86,8 @@ TEST(ImagePngTest, RefusesDamagedFilesAndLeavesNothingBehind) {
     ASSERT_TRUE(Decode(WithSize(good, 16, 16), &same));  // the size patch itself keeps a file good
     std::string flipped = good;
     flipped[good.size() / 2] ^= 0x55;  // inside the image data: the chunk check fails
-    std::string wide = testsupport::WritePng(testsupport::PatternImage(kMaxImageSide + 1, 1, false),
-                                             PngOptions{PngKind::Rgb});
+    std::string wide =
+        testsupport::WritePng(testsupport::PatternImage(kMaxImageSide + 1, 1, false), PngOptions{PngKind::Rgb});
     struct Case {
         const char* what;
         std::string file;

@@ -27,19 +27,22 @@ TEST(ImageTgaTest, DecodesEveryTypeDepthAndCornerOrder) {
         u32 (*expected)(u32);
     } cases[] = {
         {"32 bits with alpha", {2, 32, 8}, [](u32 c) { return c; }},
-        {"32 bits, no attribute bits: the fourth byte is padding", {2, 32, 0},
-         [](u32 c) { return c | 0xFF000000; }},
+        {"32 bits, no attribute bits: the fourth byte is padding", {2, 32, 0}, [](u32 c) { return c | 0xFF000000; }},
         {"24 bits", {2, 24, 0}, [](u32 c) { return c | 0xFF000000; }},
         {"16 bits with an alpha bit", {2, 16, 1}, [](u32 c) { return As555(c, true); }},
         {"16 bits without attribute bits", {2, 16, 0}, [](u32 c) { return As555(c, false); }},
         {"15 bits", {2, 15, 0}, [](u32 c) { return As555(c, false); }},
         {"mapped, 24-bit entries", {1, 8, 0, 24}, [](u32 c) { return c | 0xFF000000; }},
         {"mapped, 32-bit entries", {1, 8, 8, 32}, [](u32 c) { return c; }},
-        {"grey", {3, 8, 0}, [](u32 c) {
+        {"grey",
+         {3, 8, 0},
+         [](u32 c) {
              u32 v = c >> 16 & 0xFF;
              return 0xFF000000 | v << 16 | v << 8 | v;
          }},
-        {"grey and alpha", {3, 16, 8}, [](u32 c) {
+        {"grey and alpha",
+         {3, 16, 8},
+         [](u32 c) {
              u32 v = c >> 16 & 0xFF;
              return (c & 0xFF000000) | v << 16 | v << 8 | v;
          }},
@@ -84,33 +87,39 @@ TEST(ImageTgaTest, RefusesDamagedFiles) {
         {"header only", raw.substr(0, 18)},
         {"shorter than a header", raw.substr(0, 17)},
         {"colour map cut", mapped.substr(0, 18 + 6)},
-        {"image id past the end", [&] {
+        {"image id past the end",
+         [&] {
              std::string f = raw.substr(0, 18);
              f[0] = static_cast<char>(200);
              return f;
          }()},
-        {"mapped without a colour map", [&] {
+        {"mapped without a colour map",
+         [&] {
              std::string f = mapped;
              f[1] = 0;
              return f;
          }()},
-        {"20 bits per pixel", [&] {
+        {"20 bits per pixel",
+         [&] {
              std::string f = raw;
              f[16] = 20;
              return f;
          }()},
-        {"width 0", [&] {
+        {"width 0",
+         [&] {
              std::string f = raw;
              testsupport::PutLe16(&f, 12, 0);
              return f;
          }()},
-        {"largest size with a packed stream too short to fill it", [&] {
+        {"largest size with a packed stream too short to fill it",
+         [&] {
              std::string f = rle;
              testsupport::PutLe16(&f, 12, 16000);
              testsupport::PutLe16(&f, 14, 16000);
              return f;
          }()},
-        {"unknown image type", [&] {
+        {"unknown image type",
+         [&] {
              std::string f = raw;
              f[2] = 32;
              return f;

@@ -51,11 +51,19 @@ TEST(KeyMapTest, KeysTypeTheirCharacters) {
         bool shift, control;
         int ch;
     } cases[] = {
-        {'A', false, false, 'a'}, {'A', true, false, 'A'},   {'C', false, true, 3},
-        {'1', false, false, '1'}, {'1', true, false, '!'},   {'0', true, false, ')'},
-        {hw::VK_SPACE, false, false, ' '}, {hw::VK_RETURN, false, false, '\r'},
-        {hw::VK_OEM_2, true, false, '?'},  {hw::VK_NUMPAD0 + 4, false, false, '4'},
-        {hw::VK_F1, false, false, 0},      {hw::VK_SHIFT, true, false, 0}, {'1', false, true, 0},
+        {'A', false, false, 'a'},
+        {'A', true, false, 'A'},
+        {'C', false, true, 3},
+        {'1', false, false, '1'},
+        {'1', true, false, '!'},
+        {'0', true, false, ')'},
+        {hw::VK_SPACE, false, false, ' '},
+        {hw::VK_RETURN, false, false, '\r'},
+        {hw::VK_OEM_2, true, false, '?'},
+        {hw::VK_NUMPAD0 + 4, false, false, '4'},
+        {hw::VK_F1, false, false, 0},
+        {hw::VK_SHIFT, true, false, 0},
+        {'1', false, true, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(hw::CharFromVirtualKey(c.vk, c.shift, c.control), c.ch) << c.vk << " " << c.shift << c.control;

@@ -32,8 +32,9 @@ TEST_F(MessageBoxTest, AnswersComeFromTheQueueAndEachBoxIsRecorded) {
     EXPECT_EQ(hw::headless::QueuedAnswers(), 2);
 
     // "[ title ]を終了してもよろしいですか？" / "確認"
-    const char* quit = "[ t ]\x82\xf0\x8f\x49\x97\xb9\x82\xb5\x82\xc4\x82\xe0\x82\xe6\x82\xeb\x82\xb5\x82\xa2\x82\xc5"
-                       "\x82\xb7\x82\xa9\x81\x48";
+    const char* quit =
+        "[ t ]\x82\xf0\x8f\x49\x97\xb9\x82\xb5\x82\xc4\x82\xe0\x82\xe6\x82\xeb\x82\xb5\x82\xa2\x82\xc5"
+        "\x82\xb7\x82\xa9\x81\x48";
     EXPECT_EQ(hw::MessageBox(nullptr, quit, "\x8a\x6d\x94\x46", hw::MB_YESNO | hw::MB_ICONQUESTION), hw::IDNO);
     EXPECT_EQ(hw::MessageBox(nullptr, "second", "ERROR", hw::MB_OK), hw::IDOK);
     EXPECT_EQ(hw::headless::QueuedAnswers(), 0);
@@ -66,8 +67,11 @@ TEST_F(MessageBoxTest, AnUnansweredBoxCallsTheHookAndTakesItsEscapeAnswer) {
         u32 style;
         int answer;
     } cases[] = {
-        {hw::MB_OK, hw::IDOK},          {hw::MB_OKCANCEL, hw::IDCANCEL},     {hw::MB_YESNO, hw::IDNO},
-        {hw::MB_YESNOCANCEL, hw::IDCANCEL}, {hw::MB_RETRYCANCEL, hw::IDCANCEL},
+        {hw::MB_OK, hw::IDOK},
+        {hw::MB_OKCANCEL, hw::IDCANCEL},
+        {hw::MB_YESNO, hw::IDNO},
+        {hw::MB_YESNOCANCEL, hw::IDCANCEL},
+        {hw::MB_RETRYCANCEL, hw::IDCANCEL},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(hw::MessageBox(nullptr, "text", "caption", c.style | hw::MB_DEFBUTTON2), c.answer) << c.style;

@@ -50,8 +50,13 @@ TEST_F(RegistryTest, OpensKeyFileIgnoringCaseAndReadsBothTypes) {
 TEST_F(RegistryTest, MissingOrEscapingKeysDoNotOpen) {
     WriteKey("SOFTWARE/HALVERN/Orvanto.txt", "Dir=sz:/x\n");
     WriteKey("outside.txt", "Dir=sz:/x\n");
-    const char* cases[] = {"SOFTWARE\\HALVERN\\Other", "SOFTWARE\\HALVERN", "SOFTWARE\\HALVERN\\Orvanto\\Sub",
-                           "SOFTWARE\\..\\outside", "SOFTWARE\\HALVERN\\\\Orvanto", "", "."};
+    const char* cases[] = {"SOFTWARE\\HALVERN\\Other",
+                           "SOFTWARE\\HALVERN",
+                           "SOFTWARE\\HALVERN\\Orvanto\\Sub",
+                           "SOFTWARE\\..\\outside",
+                           "SOFTWARE\\HALVERN\\\\Orvanto",
+                           "",
+                           "."};
     for (const char* subkey : cases) {
         RegistryKey key;
         EXPECT_FALSE(key.Open(subkey)) << subkey;
@@ -105,7 +110,9 @@ TEST_F(RegistryTest, StringMustFitWithItsTerminator) {
 TEST_F(RegistryTest, Utf8TextIsHandedOutInShiftJis) {
     RegistryKey key;
     // "ゲーム" in the file, Shift-JIS for the program; a byte-order mark is skipped.
-    const std::string text = "\xEF\xBB\xBF" "Dir=sz:/home/\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0\n";
+    const std::string text =
+        "\xEF\xBB\xBF"
+        "Dir=sz:/home/\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0\n";
     ASSERT_TRUE(key.LoadText(text.data(), text.size()));
     char buf[64];
     ASSERT_TRUE(key.ReadString("Dir", buf, sizeof buf));

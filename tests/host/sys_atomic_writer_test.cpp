@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace host::sys;
 using headless::WriteStep;
@@ -131,8 +131,7 @@ TEST_F(AtomicWriterTest, TemporariesOfAKilledRunAreRemovedByTheNextWrite) {
     ASSERT_EQ(0, mkdir(Native("slot.dat.tmp-folder").c_str(), 0777));
     ASSERT_TRUE(WriteAll("slot.dat", "new", 3));
     EXPECT_EQ("new", Get("slot.dat"));
-    EXPECT_EQ((std::set<std::string>{"slot.dat", "slot.dat.tmpx", "other.dat.tmp-1", "slot.dat.tmp-folder"}),
-              Names());
+    EXPECT_EQ((std::set<std::string>{"slot.dat", "slot.dat.tmpx", "other.dat.tmp-1", "slot.dat.tmp-folder"}), Names());
 }
 
 TEST_F(AtomicWriterTest, LinksAtTheTemporarysNameAreNotFollowed) {

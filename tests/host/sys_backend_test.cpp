@@ -65,8 +65,10 @@ protected:
         if (v) *out = v;
     }
     static void RestoreEnv(const char* name, const std::optional<std::string>& v) {
-        if (v) setenv(name, v->c_str(), 1);
-        else unsetenv(name);
+        if (v)
+            setenv(name, v->c_str(), 1);
+        else
+            unsetenv(name);
     }
     static void WriteKey(const std::string& folder, const char* where) {
         mkdir(folder.c_str(), 0777);

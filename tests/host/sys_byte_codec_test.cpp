@@ -251,8 +251,14 @@ TEST(ByteCodecTest, ReadingATextFieldAlwaysTerminates) {
         {"fills the field, room for the terminator", "abcd", 5, "abcd"},
         {"fills the field and the buffer", "abcd", 4, "abc"},
         {"larger than the buffer", "abcdef", 3, "ab"},
-        {"a character would lose its second byte", "a\x82\xa0" "b", 3, "a"},
-        {"a character fits whole", "a\x82\xa0" "b", 4, "a\x82\xa0"},
+        {"a character would lose its second byte",
+         "a\x82\xa0"
+         "b",
+         3, "a"},
+        {"a character fits whole",
+         "a\x82\xa0"
+         "b",
+         4, "a\x82\xa0"},
         {"a broken lead byte at the end is kept", std::string("ab\x82\0", 4), 4, "ab\x82"},
         {"bytes after the terminator are dropped", std::string("a\0zz", 4), 4, "a"},
     };

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <cstdio>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 using namespace host::sys;
@@ -39,8 +39,8 @@ TEST_F(FileReaderTest, RegionsInsideTheFileOpenAndOthersDoNot) {
         bool opens;
         const char* bytes;
     } cases[] = {
-        {0, 10, true, "0123456789"}, {3, 4, true, "3456"},  {6, 4, true, "6789"},
-        {10, 0, true, ""},           {0, 0, true, ""},      {6, 5, false, ""},
+        {0, 10, true, "0123456789"}, {3, 4, true, "3456"},    {6, 4, true, "6789"},
+        {10, 0, true, ""},           {0, 0, true, ""},        {6, 5, false, ""},
         {11, 0, false, ""},          {1, ~u64(0), false, ""}, {~u64(0), 2, false, ""},
     };
     for (const Case& c : cases) {
@@ -148,20 +148,28 @@ TEST_P(TextLineTest, ReadsAsTheOriginalTextMode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextLineTest,
-    ::testing::Values(
-        TextCase{"crlf", "a\r\nbb\r\n", 64, -1, {"a\n", "bb\n"}},
-        TextCase{"lf_and_last_unterminated", "a\nb", 64, -1, {"a\n", "b"}},
-        TextCase{"lone_cr_kept", "a\rb\r\r\nc\r", 64, -1, {"a\rb\r\n", "c\r"}},
-        TextCase{"ctrl_z_ends_file", "a\r\nb\x1a" "c\r\n", 64, -1, {"a\n", "b"}},
-        TextCase{"ctrl_z_after_cr", "a\r\x1a" "b", 64, -1, {"a\r"}},
-        TextCase{"end_bound", "key=1\r\nnext\r\n", 64, 7, {"key=1\n"}},
-        TextCase{"end_bound_mid_line", "abcdef", 64, 3, {"abc"}},
-        TextCase{"end_bound_between_cr_lf", "ab\r\ncd", 64, 3, {"ab\r"}},
-        TextCase{"long_line_split", "abcdefgh\n", 4, -1, {"abc", "def", "gh\n"}},
-        TextCase{"crlf_at_split_point", "ab\r\ncd", 4, -1, {"ab\n", "cd"}},
-        TextCase{"sjis_bytes_untouched", "\x95\x5c\x83\x5c\r\n", 64, -1, {"\x95\x5c\x83\x5c\n"}},
-        TextCase{"empty", "", 64, -1, {}},
-        TextCase{"size_one_reads_nothing", "abc", 1, -1, {}}),
+    ::testing::Values(TextCase{"crlf", "a\r\nbb\r\n", 64, -1, {"a\n", "bb\n"}},
+                      TextCase{"lf_and_last_unterminated", "a\nb", 64, -1, {"a\n", "b"}},
+                      TextCase{"lone_cr_kept", "a\rb\r\r\nc\r", 64, -1, {"a\rb\r\n", "c\r"}},
+                      TextCase{"ctrl_z_ends_file",
+                               "a\r\nb\x1a"
+                               "c\r\n",
+                               64,
+                               -1,
+                               {"a\n", "b"}},
+                      TextCase{"ctrl_z_after_cr",
+                               "a\r\x1a"
+                               "b",
+                               64,
+                               -1,
+                               {"a\r"}},
+                      TextCase{"end_bound", "key=1\r\nnext\r\n", 64, 7, {"key=1\n"}},
+                      TextCase{"end_bound_mid_line", "abcdef", 64, 3, {"abc"}},
+                      TextCase{"end_bound_between_cr_lf", "ab\r\ncd", 64, 3, {"ab\r"}},
+                      TextCase{"long_line_split", "abcdefgh\n", 4, -1, {"abc", "def", "gh\n"}},
+                      TextCase{"crlf_at_split_point", "ab\r\ncd", 4, -1, {"ab\n", "cd"}},
+                      TextCase{"sjis_bytes_untouched", "\x95\x5c\x83\x5c\r\n", 64, -1, {"\x95\x5c\x83\x5c\n"}},
+                      TextCase{"empty", "", 64, -1, {}}, TextCase{"size_one_reads_nothing", "abc", 1, -1, {}}),
     [](const ::testing::TestParamInfo<TextCase>& p) { return std::string(p.param.name); });
 
 TEST_F(FileReaderTest, TextInsideARegionEndsAtItsEnd) {
@@ -175,7 +183,9 @@ TEST_F(FileReaderTest, TextInsideARegionEndsAtItsEnd) {
     EXPECT_EQ((std::vector<std::string>{"x=1\n", "y=2\n"}), got);
 
     // Lines and plain reads share one position; the end-of-text byte is not passed.
-    Write("b.txt", "ab\r\ncd\x1a" "ef");
+    Write("b.txt",
+          "ab\r\ncd\x1a"
+          "ef");
     ASSERT_TRUE(r.Open("b.txt"));
     ASSERT_NE(nullptr, r.ReadTextLine(buf, sizeof buf));
     EXPECT_EQ(4u, r.Tell());
@@ -184,7 +194,9 @@ TEST_F(FileReaderTest, TextInsideARegionEndsAtItsEnd) {
     EXPECT_EQ(6u, r.Tell());
     EXPECT_EQ(nullptr, r.ReadTextLine(buf, sizeof buf));
     EXPECT_EQ(6u, r.Tell());
-    EXPECT_EQ(std::string("\x1a" "ef"), ReadRest(&r));
+    EXPECT_EQ(std::string("\x1a"
+                          "ef"),
+              ReadRest(&r));
 }
 
 }  // namespace

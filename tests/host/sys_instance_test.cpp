@@ -109,8 +109,10 @@ protected:
         *out = v ? std::string(1, '=') + v : std::string();
     }
     static void Restore(const char* name, const std::string& kept) {
-        if (kept.empty()) unsetenv(name);
-        else setenv(name, kept.c_str() + 1, 1);
+        if (kept.empty())
+            unsetenv(name);
+        else
+            setenv(name, kept.c_str() + 1, 1);
     }
 
     std::string runtime_, tmp_, tmpdir_, folder_;
@@ -119,7 +121,7 @@ protected:
 TEST_F(RealLockFolderTest, WithoutARuntimeFolderTheLockIsInAPrivateFolder) {
     InstanceLock a, b;
     ASSERT_TRUE(a.Acquire(kKey));
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(0, lstat(folder_.c_str(), &st));
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(0700u, st.st_mode & 0777);
@@ -137,7 +139,11 @@ TEST_F(RealLockFolderTest, AFolderOthersCouldReachIsRefusedAndSaidWhy) {
     } cases[] = {
         {"a link in the folder's place", [&] { ASSERT_EQ(0, symlink(elsewhere.c_str(), folder_.c_str())); },
          "is not a folder"},
-        {"a folder open to others", [&] { ASSERT_EQ(0, mkdir(folder_.c_str(), 0777)); chmod(folder_.c_str(), 0777); },
+        {"a folder open to others",
+         [&] {
+             ASSERT_EQ(0, mkdir(folder_.c_str(), 0777));
+             chmod(folder_.c_str(), 0777);
+         },
          "is open to other users"},
         {"a file in the folder's place", [&] { close(open(folder_.c_str(), O_CREAT | O_WRONLY, 0600)); },
          "is not a folder"},

@@ -12,9 +12,9 @@ TEST(SysSjisTest, ConvertsBothWays) {
         const char* utf8;
     } cases[] = {
         {"plain\\path/", "plain\\path/"},
-        {"\x95\x5c", "\xe8\xa1\xa8"},                                // 表
+        {"\x95\x5c", "\xe8\xa1\xa8"},                                          // 表
         {"\x83\x51\x81\x5b\x83\x80", "\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0"},  // ゲーム
-        {"a\xb1z", "a\xef\xbd\xb1z"},                                // half-width ｱ
+        {"a\xb1z", "a\xef\xbd\xb1z"},                                          // half-width ｱ
         {"", ""},
     };
     for (const Case& c : cases) {
@@ -25,9 +25,11 @@ TEST(SysSjisTest, ConvertsBothWays) {
 }
 
 TEST(SysSjisTest, InvalidInputBecomesQuestionMarks) {
-    EXPECT_EQ("a?", SjisToUtf8("a\x95"));        // lead byte cut off at the end
-    EXPECT_EQ("?b", SjisToUtf8("\xa0" "b"));     // not a character of the code page
-    EXPECT_EQ("?x", Utf8ToSjis("\xff" "x"));     // not UTF-8
+    EXPECT_EQ("a?", SjisToUtf8("a\x95"));  // lead byte cut off at the end
+    EXPECT_EQ("?b", SjisToUtf8("\xa0"
+                               "b"));  // not a character of the code page
+    EXPECT_EQ("?x", Utf8ToSjis("\xff"
+                               "x"));                  // not UTF-8
     EXPECT_EQ("?.", Utf8ToSjis("\xf0\x9f\x98\x80."));  // no CP932 form: one mark for the whole character
     EXPECT_EQ("\x95\x5c?", Utf8ToSjis("\xe8\xa1\xa8\xe3\x82"));
 }

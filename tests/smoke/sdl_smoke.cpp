@@ -16,14 +16,14 @@ std::vector<u32> g_frame;
 
 iptr_t SmokeProc(hw::WindowHandle w, u32 message, uptr_t wparam, iptr_t lparam) {
     switch (message) {
-    case hw::WM_CREATE: ++g_created; return 0;
-    case hw::WM_DESTROY: ++g_destroyed; return 0;
-    case hw::WM_PAINT:
-        ++g_paints;
-        hw::PresentLastFrame(w);
-        hw::ValidateWindow(w);
-        return 0;
-    default: return hw::DefWindowProc(w, message, wparam, lparam);
+        case hw::WM_CREATE: ++g_created; return 0;
+        case hw::WM_DESTROY: ++g_destroyed; return 0;
+        case hw::WM_PAINT:
+            ++g_paints;
+            hw::PresentLastFrame(w);
+            hw::ValidateWindow(w);
+            return 0;
+        default: return hw::DefWindowProc(w, message, wparam, lparam);
     }
 }
 
@@ -60,7 +60,8 @@ int main() {
     g_frame.resize(size_t(width) * height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            g_frame[size_t(y) * width + x] = 0xFF000000u | u32(x * 255 / width) << 16 | u32(y * 255 / height) << 8 | 0x40;
+            g_frame[size_t(y) * width + x] =
+                0xFF000000u | u32(x * 255 / width) << 16 | u32(y * 255 / height) << 8 | 0x40;
     hw::PresentFrame(w, g_frame.data(), width, height, width * 4);
 
     u32 start = host::sys::TimeMs();

@@ -35,7 +35,8 @@ std::string BuildBmp(const BmpSpec& spec, const std::string& pixels) {
     out.resize(dataOffset, '\0');
     const u32 rows = spec.rowsWritten < 0 ? absHeight : static_cast<u32>(spec.rowsWritten);
     for (u32 r = 0; r < rows; ++r) {
-        std::string row = pixels.size() > static_cast<size_t>(r) * rowBytes ? pixels.substr(r * rowBytes, rowBytes) : "";
+        std::string row =
+            pixels.size() > static_cast<size_t>(r) * rowBytes ? pixels.substr(r * rowBytes, rowBytes) : "";
         row.resize(padded, '\0');
         out += row;
     }

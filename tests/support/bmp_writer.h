@@ -8,12 +8,12 @@ namespace testsupport {
 
 struct BmpSpec {
     i32 width = 1;
-    i32 height = 1;          // negative: rows stored top row first
+    i32 height = 1;  // negative: rows stored top row first
     u16 bitsPerPixel = 24;
     u32 compression = 0;
-    u32 headerSize = 40;     // the information header's size field (extra bytes are zeros)
+    u32 headerSize = 40;  // the information header's size field (extra bytes are zeros)
     char magic[2] = {'B', 'M'};
-    i32 rowsWritten = -1;    // rows actually written; -1: all of them
+    i32 rowsWritten = -1;  // rows actually written; -1: all of them
 };
 
 // The file: headers, then |height| rows of `pixels` (each width x bpp/8 bytes, in the

@@ -93,8 +93,12 @@ bool GameFolder::SetSystemText(const std::string& text) {
 
 std::string SystemText(const std::string& title, const std::string& brand, const std::string& extraLines) {
     return "[GAMESYSTEM]\r\n"
-           "GAME_TITLE=" + title + "\r\n"
-           "BRAND_NAME=" + brand + "\r\n"
+           "GAME_TITLE=" +
+           title +
+           "\r\n"
+           "BRAND_NAME=" +
+           brand +
+           "\r\n"
            "DEF_WINDOW_WIDTH=800\r\n"
            "DEF_WINDOW_HEIGHT=600\r\n" +
            extraLines + "[END]\r\n";

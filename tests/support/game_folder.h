@@ -37,8 +37,7 @@ public:
     // with every entry added to it so far, in order.
     bool AddPacEntry(const std::string& archive, const std::string& name, const std::string& bytes);
     // Writes a whole archive at once, replacing the entries added to it before.
-    bool WritePac(const std::string& archive, const std::vector<PacItem>& items,
-                  u8 nameLength = kDefaultPacNameLength);
+    bool WritePac(const std::string& archive, const std::vector<PacItem>& items, u8 nameLength = kDefaultPacNameLength);
 
     // The "_system" configuration text, as the entry "_system" of srp.pac.
     bool SetSystemText(const std::string& text);

@@ -284,49 +284,51 @@ Bytes EncodeGrp(const GrpSource& source, u8 compression, const GrpEncodeOptions&
     h.y1 = u16(r.y1);
 
     switch (compression) {
-    case GRP_PLANE_RLE:
-    case GRP_HUFFMAN_RLE: {
-        auto pack = [&](const Bytes& p) {
-            Bytes s = EncodePlaneRle(p);
-            return compression == GRP_PLANE_RLE ? s : EncodeHuffmanBlock(s);
-        };
-        if (options.alpha) parts.alpha = pack(alpha);
-        for (int i = 0; i < 3; ++i) parts.planes[i] = pack(planes[i]);
-        break;
-    }
-    case GRP_RLE_2: {
-        GrpTileTrailer trailer;
-        auto pack = [&](const Bytes& p) { return EncodeRleBlock(ToTileOrder(p, r.w(), r.h(), options.tileSize, &trailer)); };
-        if (options.alpha) parts.alpha = pack(alpha);
-        for (int i = 0; i < 3; ++i) parts.planes[i] = pack(planes[i]);
-        parts.trailer.resize(kGrpTileTrailerSize);
-        WriteGrpTileTrailer(trailer, parts.trailer.data());
-        break;
-    }
-    case GRP_RLE_3: {
-        if (options.alpha) {
-            // Transparent pixels store no colour.
-            Bytes visible[3];
-            for (size_t k = 0; k < alpha.size(); ++k) {
-                if (!alpha[k]) continue;
-                for (int i = 0; i < 3; ++i) visible[i].push_back(planes[i][k]);
-            }
-            parts.alpha = EncodeRleBlock(alpha);
-            for (int i = 0; i < 3; ++i) parts.planes[i] = EncodeRleBlock(visible[i]);
-        } else {
-            for (int i = 0; i < 3; ++i) parts.planes[i] = EncodeRleBlock(planes[i]);
+        case GRP_PLANE_RLE:
+        case GRP_HUFFMAN_RLE: {
+            auto pack = [&](const Bytes& p) {
+                Bytes s = EncodePlaneRle(p);
+                return compression == GRP_PLANE_RLE ? s : EncodeHuffmanBlock(s);
+            };
+            if (options.alpha) parts.alpha = pack(alpha);
+            for (int i = 0; i < 3; ++i) parts.planes[i] = pack(planes[i]);
+            break;
         }
-        break;
-    }
-    case GRP_HUFFMAN_LZ: {
-        auto pack = [&](const Bytes& p) { return EncodeHuffmanBlock(EncodeLzBlock(p, options.lzEscape)); };
-        if (options.alpha) parts.alpha = pack(alpha);
-        for (int i = 0; i < 3; ++i) parts.planes[i] = pack(planes[i]);
-        break;
-    }
-    default:
-        // Any other type byte: the header alone, for tests of what is not a picture.
-        break;
+        case GRP_RLE_2: {
+            GrpTileTrailer trailer;
+            auto pack = [&](const Bytes& p) {
+                return EncodeRleBlock(ToTileOrder(p, r.w(), r.h(), options.tileSize, &trailer));
+            };
+            if (options.alpha) parts.alpha = pack(alpha);
+            for (int i = 0; i < 3; ++i) parts.planes[i] = pack(planes[i]);
+            parts.trailer.resize(kGrpTileTrailerSize);
+            WriteGrpTileTrailer(trailer, parts.trailer.data());
+            break;
+        }
+        case GRP_RLE_3: {
+            if (options.alpha) {
+                // Transparent pixels store no colour.
+                Bytes visible[3];
+                for (size_t k = 0; k < alpha.size(); ++k) {
+                    if (!alpha[k]) continue;
+                    for (int i = 0; i < 3; ++i) visible[i].push_back(planes[i][k]);
+                }
+                parts.alpha = EncodeRleBlock(alpha);
+                for (int i = 0; i < 3; ++i) parts.planes[i] = EncodeRleBlock(visible[i]);
+            } else {
+                for (int i = 0; i < 3; ++i) parts.planes[i] = EncodeRleBlock(planes[i]);
+            }
+            break;
+        }
+        case GRP_HUFFMAN_LZ: {
+            auto pack = [&](const Bytes& p) { return EncodeHuffmanBlock(EncodeLzBlock(p, options.lzEscape)); };
+            if (options.alpha) parts.alpha = pack(alpha);
+            for (int i = 0; i < 3; ++i) parts.planes[i] = pack(planes[i]);
+            break;
+        }
+        default:
+            // Any other type byte: the header alone, for tests of what is not a picture.
+            break;
     }
     return AssembleGrp(parts);
 }

@@ -4,6 +4,8 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+
+// libjpeg's headers need FILE declared first.
 #include <jpeglib.h>
 #include <png.h>
 
@@ -62,8 +64,10 @@ void EncodeRleRow(const u32* idx, u32 width, bool four, std::string* out) {
             AppendByte(out, lit);
             size_t bytes = 0;
             for (u32 i = 0; i < lit; i += four ? 2 : 1, ++bytes) {
-                if (four) AppendByte(out, idx[x + i] << 4 | (i + 1 < lit ? idx[x + i + 1] : 0));
-                else AppendByte(out, idx[x + i]);
+                if (four)
+                    AppendByte(out, idx[x + i] << 4 | (i + 1 < lit ? idx[x + i + 1] : 0));
+                else
+                    AppendByte(out, idx[x + i]);
             }
             if (bytes & 1) AppendByte(out, 0);
             x += lit;
@@ -118,17 +122,35 @@ std::string WriteBmp(const TestImage& image, BmpKind kind, bool topDown) {
     u32 bits = 24, compression = 0, headerSize = 40;
     std::vector<u32> palette, indices;
     switch (kind) {
-    case BmpKind::Rgb24: break;
-    case BmpKind::Rgb32: bits = 32; break;
-    case BmpKind::Rgb16: bits = 16; break;
-    case BmpKind::BitFields565: bits = 16; compression = 3; break;
-    case BmpKind::V5Argb32: bits = 32; compression = 3; headerSize = 124; break;
-    case BmpKind::Palette1: bits = 1; break;
-    case BmpKind::Palette4: bits = 4; break;
-    case BmpKind::Palette8: bits = 8; break;
-    case BmpKind::Rle8: bits = 8; compression = 1; topDown = false; break;
-    case BmpKind::Rle4: bits = 4; compression = 2; topDown = false; break;
-    case BmpKind::Core24: headerSize = 12; topDown = false; break;
+        case BmpKind::Rgb24: break;
+        case BmpKind::Rgb32: bits = 32; break;
+        case BmpKind::Rgb16: bits = 16; break;
+        case BmpKind::BitFields565:
+            bits = 16;
+            compression = 3;
+            break;
+        case BmpKind::V5Argb32:
+            bits = 32;
+            compression = 3;
+            headerSize = 124;
+            break;
+        case BmpKind::Palette1: bits = 1; break;
+        case BmpKind::Palette4: bits = 4; break;
+        case BmpKind::Palette8: bits = 8; break;
+        case BmpKind::Rle8:
+            bits = 8;
+            compression = 1;
+            topDown = false;
+            break;
+        case BmpKind::Rle4:
+            bits = 4;
+            compression = 2;
+            topDown = false;
+            break;
+        case BmpKind::Core24:
+            headerSize = 12;
+            topDown = false;
+            break;
     }
     if (bits <= 8) {
         BuildPalette(image, &palette, &indices);
@@ -178,33 +200,34 @@ std::string WriteBmp(const TestImage& image, BmpKind kind, bool topDown) {
     for (u32 i = 0; i < image.height; ++i) {
         u32 y = topDown ? i : image.height - 1 - i;
         if (compression == 1 || compression == 2) {
-            EncodeRleRow(indices.data() + static_cast<size_t>(y) * image.width, image.width, compression == 2,
-                         &pixels);
+            EncodeRleRow(indices.data() + static_cast<size_t>(y) * image.width, image.width, compression == 2, &pixels);
             continue;
         }
         std::string row;
         for (u32 x = 0; x < image.width; ++x) {
             u32 c = image.At(x, y);
             switch (bits) {
-            case 1:
-            case 4: {
-                size_t bit = static_cast<size_t>(x) * bits;
-                if (row.size() <= bit / 8) row.push_back('\0');
-                u32 idx = indices[static_cast<size_t>(y) * image.width + x];
-                row[bit / 8] = static_cast<char>(static_cast<u8>(row[bit / 8]) | idx << (8 - bits - bit % 8));
-                break;
-            }
-            case 8: AppendByte(&row, indices[static_cast<size_t>(y) * image.width + x]); break;
-            case 16:
-                if (compression == 3) Append16(&row, (R(c) >> 3) << 11 | (G(c) >> 2) << 5 | B(c) >> 3);
-                else Append16(&row, Pack555(c, false));
-                break;
-            case 24:
-                AppendByte(&row, B(c));
-                AppendByte(&row, G(c));
-                AppendByte(&row, R(c));
-                break;
-            case 32: Append32(&row, c); break;
+                case 1:
+                case 4: {
+                    size_t bit = static_cast<size_t>(x) * bits;
+                    if (row.size() <= bit / 8) row.push_back('\0');
+                    u32 idx = indices[static_cast<size_t>(y) * image.width + x];
+                    row[bit / 8] = static_cast<char>(static_cast<u8>(row[bit / 8]) | idx << (8 - bits - bit % 8));
+                    break;
+                }
+                case 8: AppendByte(&row, indices[static_cast<size_t>(y) * image.width + x]); break;
+                case 16:
+                    if (compression == 3)
+                        Append16(&row, (R(c) >> 3) << 11 | (G(c) >> 2) << 5 | B(c) >> 3);
+                    else
+                        Append16(&row, Pack555(c, false));
+                    break;
+                case 24:
+                    AppendByte(&row, B(c));
+                    AppendByte(&row, G(c));
+                    AppendByte(&row, R(c));
+                    break;
+                case 32: Append32(&row, c); break;
             }
         }
         row.resize(stride, '\0');
@@ -246,15 +269,15 @@ std::string WriteTga(const TestImage& image, const TgaOptions& o) {
 
     auto encode = [&](u32 c, u32 bits, std::string* out) {
         switch (bits) {
-        case 8: AppendByte(out, R(c)); break;
-        case 15:
-        case 16: Append16(out, Pack555(c, true)); break;
-        case 24:
-            AppendByte(out, B(c));
-            AppendByte(out, G(c));
-            AppendByte(out, R(c));
-            break;
-        default: Append32(out, c); break;
+            case 8: AppendByte(out, R(c)); break;
+            case 15:
+            case 16: Append16(out, Pack555(c, true)); break;
+            case 24:
+                AppendByte(out, B(c));
+                AppendByte(out, G(c));
+                AppendByte(out, R(c));
+                break;
+            default: Append32(out, c); break;
         }
     };
     for (u32 c : palette) encode(c, o.mapEntryBits, &file);
@@ -266,11 +289,13 @@ std::string WriteTga(const TestImage& image, const TgaOptions& o) {
         for (u32 j = 0; j < image.width; ++j) {
             u32 x = o.rightToLeft ? image.width - 1 - j : j;
             std::string px;
-            if (base == 1) AppendByte(&px, indices[static_cast<size_t>(y) * image.width + x]);
+            if (base == 1)
+                AppendByte(&px, indices[static_cast<size_t>(y) * image.width + x]);
             else if (base == 3 && o.bits == 16) {
                 AppendByte(&px, R(image.At(x, y)));
                 AppendByte(&px, A(image.At(x, y)));
-            } else encode(image.At(x, y), o.bits, &px);
+            } else
+                encode(image.At(x, y), o.bits, &px);
             stored.push_back(px);
         }
     }
@@ -330,7 +355,8 @@ std::string WriteDdsPixels(const TestImage& image, const DdsFormat& f) {
     };
     std::string payload;
     for (u32 c : image.pixels) {
-        u32 word = place(R(c), f.masks[0]) | place(G(c), f.masks[1]) | place(B(c), f.masks[2]) | place(A(c), f.masks[3]);
+        u32 word =
+            place(R(c), f.masks[0]) | place(G(c), f.masks[1]) | place(B(c), f.masks[2]) | place(A(c), f.masks[3]);
         for (u32 i = 0; i < f.bits / 8; ++i) AppendByte(&payload, word >> (8 * i));
     }
     return WriteDds(image.width, image.height, f, payload);
@@ -359,13 +385,19 @@ bool PngWriteAll(PngWriteState* s, const TestImage& image, const PngOptions& o) 
     int colourType = PNG_COLOR_TYPE_RGBA;
     int depth = o.depth;
     switch (o.kind) {
-    case PngKind::Rgba: break;
-    case PngKind::Rgb: colourType = PNG_COLOR_TYPE_RGB; break;
-    case PngKind::Grey: colourType = PNG_COLOR_TYPE_GRAY; break;
-    case PngKind::GreyAlpha: colourType = PNG_COLOR_TYPE_GRAY_ALPHA; break;
-    case PngKind::Palette:
-    case PngKind::PaletteTransparent: colourType = PNG_COLOR_TYPE_PALETTE; depth = 8; break;
-    case PngKind::Grey1: colourType = PNG_COLOR_TYPE_GRAY; depth = 1; break;
+        case PngKind::Rgba: break;
+        case PngKind::Rgb: colourType = PNG_COLOR_TYPE_RGB; break;
+        case PngKind::Grey: colourType = PNG_COLOR_TYPE_GRAY; break;
+        case PngKind::GreyAlpha: colourType = PNG_COLOR_TYPE_GRAY_ALPHA; break;
+        case PngKind::Palette:
+        case PngKind::PaletteTransparent:
+            colourType = PNG_COLOR_TYPE_PALETTE;
+            depth = 8;
+            break;
+        case PngKind::Grey1:
+            colourType = PNG_COLOR_TYPE_GRAY;
+            depth = 1;
+            break;
     }
     png_set_IHDR(s->png, s->info, image.width, image.height, depth, colourType,
                  o.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -374,8 +406,8 @@ bool PngWriteAll(PngWriteState* s, const TestImage& image, const PngOptions& o) 
     if (colourType == PNG_COLOR_TYPE_PALETTE) {
         BuildPalette(image, &colours, &indices);
         for (u32 c : colours) {
-            s->palette.push_back(png_color{static_cast<png_byte>(R(c)), static_cast<png_byte>(G(c)),
-                                           static_cast<png_byte>(B(c))});
+            s->palette.push_back(
+                png_color{static_cast<png_byte>(R(c)), static_cast<png_byte>(G(c)), static_cast<png_byte>(B(c))});
             s->alphas.push_back(static_cast<png_byte>(A(c)));
         }
         png_set_PLTE(s->png, s->info, s->palette.data(), static_cast<int>(s->palette.size()));
@@ -396,16 +428,28 @@ bool PngWriteAll(PngWriteState* s, const TestImage& image, const PngOptions& o) 
         for (u32 x = 0; x < image.width; ++x) {
             u32 c = image.At(x, y);
             switch (o.kind) {
-            case PngKind::Rgba: put(R(c)); put(G(c)); put(B(c)); put(A(c)); break;
-            case PngKind::Rgb: put(R(c)); put(G(c)); put(B(c)); break;
-            case PngKind::Grey: put(R(c)); break;
-            case PngKind::GreyAlpha: put(R(c)); put(A(c)); break;
-            case PngKind::Palette:
-            case PngKind::PaletteTransparent: row.push_back(static_cast<u8>(indices[y * image.width + x])); break;
-            case PngKind::Grey1:
-                if (x % 8 == 0) row.push_back(0);
-                if (R(c) >= 128) row.back() |= static_cast<u8>(0x80 >> (x % 8));
-                break;
+                case PngKind::Rgba:
+                    put(R(c));
+                    put(G(c));
+                    put(B(c));
+                    put(A(c));
+                    break;
+                case PngKind::Rgb:
+                    put(R(c));
+                    put(G(c));
+                    put(B(c));
+                    break;
+                case PngKind::Grey: put(R(c)); break;
+                case PngKind::GreyAlpha:
+                    put(R(c));
+                    put(A(c));
+                    break;
+                case PngKind::Palette:
+                case PngKind::PaletteTransparent: row.push_back(static_cast<u8>(indices[y * image.width + x])); break;
+                case PngKind::Grey1:
+                    if (x % 8 == 0) row.push_back(0);
+                    if (R(c) >= 128) row.back() |= static_cast<u8>(0x80 >> (x % 8));
+                    break;
             }
         }
         s->rows.push_back(row);

@@ -27,25 +27,25 @@ void PutLe32(std::string* file, size_t at, u32 value);
 
 enum class BmpKind {
     Rgb24,
-    Rgb32,          // plain 32 bits: the fourth byte is written as the pixel's alpha
-    Rgb16,          // 5-5-5
-    BitFields565,   // 16 bits with masks after a 40-byte header
-    V5Argb32,       // 124-byte header with an alpha mask
+    Rgb32,         // plain 32 bits: the fourth byte is written as the pixel's alpha
+    Rgb16,         // 5-5-5
+    BitFields565,  // 16 bits with masks after a 40-byte header
+    V5Argb32,      // 124-byte header with an alpha mask
     Palette1,
     Palette4,
     Palette8,
     Rle8,
     Rle4,
-    Core24,         // 12-byte OS/2 header
+    Core24,  // 12-byte OS/2 header
 };
 // `topDown` stores rows top row first (a negative height).
 std::string WriteBmp(const TestImage& image, BmpKind kind, bool topDown = false);
 
 struct TgaOptions {
-    u8 type = 2;             // 1 colour-mapped, 2 true-colour, 3 grey; +8 run-length packed
-    u8 bits = 32;            // pixel bits (8 for mapped and grey; 16 grey = grey + alpha)
-    u8 attributeBits = 8;    // low four bits of the descriptor
-    u8 mapEntryBits = 24;    // colour-map entry size for type 1
+    u8 type = 2;           // 1 colour-mapped, 2 true-colour, 3 grey; +8 run-length packed
+    u8 bits = 32;          // pixel bits (8 for mapped and grey; 16 grey = grey + alpha)
+    u8 attributeBits = 8;  // low four bits of the descriptor
+    u8 mapEntryBits = 24;  // colour-map entry size for type 1
     bool topDown = false;
     bool rightToLeft = false;
     u8 idLength = 0;
@@ -70,7 +70,7 @@ constexpr u32 DdsFourCc(const char (&s)[5]) {
 enum class PngKind { Rgba, Rgb, Grey, GreyAlpha, Palette, PaletteTransparent, Grey1 };
 struct PngOptions {
     PngKind kind = PngKind::Rgba;
-    int depth = 8;           // 16 allowed for the direct colour kinds
+    int depth = 8;  // 16 allowed for the direct colour kinds
     bool interlace = false;
 };
 // Through libpng; palette kinds need a picture of at most 256 colours.

@@ -13,9 +13,7 @@ void PutU32(std::string* s, u32 v) {
 
 }  // namespace
 
-u32 PacDataBase(size_t itemCount, u8 nameLength) {
-    return static_cast<u32>(7 + itemCount * (nameLength + 8u));
-}
+u32 PacDataBase(size_t itemCount, u8 nameLength) { return static_cast<u32>(7 + itemCount * (nameLength + 8u)); }
 
 std::string BuildPac(const std::vector<PacItem>& items, u8 nameLength) {
     std::string out;

@@ -17,8 +17,8 @@ struct GroupName {
     const char* name;
     u16 group;
 };
-constexpr GroupName kGroups[] = {{"text", 0x00},   {"flow", 0x10},   {"graphics", 0x20},
-                                 {"sound", 0x30},  {"screen", 0x40}, {"system", 0x50}};
+constexpr GroupName kGroups[] = {{"text", 0x00},  {"flow", 0x10},   {"graphics", 0x20},
+                                 {"sound", 0x30}, {"screen", 0x40}, {"system", 0x50}};
 
 void PutLe(std::vector<u8>* out, u64 v, int bytes) {
     for (int i = 0; i < bytes; ++i) out->push_back(static_cast<u8>(v >> (8 * i)));
@@ -106,26 +106,24 @@ bool ParseString(const std::string& word, std::string* out, std::string* error) 
         }
         c = word[++i];
         switch (c) {
-        case 'n': *out += '\n'; break;
-        case 'r': *out += '\r'; break;
-        case 't': *out += '\t'; break;
-        case '0': *out += '\0'; break;
-        case '"': *out += '"'; break;
-        case '\\': *out += '\\'; break;
-        case 'x': {
-            const int hi = i + 1 < word.size() - 1 ? HexDigit(word[i + 1]) : -1;
-            const int lo = i + 2 < word.size() - 1 ? HexDigit(word[i + 2]) : -1;
-            if (hi < 0 || lo < 0) {
-                *error = "\\x needs two hex digits";
-                return false;
+            case 'n': *out += '\n'; break;
+            case 'r': *out += '\r'; break;
+            case 't': *out += '\t'; break;
+            case '0': *out += '\0'; break;
+            case '"': *out += '"'; break;
+            case '\\': *out += '\\'; break;
+            case 'x': {
+                const int hi = i + 1 < word.size() - 1 ? HexDigit(word[i + 1]) : -1;
+                const int lo = i + 2 < word.size() - 1 ? HexDigit(word[i + 2]) : -1;
+                if (hi < 0 || lo < 0) {
+                    *error = "\\x needs two hex digits";
+                    return false;
+                }
+                *out += static_cast<char>(hi * 16 + lo);
+                i += 2;
+                break;
             }
-            *out += static_cast<char>(hi * 16 + lo);
-            i += 2;
-            break;
-        }
-        default:
-            *error = std::string("unknown escape \\") + c;
-            return false;
+            default: *error = std::string("unknown escape \\") + c; return false;
         }
     }
     return true;
@@ -172,8 +170,8 @@ bool ParseArgument(const std::string& word, std::vector<u8>* args, std::string* 
         i64 lo, hi;
     };
     static const IntType kInts[] = {
-        {"u8", 1, 0, 0xFF},          {"u16", 2, 0, 0xFFFF},          {"u32", 4, 0, 0xFFFFFFFFll},
-        {"i8", 1, -128, 127},        {"i16", 2, -32768, 32767},      {"i32", 4, -2147483648ll, 2147483647ll},
+        {"u8", 1, 0, 0xFF},   {"u16", 2, 0, 0xFFFF},     {"u32", 4, 0, 0xFFFFFFFFll},
+        {"i8", 1, -128, 127}, {"i16", 2, -32768, 32767}, {"i32", 4, -2147483648ll, 2147483647ll},
     };
     for (const IntType& t : kInts) {
         if (type != t.name) continue;

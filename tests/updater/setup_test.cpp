@@ -99,7 +99,9 @@ TEST_F(SetupTest, GameDiscIsFoundByItsLabelAndExecutable) {
         std::string want;
     } cases[] = {
         {"matching disc", {{'e', kDriveCdrom, "ORVANTO", discWithGame}}, "e:"},
-        {"first disc lacks the game", {{'d', kDriveCdrom, "ORVANTO", discWithout}, {'f', kDriveCdrom, "ORVANTO", discWithGame}}, "f:"},
+        {"first disc lacks the game",
+         {{'d', kDriveCdrom, "ORVANTO", discWithout}, {'f', kDriveCdrom, "ORVANTO", discWithGame}},
+         "f:"},
         {"label differs in case", {{'d', kDriveCdrom, "Orvanto", discWithGame}}, programFolder_},
         {"not a CD-ROM", {{'d', kDriveFixed, "ORVANTO", disk}}, programFolder_},
         {"disc without the game", {{'d', kDriveCdrom, "ORVANTO", discWithout}}, programFolder_},

@@ -2,10 +2,10 @@
 
 #include "host/sys/sjis.h"
 
+#include <fontconfig/fontconfig.h>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fontconfig/fontconfig.h>
 
 namespace host::font {
 namespace {

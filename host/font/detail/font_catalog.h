@@ -11,8 +11,8 @@ namespace host::font {
 
 struct FontFile {
     std::string path;
-    int index = 0;        // face inside a collection
-    int weight = 400;     // the file's own weight, in font-description units
+    int index = 0;     // face inside a collection
+    int weight = 400;  // the file's own weight, in font-description units
 };
 
 // The best outline font for a Shift-JIS face name; null or empty names get the

@@ -37,8 +37,7 @@ FontFace::FontFace(FT_Face face, const FontDesc& desc, int fileWeight) : face_(f
     // whatever the face's proportions.
     const double cell = Clamp(desc.height == 0 ? kDefaultCellHeight : std::abs(static_cast<double>(desc.height)));
     const double emY = Clamp(desc.height >= 0 ? cell * upem / (ascentUnits + descentUnits) : cell);
-    const double avgUnits =
-        os2 && os2->version != 0xFFFF && os2->xAvgCharWidth > 0 ? os2->xAvgCharWidth : upem / 2;
+    const double avgUnits = os2 && os2->version != 0xFFFF && os2->xAvgCharWidth > 0 ? os2->xAvgCharWidth : upem / 2;
     const double emX = desc.width != 0 ? Clamp(std::abs(static_cast<double>(desc.width)) * upem / avgUnits) : emY;
 
     if (FT_New_Size(face, &size_) != 0) {

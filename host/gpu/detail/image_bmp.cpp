@@ -44,7 +44,7 @@ bool ReadLayout(const u8* data, size_t size, BmpLayout* L) {
     if (size - kFileHeaderSize < headerSize) return false;
 
     // Longer headers hold the bit-field masks themselves (alpha from 56 bytes on).
-    const u32 masksInHeader = core                                   ? 0
+    const u32 masksInHeader = core                                 ? 0
                               : headerSize >= kInfoHeaderSize + 16 ? 4
                               : headerSize >= kInfoHeaderSize + 12 ? 3
                                                                    : 0;
@@ -75,20 +75,22 @@ bool ReadLayout(const u8* data, size_t size, BmpLayout* L) {
     L->height = static_cast<u32>(height);
 
     switch (L->bits) {
-    case 1: case 4: case 8:
-        if (L->compression == kRle8 && L->bits != 8) return false;
-        if (L->compression == kRle4 && L->bits != 4) return false;
-        if (L->compression != kRgb && L->compression != kRle8 && L->compression != kRle4) return false;
-        break;
-    case 16: case 32:
-        if (L->compression != kRgb && L->compression != kBitFields && L->compression != kAlphaBitFields)
-            return false;
-        break;
-    case 24:
-        if (L->compression != kRgb) return false;
-        break;
-    default:
-        return false;
+        case 1:
+        case 4:
+        case 8:
+            if (L->compression == kRle8 && L->bits != 8) return false;
+            if (L->compression == kRle4 && L->bits != 4) return false;
+            if (L->compression != kRgb && L->compression != kRle8 && L->compression != kRle4) return false;
+            break;
+        case 16:
+        case 32:
+            if (L->compression != kRgb && L->compression != kBitFields && L->compression != kAlphaBitFields)
+                return false;
+            break;
+        case 24:
+            if (L->compression != kRgb) return false;
+            break;
+        default: return false;
     }
     // Compressed pictures are stored bottom-up only.
     if (L->topDown && (L->compression == kRle8 || L->compression == kRle4)) return false;
@@ -135,9 +137,7 @@ bool ReadLayout(const u8* data, size_t size, BmpLayout* L) {
     return L->pixelOffset <= size;
 }
 
-u32 PaletteColour(const BmpLayout& L, u32 index) {
-    return index < L.paletteCount ? L.palette[index] : kOpaqueBlack;
-}
+u32 PaletteColour(const BmpLayout& L, u32 index) { return index < L.paletteCount ? L.palette[index] : kOpaqueBlack; }
 
 u32 OutputRow(const BmpLayout& L, u32 fileRow) { return L.topDown ? fileRow : L.height - 1 - fileRow; }
 
@@ -151,22 +151,22 @@ bool DecodeRows(const u8* data, size_t size, const BmpLayout& L, DecodedImage* o
         u32* dst = out->pixels.data() + static_cast<size_t>(OutputRow(L, y)) * L.width;
         for (u32 x = 0; x < L.width; ++x) {
             switch (L.bits) {
-            case 1: dst[x] = PaletteColour(L, (row[x >> 3] >> (7 - (x & 7))) & 1); break;
-            case 4: dst[x] = PaletteColour(L, (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF); break;
-            case 8: dst[x] = PaletteColour(L, row[x]); break;
-            case 24: dst[x] = image::Pack(0xFF, row[3 * x + 2], row[3 * x + 1], row[3 * x]); break;
-            case 16:
-            case 32: {
-                u32 word = L.bits == 16 ? words.U16() : words.U32();
-                if (L.compression == kRgb && L.bits == 32) {
-                    // The fourth byte is reserved in plain 32-bit pictures.
-                    dst[x] = 0xFF000000 | (word & 0x00FFFFFF);
-                } else {
-                    u32 alpha = L.a.present() ? L.a.Extract(word) : 0xFF;
-                    dst[x] = image::Pack(alpha, L.r.Extract(word), L.g.Extract(word), L.b.Extract(word));
+                case 1: dst[x] = PaletteColour(L, (row[x >> 3] >> (7 - (x & 7))) & 1); break;
+                case 4: dst[x] = PaletteColour(L, (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF); break;
+                case 8: dst[x] = PaletteColour(L, row[x]); break;
+                case 24: dst[x] = image::Pack(0xFF, row[3 * x + 2], row[3 * x + 1], row[3 * x]); break;
+                case 16:
+                case 32: {
+                    u32 word = L.bits == 16 ? words.U16() : words.U32();
+                    if (L.compression == kRgb && L.bits == 32) {
+                        // The fourth byte is reserved in plain 32-bit pictures.
+                        dst[x] = 0xFF000000 | (word & 0x00FFFFFF);
+                    } else {
+                        u32 alpha = L.a.present() ? L.a.Extract(word) : 0xFF;
+                        dst[x] = image::Pack(alpha, L.r.Extract(word), L.g.Extract(word), L.b.Extract(word));
+                    }
+                    break;
                 }
-                break;
-            }
             }
         }
     }
@@ -228,7 +228,7 @@ bool DecodeBmp(const u8* data, size_t size, DecodedImage* out) {
     BmpLayout layout;
     if (!ReadLayout(data, size, &layout)) return false;
     bool ok = layout.compression == kRle8 || layout.compression == kRle4 ? DecodeRle(data, size, layout, out)
-                                                                          : DecodeRows(data, size, layout, out);
+                                                                         : DecodeRows(data, size, layout, out);
     if (!ok) image::ClearImage(out);
     return ok;
 }

@@ -141,8 +141,8 @@ bool DecodeBlocks(const u8* data, size_t size, u32 width, u32 height, BlockForma
     return true;
 }
 
-bool DecodeMasked(const u8* data, size_t size, u32 width, u32 height, u32 flags, u32 bitCount,
-                  const u32 masks[4], DecodedImage* out) {
+bool DecodeMasked(const u8* data, size_t size, u32 width, u32 height, u32 flags, u32 bitCount, const u32 masks[4],
+                  DecodedImage* out) {
     if (bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32) return false;
     const u32 bytes = bitCount / 8;
     const size_t pitch = static_cast<size_t>(width) * bytes;

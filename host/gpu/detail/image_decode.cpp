@@ -19,12 +19,12 @@ ImageFormat SniffImageFormat(const u8* data, size_t size) {
 
 bool DecodeImageFile(const u8* data, size_t size, DecodedImage* out) {
     switch (SniffImageFormat(data, size)) {
-    case ImageFormat::Bmp: return DecodeBmp(data, size, out);
-    case ImageFormat::Tga: return DecodeTga(data, size, out);
-    case ImageFormat::Dds: return DecodeDds(data, size, out);
-    case ImageFormat::Png: return DecodePng(data, size, out);
-    case ImageFormat::Jpeg: return DecodeJpeg(data, size, out);
-    case ImageFormat::Unknown: break;
+        case ImageFormat::Bmp: return DecodeBmp(data, size, out);
+        case ImageFormat::Tga: return DecodeTga(data, size, out);
+        case ImageFormat::Dds: return DecodeDds(data, size, out);
+        case ImageFormat::Png: return DecodePng(data, size, out);
+        case ImageFormat::Jpeg: return DecodeJpeg(data, size, out);
+        case ImageFormat::Unknown: break;
     }
     if (out) image::ClearImage(out);
     return false;

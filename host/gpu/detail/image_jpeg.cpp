@@ -7,8 +7,10 @@
 
 #include <csetjmp>
 #include <cstdio>
-#include <jpeglib.h>
+
+// libjpeg's headers need FILE declared first.
 #include <jerror.h>
+#include <jpeglib.h>
 
 namespace host::gpu {
 namespace {
@@ -63,8 +65,7 @@ bool ReadJpeg(JpegReadState* s, const u8* data, size_t size, DecodedImage* out) 
     s->info.mem->max_memory_to_use = kMaxDecoderMemory;
     jpeg_start_decompress(&s->info);
     const u32 width = s->info.output_width, height = s->info.output_height;
-    if (width != s->info.image_width || height != s->info.image_height || s->info.output_components != 3)
-        return false;
+    if (width != s->info.image_width || height != s->info.image_height || s->info.output_components != 3) return false;
     if (!image::AllocateImage(out, width, height, 0xFF000000)) return false;
     s->row.resize(static_cast<size_t>(width) * 3);
     while (s->info.output_scanline < height) {

@@ -5,10 +5,10 @@
 #include "host/gpu/detail/image_decode.h"
 #include "host/gpu/detail/image_pixels.h"
 
+#include <png.h>
 #include <algorithm>
 #include <bit>
 #include <csetjmp>
-#include <png.h>
 
 namespace host::gpu {
 namespace {
@@ -67,8 +67,10 @@ bool ReadPng(PngReadState* s, DecodedImage* out) {
         png_set_bgr(s->png);
         if (!alpha) png_set_filler(s->png, 0xFF, PNG_FILLER_AFTER);
     } else {
-        if (!alpha) png_set_filler(s->png, 0xFF, PNG_FILLER_BEFORE);
-        else png_set_swap_alpha(s->png);
+        if (!alpha)
+            png_set_filler(s->png, 0xFF, PNG_FILLER_BEFORE);
+        else
+            png_set_swap_alpha(s->png);
     }
     png_set_interlace_handling(s->png);
     png_read_update_info(s->png, s->info);

@@ -51,31 +51,28 @@ bool HeaderIsValid(const TgaHeader& h) {
     if (h.mapType > 1 || h.width == 0 || h.height == 0) return false;
     if (h.mapType == 1 && (!ValidEntryBits(h.mapEntryBits) || h.mapLength == 0)) return false;
     switch (h.type) {
-    case kMapped: case kRleMapped:
-        return h.mapType == 1 && (h.bits == 8 || h.bits == 16);
-    case kTrueColour: case kRleTrueColour:
-        return ValidEntryBits(h.bits);
-    case kGrey: case kRleGrey:
-        return h.bits == 8 || h.bits == 16;
-    default:
-        return false;
+        case kMapped:
+        case kRleMapped: return h.mapType == 1 && (h.bits == 8 || h.bits == 16);
+        case kTrueColour:
+        case kRleTrueColour: return ValidEntryBits(h.bits);
+        case kGrey:
+        case kRleGrey: return h.bits == 8 || h.bits == 16;
+        default: return false;
     }
 }
 
 // One stored pixel (true-colour or colour-map entry) of `bits` bits.
 u32 ColourOf(const u8* p, u32 bits, bool alpha) {
     switch (bits) {
-    case 15:
-    case 16: {
-        u32 w = Word16(p);
-        image::MaskChannel r(0x7C00), g(0x03E0), b(0x001F);
-        u32 a = alpha && bits == 16 ? ((w & 0x8000) ? 0xFF : 0) : 0xFF;
-        return image::Pack(a, r.Extract(w), g.Extract(w), b.Extract(w));
-    }
-    case 24:
-        return image::Pack(0xFF, p[2], p[1], p[0]);
-    default:
-        return image::Pack(alpha ? p[3] : 0xFF, p[2], p[1], p[0]);
+        case 15:
+        case 16: {
+            u32 w = Word16(p);
+            image::MaskChannel r(0x7C00), g(0x03E0), b(0x001F);
+            u32 a = alpha && bits == 16 ? ((w & 0x8000) ? 0xFF : 0) : 0xFF;
+            return image::Pack(a, r.Extract(w), g.Extract(w), b.Extract(w));
+        }
+        case 24: return image::Pack(0xFF, p[2], p[1], p[0]);
+        default: return image::Pack(alpha ? p[3] : 0xFF, p[2], p[1], p[0]);
     }
 }
 
@@ -98,12 +95,11 @@ public:
     u32 bytes() const { return bytes_; }
     u32 Read(const u8* p) const {
         switch (h_.type) {
-        case kMapped: case kRleMapped:
-            return palette_.At(h_.bits == 8 ? p[0] : Word16(p));
-        case kGrey: case kRleGrey:
-            return image::Pack(h_.bits == 16 ? p[1] : 0xFF, p[0], p[0], p[0]);
-        default:
-            return ColourOf(p, h_.bits, alpha_);
+            case kMapped:
+            case kRleMapped: return palette_.At(h_.bits == 8 ? p[0] : Word16(p));
+            case kGrey:
+            case kRleGrey: return image::Pack(h_.bits == 16 ? p[1] : 0xFF, p[0], p[0], p[0]);
+            default: return ColourOf(p, h_.bits, alpha_);
         }
     }
 

@@ -81,10 +81,22 @@ void UnpackDiffuse(u32 c, float out[4]) {
 
 void BlendConstants(Blend b, float* k0, float* k1) {
     switch (b) {
-    case Blend::Zero: *k0 = 0; *k1 = 0; return;
-    case Blend::One: *k0 = 1; *k1 = 0; return;
-    case Blend::SrcAlpha: *k0 = 0; *k1 = 1; return;
-    case Blend::InvSrcAlpha: *k0 = 1; *k1 = -1; return;
+        case Blend::Zero:
+            *k0 = 0;
+            *k1 = 0;
+            return;
+        case Blend::One:
+            *k0 = 1;
+            *k1 = 0;
+            return;
+        case Blend::SrcAlpha:
+            *k0 = 0;
+            *k1 = 1;
+            return;
+        case Blend::InvSrcAlpha:
+            *k0 = 1;
+            *k1 = -1;
+            return;
     }
     *k0 = 1;
     *k1 = 0;
@@ -227,8 +239,7 @@ bool FillOutside(const TargetView& t, i32 x0, i32 x1, i32 y0, i32 y1, u32* value
     return true;
 }
 
-void FillCopy(const TargetView& t, const TexelSource& tex, i32 x0, i32 x1, i32 y0, i32 y1, i32 ox, i32 oy,
-              u32 orMask) {
+void FillCopy(const TargetView& t, const TexelSource& tex, i32 x0, i32 x1, i32 y0, i32 y1, i32 ox, i32 oy, u32 orMask) {
     for (i32 y = y0; y < y1; ++y) {
         u32* d = reinterpret_cast<u32*>(t.bits + size_t(y) * size_t(t.pitch)) + x0;
         const u32* s = tex.texels + iptr_t(y + oy) * tex.pitch + (x0 + ox);
@@ -260,8 +271,8 @@ bool TryAxisAligned(const TargetView& t, const DrawState& st, const TexelSource&
     double dvdy = (r.vb - r.va) / (r.yb - r.ya);
     bool blend = st.blend;
     double ox = r.ua - r.xa, oy = r.va - r.ya;
-    bool unscaled = dudx == 1.0 && dvdy == 1.0 && IsWhole(ox) && IsWhole(oy) && x0 + ox >= 0 &&
-                    x1 + ox <= tex.width && y0 + oy >= 0 && y1 + oy <= tex.height;
+    bool unscaled = dudx == 1.0 && dvdy == 1.0 && IsWhole(ox) && IsWhole(oy) && x0 + ox >= 0 && x1 + ox <= tex.width &&
+                    y0 + oy >= 0 && y1 + oy <= tex.height;
     if (unscaled) {
         ShadeConsts cf = c;
         cf.fill = FillOutside(t, x0, x1, y0, y1, &cf.fillValue);
@@ -273,9 +284,8 @@ bool TryAxisAligned(const TargetView& t, const DrawState& st, const TexelSource&
         if (white && alpha == 255 && (!blend || (normal && tex.alphaOr))) {
             // Every pixel inside is overwritten: the fill there is not needed.
             t_lastPath = PathTaken::Copy;
-            ForRows(y0, y1, area, [&](i32 ya, i32 yb) {
-                FillCopy(t, tex, x0, x1, ya, yb, ix, iy, tex.alphaOr | c.dstAlphaOr);
-            });
+            ForRows(y0, y1, area,
+                    [&](i32 ya, i32 yb) { FillCopy(t, tex, x0, x1, ya, yb, ix, iy, tex.alphaOr | c.dstAlphaOr); });
             return true;
         }
         if (white && blend && normal) {
@@ -290,8 +300,8 @@ bool TryAxisAligned(const TargetView& t, const DrawState& st, const TexelSource&
         t_lastPath = PathTaken::Unscaled;
         ForRows(y0, y1, area, [&](i32 ya, i32 yb) {
             for (i32 y = ya; y < yb; ++y) {
-                k.unscaled[blend](tex.texels + iptr_t(y + iy) * tex.pitch + (x0 + ix), tex.alphaOr, cf,
-                                  Row(t, y, x0), x1 - x0);
+                k.unscaled[blend](tex.texels + iptr_t(y + iy) * tex.pitch + (x0 + ix), tex.alphaOr, cf, Row(t, y, x0),
+                                  x1 - x0);
             }
         });
         return true;
@@ -517,8 +527,8 @@ void SetOptions(const Options& options) { g_options = options; }
 Options GetOptions() { return g_options; }
 PathTaken LastPath() { return t_lastPath; }
 
-void DrawPolygon(const TargetView& target, const DrawState& state, const ViewportMap& viewport, Space space,
-                 Cull cull, const Vertex* vertices, int count) {
+void DrawPolygon(const TargetView& target, const DrawState& state, const ViewportMap& viewport, Space space, Cull cull,
+                 const Vertex* vertices, int count) {
     t_lastPath = PathTaken::None;
     if (!target.bits || count < 3 || count > kMaxPolygonVertices) return;
     DrawState st = state;

@@ -72,8 +72,8 @@ constexpr int kMaxPolygonVertices = 8;
 // Draws a convex polygon of up to kMaxPolygonVertices vertices. Pixel space is
 // clipped only to w > 0 and to a guard band; clip space also to 0 <= z <= w.
 // Culling looks at the winding on screen: clockwise (y down) is the front.
-void DrawPolygon(const TargetView& target, const DrawState& state, const ViewportMap& viewport, Space space,
-                 Cull cull, const Vertex* vertices, int count);
+void DrawPolygon(const TargetView& target, const DrawState& state, const ViewportMap& viewport, Space space, Cull cull,
+                 const Vertex* vertices, int count);
 
 // For tests: the fast paths can be switched off to compare them with the
 // general path, and a lower SIMD level chosen. Not for use while drawing on

@@ -22,10 +22,10 @@ struct Ch {
 
 ORVANTO_AVX2 inline Ch Unpack(__m256i v) {
     // Green and red moved to the low byte of each pixel by byte shuffles.
-    const __m256i green = _mm256_setr_epi8(1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1,
-                                           1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1);
-    const __m256i red = _mm256_setr_epi8(2, -1, -1, -1, 6, -1, -1, -1, 10, -1, -1, -1, 14, -1, -1, -1,
-                                         2, -1, -1, -1, 6, -1, -1, -1, 10, -1, -1, -1, 14, -1, -1, -1);
+    const __m256i green = _mm256_setr_epi8(1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1, 1, -1, -1, -1,
+                                           5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1);
+    const __m256i red = _mm256_setr_epi8(2, -1, -1, -1, 6, -1, -1, -1, 10, -1, -1, -1, 14, -1, -1, -1, 2, -1, -1, -1, 6,
+                                         -1, -1, -1, 10, -1, -1, -1, 14, -1, -1, -1);
     Ch r;
     r.c[0] = _mm256_cvtepi32_ps(_mm256_and_si256(v, _mm256_set1_epi32(0xFF)));
     r.c[1] = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(v, green));
@@ -53,7 +53,7 @@ struct VecConsts {
     // Source-alpha blending at a diffuse alpha of exactly 1.0: an opaque
     // source weighs 1 and the target 0, exactly, so the target need not be read.
     bool opaqueOverwrites;
-    bool filled;  // the target is fill, held back, never read
+    bool filled;            // the target is fill, held back, never read
     __m256i fill, fillOut;  // fillOut with the target's alpha forced
 };
 
@@ -158,8 +158,8 @@ ORVANTO_AVX2 inline __m256i Load(const u32* p) { return _mm256_loadu_si256(reint
 // texels loaded once and picked per lane. Without perspective the texel
 // coordinates grow or shrink steadily along the lanes, so the first and last
 // lanes bound them.
-ORVANTO_AVX2 inline bool Window(const TexelSource& tex, __m256i iu, __m256i iv, __m256i aor, __m256i* p00,
-                                __m256i* p01, __m256i* p10, __m256i* p11) {
+ORVANTO_AVX2 inline bool Window(const TexelSource& tex, __m256i iu, __m256i iv, __m256i aor, __m256i* p00, __m256i* p01,
+                                __m256i* p10, __m256i* p11) {
     const int u0 = _mm256_cvtsi256_si32(iu), u7 = _mm256_extract_epi32(iu, 7);
     const int v0 = _mm256_cvtsi256_si32(iv), v7 = _mm256_extract_epi32(iv, 7);
     const int ulo = u0 < u7 ? u0 : u7, uhi = u0 < u7 ? u7 : u0;
@@ -229,8 +229,7 @@ ORVANTO_AVX2 inline void ForGroups(u32* dst, int count, Body body) {
 }
 
 template <bool Persp, bool Linear, bool Blend>
-ORVANTO_AVX2 void SpanAvx2(const TexelSource& tex, const ShadeConsts& c, const SpanCoords& s, u32* dst,
-                           int count) {
+ORVANTO_AVX2 void SpanAvx2(const TexelSource& tex, const ShadeConsts& c, const SpanCoords& s, u32* dst, int count) {
     VecConsts k;
     MakeConsts(c, &k);
     const __m256 u0 = _mm256_set1_ps(s.u0), v0 = _mm256_set1_ps(s.v0), q0 = _mm256_set1_ps(s.q0);
@@ -283,7 +282,8 @@ ORVANTO_AVX2 void SpanAvx2(const TexelSource& tex, const ShadeConsts& c, const S
                 p10 = Gather(tex.texels, _mm256_add_epi32(r1, x0), aor);
                 p11 = Gather(tex.texels, _mm256_add_epi32(r1, x1), aor);
             }
-            if (Blend && k.clearKeepsTarget && AllClear(_mm256_or_si256(_mm256_or_si256(p00, p01), _mm256_or_si256(p10, p11)))) {
+            if (Blend && k.clearKeepsTarget &&
+                AllClear(_mm256_or_si256(_mm256_or_si256(p00, p01), _mm256_or_si256(p10, p11)))) {
                 Keep(d, k);
                 return;
             }
@@ -335,8 +335,10 @@ ORVANTO_AVX2 void SeparableAvx2(const TexelSource& tex, const ShadeConsts& c, co
             x1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(b));
             fx = _mm256_load_ps(f);
         }
-        __m256i p00 = Gather(r0, x0, aor), p01 = Gather(r0, x1, aor), p10 = Gather(r1, x0, aor), p11 = Gather(r1, x1, aor);
-        if (Blend && k.clearKeepsTarget && AllClear(_mm256_or_si256(_mm256_or_si256(p00, p01), _mm256_or_si256(p10, p11)))) {
+        __m256i p00 = Gather(r0, x0, aor), p01 = Gather(r0, x1, aor), p10 = Gather(r1, x0, aor),
+                p11 = Gather(r1, x1, aor);
+        if (Blend && k.clearKeepsTarget &&
+            AllClear(_mm256_or_si256(_mm256_or_si256(p00, p01), _mm256_or_si256(p10, p11)))) {
             Keep(d, k);
             return;
         }
@@ -373,8 +375,8 @@ ORVANTO_AVX2 inline __m256i Div255x16(__m256i x) {
     return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
 }
 
-ORVANTO_AVX2 void BlendRowAvx2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr, u32 alpha, u32* dst0,
-                               iptr_t dstPitch, int count, int rows, u32 dstAlphaOr, const u32* fill) {
+ORVANTO_AVX2 void BlendRowAvx2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr, u32 alpha, u32* dst0, iptr_t dstPitch,
+                               int count, int rows, u32 dstAlphaOr, const u32* fill) {
     // Under a held-back fill the target is that colour, never read, and
     // clear texels write it.
     const bool filled = fill != nullptr;
@@ -386,8 +388,8 @@ ORVANTO_AVX2 void BlendRowAvx2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr,
     const __m256i amask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     const __m256i c255 = _mm256_set1_epi16(255);
     // Moves each pixel's alpha word to all four of its words.
-    const __m256i spread = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15,
-                                            6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+    const __m256i spread = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6, 7, 6,
+                                            7, 14, 15, 14, 15, 14, 15, 14, 15);
     const __m256i fade = _mm256_set1_epi32(static_cast<int>(alpha));
     const bool faded = alpha != 255;
     // A fade of a texture without alpha: every pixel's a is the same, so
@@ -459,10 +461,10 @@ ORVANTO_AVX2 void BlendRowAvx2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr,
             __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
             __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
             __m256i alo = _mm256_shuffle_epi8(slo, spread), ahi = _mm256_shuffle_epi8(shi, spread);
-            __m256i xlo = _mm256_add_epi16(_mm256_mullo_epi16(slo, alo),
-                                           _mm256_mullo_epi16(dlo, _mm256_sub_epi16(c255, alo)));
-            __m256i xhi = _mm256_add_epi16(_mm256_mullo_epi16(shi, ahi),
-                                           _mm256_mullo_epi16(dhi, _mm256_sub_epi16(c255, ahi)));
+            __m256i xlo =
+                _mm256_add_epi16(_mm256_mullo_epi16(slo, alo), _mm256_mullo_epi16(dlo, _mm256_sub_epi16(c255, alo)));
+            __m256i xhi =
+                _mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), _mm256_mullo_epi16(dhi, _mm256_sub_epi16(c255, ahi)));
             Store(dst + k, _mm256_or_si256(_mm256_packus_epi16(Div255x16(xlo), Div255x16(xhi)), dor));
         }
         if (k < count)

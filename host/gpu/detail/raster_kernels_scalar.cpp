@@ -44,8 +44,8 @@ void SeparableScalar(const TexelSource& tex, const ShadeConsts& c, const ColumnT
     for (int k = 0; k < count; ++k) {
         i32 x0 = cols.i0[k], x1 = cols.i1[k];
         float t[4];
-        LerpTexels(r0[x0] | tex.alphaOr, r0[x1] | tex.alphaOr, r1[x0] | tex.alphaOr, r1[x1] | tex.alphaOr,
-                   cols.f[k], row.f, t);
+        LerpTexels(r0[x0] | tex.alphaOr, r0[x1] | tex.alphaOr, r1[x0] | tex.alphaOr, r1[x1] | tex.alphaOr, cols.f[k],
+                   row.f, t);
         dst[k] = FinishScalar<Blend>(t, c.diffuse, c, dst[k]);
     }
 }
@@ -83,8 +83,8 @@ inline void BlendOneRow(const u32* src, u32 texAlphaOr, u32 alpha, u32* dst, int
     }
 }
 
-void BlendRowScalar(const u32* src, iptr_t srcPitch, u32 texAlphaOr, u32 alpha, u32* dst, iptr_t dstPitch,
-                    int count, int rows, u32 dstAlphaOr, const u32* fill) {
+void BlendRowScalar(const u32* src, iptr_t srcPitch, u32 texAlphaOr, u32 alpha, u32* dst, iptr_t dstPitch, int count,
+                    int rows, u32 dstAlphaOr, const u32* fill) {
     for (int y = 0; y < rows; ++y) {
         u32* d = dst + y * dstPitch;
         if (fill)

@@ -196,7 +196,8 @@ void SpanSse2(const TexelSource& tex, const ShadeConsts& c, const SpanCoords& s,
         } else {
             alignas(16) u32 p[4];
             for (int i = 0; i < 4; ++i)
-                p[i] = tex.texels[static_cast<iptr_t>(Clamp(iy[i], tex.height)) * tex.pitch + Clamp(ix[i], tex.width)] | aor;
+                p[i] = tex.texels[static_cast<iptr_t>(Clamp(iy[i], tex.height)) * tex.pitch + Clamp(ix[i], tex.width)] |
+                       aor;
             if (Blend && k.clearKeepsTarget && AllClear(Load(p))) {
                 Keep(d, k);
                 return;
@@ -261,8 +262,8 @@ inline __m128i Div255x8(__m128i x) {
     return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257));
 }
 
-void BlendRowSse2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr, u32 alpha, u32* dst0, iptr_t dstPitch,
-                  int count, int rows, u32 dstAlphaOr, const u32* fill) {
+void BlendRowSse2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr, u32 alpha, u32* dst0, iptr_t dstPitch, int count,
+                  int rows, u32 dstAlphaOr, const u32* fill) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i aor = _mm_set1_epi32(static_cast<int>(texAlphaOr));
     const __m128i dor = _mm_set1_epi32(static_cast<int>(dstAlphaOr));

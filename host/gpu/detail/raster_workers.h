@@ -20,8 +20,9 @@ void RunBands(i32 y0, i32 y1, i64 pixels, BandFn fn, void* context);
 
 template <class F>
 void ForRows(i32 y0, i32 y1, i64 pixels, F&& f) {
-    RunBands(y0, y1, pixels, [](void* ctx, i32 a, i32 b) { (*static_cast<F*>(ctx))(a, b); },
-             const_cast<void*>(static_cast<const void*>(&f)));
+    RunBands(
+        y0, y1, pixels, [](void* ctx, i32 a, i32 b) { (*static_cast<F*>(ctx))(a, b); },
+        const_cast<void*>(static_cast<const void*>(&f)));
 }
 
 // Threads used for large draws: min(hardware threads, kMaxRasterThreads),

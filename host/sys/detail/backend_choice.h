@@ -13,8 +13,7 @@ class BackendChoice {
 public:
     // Constant-initialised, so calls from other static initializers see the
     // real table.
-    constexpr BackendChoice(const Ops* real, const Ops* headless)
-        : real_(real), headless_(headless), current_(real) {}
+    constexpr BackendChoice(const Ops* real, const Ops* headless) : real_(real), headless_(headless), current_(real) {}
     BackendChoice(const BackendChoice&) = delete;
     BackendChoice& operator=(const BackendChoice&) = delete;
 

@@ -18,11 +18,11 @@ bool StartsWithFolder(const std::string& path, const char* folder) {
     return path.compare(0, n, folder) == 0 && (path.size() == n || path[n] == '/');
 }
 
-const char* const kPseudoTypes[] = {
-    "proc", "sysfs", "devtmpfs", "devpts", "cgroup", "cgroup2", "securityfs", "pstore",
-    "debugfs", "tracefs", "configfs", "fusectl", "mqueue", "hugetlbfs", "bpf", "binfmt_misc",
-    "autofs", "efivarfs", "rpc_pipefs", "nsfs", "selinuxfs", "rootfs", "fuse.gvfsd-fuse",
-    "fuse.portal", nullptr};
+const char* const kPseudoTypes[] = {"proc",        "sysfs",      "devtmpfs",        "devpts",      "cgroup",
+                                    "cgroup2",     "securityfs", "pstore",          "debugfs",     "tracefs",
+                                    "configfs",    "fusectl",    "mqueue",          "hugetlbfs",   "bpf",
+                                    "binfmt_misc", "autofs",     "efivarfs",        "rpc_pipefs",  "nsfs",
+                                    "selinuxfs",   "rootfs",     "fuse.gvfsd-fuse", "fuse.portal", nullptr};
 
 // Mount tables escape space, tab, newline and backslash as three octal digits.
 std::string Unescape(const std::string& field) {
@@ -46,9 +46,8 @@ std::string Unescape(const std::string& field) {
 u32 DriveKindOf(const char* fsType, const char* mountPoint) {
     static const char* const kCd[] = {"iso9660", "udf", nullptr};
     static const char* const kRam[] = {"tmpfs", "ramfs", nullptr};
-    static const char* const kRemote[] = {"nfs",  "nfs4",        "cifs",       "smb3", "smbfs",
-                                          "9p",   "fuse.sshfs",  "sshfs",      "afs",  "ceph",
-                                          "davfs", "fuse.davfs2", nullptr};
+    static const char* const kRemote[] = {"nfs",   "nfs4", "cifs", "smb3",  "smbfs",       "9p",   "fuse.sshfs",
+                                          "sshfs", "afs",  "ceph", "davfs", "fuse.davfs2", nullptr};
     static const char* const kRemovable[] = {"vfat", "exfat", "msdos", nullptr};
     if (!fsType) return kDriveUnknown;
     if (OneOf(fsType, kCd)) return kDriveCdrom;
@@ -92,8 +91,7 @@ int ParseMountTable(const char* text, DriveEntry* drives, int maxDrives) {
         const std::string& type = fields[2];
         if (folder.empty() || folder[0] != '/') continue;
         if (OneOf(type.c_str(), kPseudoTypes)) continue;
-        if (StartsWithFolder(folder, "/proc") || StartsWithFolder(folder, "/sys") ||
-            StartsWithFolder(folder, "/dev"))
+        if (StartsWithFolder(folder, "/proc") || StartsWithFolder(folder, "/sys") || StartsWithFolder(folder, "/dev"))
             continue;
         if (StartsWithFolder(folder, "/run") && !StartsWithFolder(folder, "/run/media")) continue;
         if (type == "squashfs" && StartsWithFolder(folder, "/snap")) continue;

@@ -1,7 +1,7 @@
 // Drive letters from the mount table, for the drive queries of folders.h.
 #pragma once
-#include "host/sys/types.h"
 #include <string>
+#include "host/sys/types.h"
 
 namespace host::sys {
 

@@ -2,11 +2,11 @@
 
 #include "host/sys/types.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <cstring>
 #include <ctime>
-#include <dirent.h>
 #include <mutex>
-#include <sys/stat.h>
 #include <unordered_map>
 
 namespace host::sys {

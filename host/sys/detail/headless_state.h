@@ -7,7 +7,7 @@ namespace host::sys::detail {
 
 void ResetHeadlessClock();
 void ResetHeadlessDebug();
-void ResetHeadlessFiles();    // makes the fresh temporary root
+void ResetHeadlessFiles();  // makes the fresh temporary root
 void ResetHeadlessFolders();
 void ResetHeadlessInstances();
 

@@ -2,11 +2,11 @@
 
 #include "host/sys/folders.h"
 
+#include <pwd.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <pwd.h>
-#include <unistd.h>
 
 namespace host::sys {
 namespace {
@@ -52,8 +52,7 @@ std::string XdgUserDir(const char* text, const char* key, const char* home) {
         std::string value = l.substr(i + 1);
         while (!value.empty() && (value.back() == '\r' || value.back() == ' ' || value.back() == '\t'))
             value.pop_back();
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-            value = value.substr(1, value.size() - 2);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
         if (value.compare(0, 5, "$HOME") == 0 && (value.size() == 5 || value[5] == '/'))
             value = std::string(home) + value.substr(5);
         while (value.size() > 1 && value.back() == '/') value.pop_back();

@@ -63,8 +63,8 @@ extern const BackendOps kHeadlessBackend;
 const BackendOps& Ops();
 
 // The parts the selection starts afresh.
-void ResetWindowModel();       // closes native sides through the table still selected
-void ResetDisplayModel();      // the mode list is read again at the next call
-void ResetHeadlessRecords();   // queued answers, shown boxes, the hook, the display fault
+void ResetWindowModel();      // closes native sides through the table still selected
+void ResetDisplayModel();     // the mode list is read again at the next call
+void ResetHeadlessRecords();  // queued answers, shown boxes, the hook, the display fault
 
 }  // namespace host::window::detail

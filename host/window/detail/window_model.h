@@ -31,7 +31,7 @@ struct WindowData {
     int frameWidth = 0, frameHeight = 0;
     bool frameSolid = false;  // every pixel of the frame is solidColour
     u32 solidColour = 0;
-    bool frameNew = false;  // changed since a backend last took it
+    bool frameNew = false;           // changed since a backend last took it
     NativeWindow* native = nullptr;  // null for child windows and on the headless backend
 };
 

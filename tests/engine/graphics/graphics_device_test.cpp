@@ -61,8 +61,8 @@ protected:
     GraphicsDevice gd;
 };
 
-constexpr u32 MT = CREATE_MULTITHREADED, HW = CREATE_HARDWARE_VERTEXPROCESSING,
-              MIXED = CREATE_MIXED_VERTEXPROCESSING, SW = CREATE_SOFTWARE_VERTEXPROCESSING;
+constexpr u32 MT = CREATE_MULTITHREADED, HW = CREATE_HARDWARE_VERTEXPROCESSING, MIXED = CREATE_MIXED_VERTEXPROCESSING,
+              SW = CREATE_SOFTWARE_VERTEXPROCESSING;
 
 struct FailRule {
     DeviceType type;
@@ -81,14 +81,15 @@ TEST_F(GraphicsDeviceTest, CreationWalksTheLadderToTheFirstDeviceThatCanBeMade) 
     const LadderCase cases[] = {
         {"first try", {}, DeviceType::Hal, HW | MT, false},
         {"hal hardware fails", {{DeviceType::Hal, HW}}, DeviceType::Hal, MIXED | MT, false},
-        {"hal hardware and mixed fail", {{DeviceType::Hal, HW}, {DeviceType::Hal, MIXED}}, DeviceType::Hal,
-         SW | MT, false},
-        {"no hal", {{DeviceType::Hal, 0}}, DeviceType::Ref, SW | MT, false},
-        {"no hal, ref software fails", {{DeviceType::Hal, 0}, {DeviceType::Ref, SW}}, DeviceType::Ref, HW | MT,
+        {"hal hardware and mixed fail",
+         {{DeviceType::Hal, HW}, {DeviceType::Hal, MIXED}},
+         DeviceType::Hal,
+         SW | MT,
          false},
+        {"no hal", {{DeviceType::Hal, 0}}, DeviceType::Ref, SW | MT, false},
+        {"no hal, ref software fails", {{DeviceType::Hal, 0}, {DeviceType::Ref, SW}}, DeviceType::Ref, HW | MT, false},
         {"nothing multithreaded", {{DeviceType::Hal, MT}, {DeviceType::Ref, MT}}, DeviceType::Hal, HW, true},
-        {"no hal, nothing multithreaded", {{DeviceType::Hal, 0}, {DeviceType::Ref, MT}}, DeviceType::Ref, SW,
-         true},
+        {"no hal, nothing multithreaded", {{DeviceType::Hal, 0}, {DeviceType::Ref, MT}}, DeviceType::Ref, SW, true},
     };
     for (const LadderCase& c : cases) {
         SCOPED_TRACE(c.name);

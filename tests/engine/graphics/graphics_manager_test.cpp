@@ -82,7 +82,8 @@ TEST_F(GraphicsManagerTest, SlotNumbersOutsideTheTablesDoNothing) {
          kMovieSlotCount},
         {"CreateTexture", [&](int s) { return gm->CreateTexture(s, 4, 4, TEXTURE_FORMAT_A8R8G8B8, 1); },
          kImageTextureCount},
-        {"LoadTexture", [&](int s) { return gm->LoadTexture(s, testsupport::LooseRef("x.png"), 1); }, kImageTextureCount},
+        {"LoadTexture", [&](int s) { return gm->LoadTexture(s, testsupport::LooseRef("x.png"), 1); },
+         kImageTextureCount},
         {"CopyTexture from", [&](int s) { return gm->CopyTexture(s, 0); }, kImageTextureCount},
         {"CopyTexture to", [&](int s) { return gm->CopyTexture(4095, s); }, kImageTextureCount},
         {"CreateTextTexture", [&](int s) { return gm->CreateTextTexture(s, 4, 4, TEXTURE_FORMAT_A8R8G8B8, 1); },
@@ -222,8 +223,7 @@ TEST_F(GraphicsManagerTest, LostDeviceWaitsThenResetRestoresWhatWasLiveBeforeThe
     EXPECT_EQ(300u, restored.imageWidth);
     EXPECT_EQ(512u, restored.textureWidth);
     const std::vector<u32> now = Pixels(restored);
-    for (u32 y = 0; y < 200; ++y)
-        ASSERT_EQ(0, std::memcmp(&picture[y * 512], &now[y * 512], 300 * 4)) << "row " << y;
+    for (u32 y = 0; y < 200; ++y) ASSERT_EQ(0, std::memcmp(&picture[y * 512], &now[y * 512], 300 * 4)) << "row " << y;
     Texture& masked = gm->imageTextures[4095];
     ASSERT_NE(nullptr, masked.hitMask);
     EXPECT_EQ(16u, masked.hitThreshold);

@@ -198,8 +198,7 @@ TEST_F(RenderTargetTest, PixelsGoOutAndInAtTheAskedSize) {
     const u8 alpha[5 * 3] = {10, 11, 12, 13, 14, 20, 21, 22, 23, 24, 30, 31, 32, 33, 34};
     ASSERT_EQ(1, rt.WriteAlpha(device.get(), alpha, 5, 3));
     ASSERT_EQ(1, rt.ReadPixels(device.get(), &out, 0));
-    EXPECT_EQ((std::vector<u32>{0x0A000001u, 0x0B000002u, 0x0C000003u, 0x14000004u, 0x15000005u, 0x16000006u}),
-              mine);
+    EXPECT_EQ((std::vector<u32>{0x0A000001u, 0x0B000002u, 0x0C000003u, 0x14000004u, 0x15000005u, 0x16000006u}), mine);
 
     headless::FailLocks(1);
     EXPECT_EQ(0, rt.ReadPixels(device.get(), &out, 0));

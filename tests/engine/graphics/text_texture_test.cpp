@@ -14,10 +14,10 @@
 namespace {
 
 const char kFace[] = TEXT_DEFAULT_FACE;
-const char kHiraganaA[] = "\x82\xa0";     // あ
-const char kBlackSquare[] = "\x81\xa1";   // ■
-const char kKanji[] = "\x8a\xbf\x8e\x9a"; // 漢字
-const char kUnassigned[] = "\x85\x40";    // a code with no character
+const char kHiraganaA[] = "\x82\xa0";      // あ
+const char kBlackSquare[] = "\x81\xa1";    // ■
+const char kKanji[] = "\x8a\xbf\x8e\x9a";  // 漢字
+const char kUnassigned[] = "\x85\x40";     // a code with no character
 
 // What untouched pixels hold, so that a write of any value shows.
 constexpr u8 kSentinelByte = 0x5A;
@@ -116,15 +116,17 @@ TEST_F(TextTextureTest, TextAdvance) {
         i32 size;
         int advance;
     };
+    // Half-width katakana ("\xb1") takes a whole cell, as layouts expect; an
+    // unassigned code is skipped but still advances.
     const Case cases[] = {
         {"A", 24, 12},
         {kHiraganaA, 24, 24},
-        {"\xb1", 24, 24},  // half-width katakana: a whole cell, as layouts expect
+        {"\xb1", 24, 24},
         {" ", 24, 12},
         {"~", 24, 12},
         {"AB", 24, 24},
         {std::string("A") + kHiraganaA, 24, 36},
-        {kUnassigned, 24, 24},  // skipped, still advances
+        {kUnassigned, 24, 24},
         {"A", 32, 16},
         {kHiraganaA, 32, 32},
         {"A", 25, 12},

@@ -179,7 +179,8 @@ TEST_F(TextureFileTest, GrpCutShortByItsEntryIsNotLoaded) {
     const std::string grp = AsString(testsupport::EncodeGrp(src, GRP_HUFFMAN_LZ));
     for (size_t cut : {size_t(0), size_t(1), size_t(3)}) {
         SCOPED_TRACE(cut);
-        ASSERT_TRUE(game.WritePac("grd.pac", {{"bg", grp.substr(0, grp.size() - cut)}, {"next", grp.substr(grp.size() - cut)}}));
+        ASSERT_TRUE(game.WritePac("grd.pac",
+                                  {{"bg", grp.substr(0, grp.size() - cut)}, {"next", grp.substr(grp.size() - cut)}}));
         ResourceLocator locator;
         ResourceRef ref;
         ASSERT_EQ(1, locator.Find("bg", RES_GRP, 0, &ref));
@@ -204,8 +205,8 @@ TEST_F(TextureFileTest, FileNameChoosesTheLoader) {
         int result;
         u32 w, h, tw;
     };
-    const Case cases[] = {{"a.Png", 1, 37, 21, 37}, {"b.bmp", 1, 37, 21, 37}, {"c.GRP", 1, 24, 12, 32},
-                          {"d.pac", 1, 24, 12, 32}, {"e.gif", 0, 0, 0, 0},    {"f.grp.txt", 0, 0, 0, 0},
+    const Case cases[] = {{"a.Png", 1, 37, 21, 37},   {"b.bmp", 1, 37, 21, 37}, {"c.GRP", 1, 24, 12, 32},
+                          {"d.pac", 1, 24, 12, 32},   {"e.gif", 0, 0, 0, 0},    {"f.grp.txt", 0, 0, 0, 0},
                           {"missing.png", 0, 0, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -351,9 +352,9 @@ TEST_F(TextureTest, BlitRegionIsClippedToTheTexture) {
     ASSERT_EQ(1, t.BlitRegion(-1, 2, 1, 1, 4, 3, src.data(), 6, BLIT_ARGB32));
     const u32 S = kSentinel;
     auto at = [](u32 x, u32 y) { return 0xFF000000u | (y * 6 + x); };
-    EXPECT_EQ((std::vector<u32>{S, S, S, S, S, S, S, S, at(2, 1), at(3, 1), at(4, 1), S, at(2, 2), at(3, 2), at(4, 2),
-                                S}),
-              Pixels(t));
+    EXPECT_EQ(
+        (std::vector<u32>{S, S, S, S, S, S, S, S, at(2, 1), at(3, 1), at(4, 1), S, at(2, 2), at(3, 2), at(4, 2), S}),
+        Pixels(t));
 
     Make(&t, 4, 4);
     EXPECT_EQ(1, t.BlitRegion(3, 3, 0, 0, 1000, 1000, src.data(), 6, BLIT_RAW));

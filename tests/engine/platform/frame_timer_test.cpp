@@ -106,9 +106,7 @@ TEST(FrameTimer, MillisecondModeHoldsTheTimerPeriodUntilShutdown) {
         EXPECT_EQ(host::sys::TimerPeriodDepth(), 0);
     }
     EXPECT_EQ(host::sys::TimerPeriodDepth(), 0);  // the destructor does not end it twice
-    {
-        FrameTimer timer;
-    }
+    { FrameTimer timer; }
     EXPECT_EQ(host::sys::TimerPeriodDepth(), 0);
 }
 

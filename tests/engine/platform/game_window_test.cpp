@@ -85,7 +85,7 @@ TEST(Aspect, ClassifiesSizes) {
     struct Case {
         int w, h, aspect;
     };
-    const Case cases[] = {{800, 600, 2}, {1024, 768, 2}, {1280, 720, 1}, {1920, 1080, 1}, {1366, 768, 1},
+    const Case cases[] = {{800, 600, 2},  {1024, 768, 2},  {1280, 720, 1},  {1920, 1080, 1}, {1366, 768, 1},
                           {1280, 800, 3}, {1680, 1050, 3}, {1280, 1024, 0}, {1000, 700, 0}};
     for (const Case& c : cases) EXPECT_EQ(ClassifyAspect(c.w, c.h), c.aspect) << c.w << "x" << c.h;
 }
@@ -113,16 +113,16 @@ TEST_F(GameWindowTest, ClassifiesTheLargestMonitorMode) {
 }
 
 TEST_F(GameWindowTest, FindsTheFirstFittingDisplayMode) {
-    SetModes(Mode(1920, 1080), {Mode(640, 480), Mode(1280, 720), Mode(1024, 768), Mode(1280, 1024),
-                                Mode(1600, 1200), Mode(1920, 1080)});
+    SetModes(Mode(1920, 1080),
+             {Mode(640, 480), Mode(1280, 720), Mode(1024, 768), Mode(1280, 1024), Mode(1600, 1200), Mode(1920, 1080)});
     struct Case {
         int minW, minH, aspect;
         int found, w, h;
     };
     const Case cases[] = {
-        {800, 600, 0, 1, 1280, 720},    {800, 600, 1, 1, 1024, 768}, {1100, 700, 1, 1, 1600, 1200},
-        {1000, 500, 2, 1, 1280, 720},   {1300, 700, 2, 1, 1920, 1080}, {2000, 1000, 0, 0, 0, 0},
-        {640, 480, 3, 0, 0, 0},         {0, 0, -1, 0, 0, 0},
+        {800, 600, 0, 1, 1280, 720},  {800, 600, 1, 1, 1024, 768},   {1100, 700, 1, 1, 1600, 1200},
+        {1000, 500, 2, 1, 1280, 720}, {1300, 700, 2, 1, 1920, 1080}, {2000, 1000, 0, 0, 0, 0},
+        {640, 480, 3, 0, 0, 0},       {0, 0, -1, 0, 0, 0},
     };
     for (const Case& c : cases) {
         int w = 0, h = 0;
@@ -147,8 +147,7 @@ TEST_F(GameWindowTest, PlacesTheWindowAtEachAnchor) {
         const int dy = static_cast<int>(d.height) - w.OuterHeight();
         const int hx = dx >= 0 ? dx / 2 : -((-dx + 1) / 2);
         const int hy = dy >= 0 ? dy / 2 : -((-dy + 1) / 2);
-        const int expected[9][2] = {{hx, hy}, {hx, 0}, {dx, 0}, {dx, hy}, {dx, dy},
-                                    {hx, dy}, {0, dy}, {0, hy}, {0, 0}};
+        const int expected[9][2] = {{hx, hy}, {hx, 0}, {dx, 0}, {dx, hy}, {dx, dy}, {hx, dy}, {0, dy}, {0, hy}, {0, 0}};
         for (int anchor = 0; anchor < 9; ++anchor) {
             int x = 12345, y = 12345;
             EXPECT_EQ(w.PlaceAtAnchor(anchor, 0, &x, &y), 1);
@@ -220,13 +219,14 @@ TEST_F(GameWindowTest, DisplayModeChangesAndTheirFailureBoxes) {
         {"no such depth", false, 1024, 768, 16, 60, DISP_CHANGE_SUCCESSFUL, 0, kNoSuchMode, "Display Change Error!!"},
         {"change refused", false, 1024, 768, 32, 60, DISP_CHANGE_BADMODE, 0, kChangeFailed, "Display Change Error!!"},
         {"reset", true, 1280, 720, 32, 60, DISP_CHANGE_SUCCESSFUL, 1, nullptr, nullptr},
-        {"reset, no such size", true, 1000, 700, 32, 60, DISP_CHANGE_SUCCESSFUL, 0, kResetFailed, "Display Reset Error!!"},
+        {"reset, no such size", true, 1000, 700, 32, 60, DISP_CHANGE_SUCCESSFUL, 0, kResetFailed,
+         "Display Reset Error!!"},
         {"reset refused", true, 1280, 720, 32, 60, DISP_CHANGE_FAILED, 0, kResetFailed, "Display Reset Error!!"},
     };
     for (const Case& c : cases) {
         host::UseHeadless();
-        SetModes(Mode(1920, 1080), {Mode(800, 600), Mode(1024, 768, 32, 60), Mode(1024, 768, 32, 75),
-                                    Mode(1280, 720), Mode(1920, 1080)});
+        SetModes(Mode(1920, 1080),
+                 {Mode(800, 600), Mode(1024, 768, 32, 60), Mode(1024, 768, 32, 75), Mode(1280, 720), Mode(1920, 1080)});
         GameWindow w;
         ASSERT_EQ(w.Create(nullptr, "modes", "modes", 800, 600, WINDOW_MODE_FRAMED, nullptr), 1);
         headless::FailDisplayChange(c.failCode);
@@ -380,7 +380,8 @@ TEST_F(GameWindowTest, EnsureCursorVisibleShowsOnce) {
 TEST_F(GameWindowTest, DestroyFreesTheHandlerTable) {
     GameWindow w;
     ASSERT_EQ(w.Create(nullptr, "d", "d", 800, 600, WINDOW_MODE_FRAMED, nullptr), 1);
-    w.SetMessageHandler(WM_USER, [](void*, WindowHandle, uptr_t, iptr_t) -> iptr_t { return 0; }, nullptr);
+    w.SetMessageHandler(
+        WM_USER, [](void*, WindowHandle, uptr_t, iptr_t) -> iptr_t { return 0; }, nullptr);
     ASSERT_EQ(w.Handlers().Count(), 1);
     w.Destroy();
     EXPECT_EQ(w.Handlers().Count(), 0);

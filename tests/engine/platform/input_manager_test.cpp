@@ -12,7 +12,9 @@ using namespace host::window;
 
 namespace {
 
-iptr_t Point(int x, int y) { return static_cast<iptr_t>((static_cast<u32>(static_cast<u16>(y)) << 16) | static_cast<u16>(x)); }
+iptr_t Point(int x, int y) {
+    return static_cast<iptr_t>((static_cast<u32>(static_cast<u16>(y)) << 16) | static_cast<u16>(x));
+}
 uptr_t WheelParam(int delta) { return static_cast<uptr_t>(static_cast<u16>(static_cast<i16>(delta))) << 16; }
 
 class InputManagerTest : public ::testing::Test {

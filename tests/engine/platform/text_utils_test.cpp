@@ -46,7 +46,7 @@ TEST(GetToken, FieldsOfACommaList) {
         const char* field;
     } cases[] = {
         {"a, b ,c", 0, 1, "a"}, {"a, b ,c", 1, 1, "b"}, {"a, b ,c", 2, 1, "c"}, {"a, b ,c", 3, 0, ""},
-        {"abc", 0, 1, "abc"},   {"a,,b", 1, 1, ""},     {"a,b;c,d", 1, 1, "b"},  {"", 0, 1, ""},
+        {"abc", 0, 1, "abc"},   {"a,,b", 1, 1, ""},     {"a,b;c,d", 1, 1, "b"}, {"", 0, 1, ""},
     };
     for (const Case& c : cases) {
         char out[16];
@@ -243,7 +243,7 @@ TEST_F(TextUtilsHost, DriveClasses) {
         u32 kind;
         u32 cls;
     } cases[] = {
-        {host::sys::kDriveCdrom, 2},  {host::sys::kDriveFixed, 1},   {host::sys::kDriveRemovable, 3},
+        {host::sys::kDriveCdrom, 2},   {host::sys::kDriveFixed, 1},  {host::sys::kDriveRemovable, 3},
         {host::sys::kDriveRamDisk, 4}, {host::sys::kDriveRemote, 5}, {host::sys::kDriveUnknown, 0},
     };
     for (const Case& c : cases) {

@@ -33,27 +33,28 @@ protected:
 };
 
 TEST_F(ConfigFileTest, Lookups) {
-    ASSERT_TRUE(OpenText("OUTSIDE=1\r\n"
-                         "[FIRST]\r\n"
-                         "KEY=a=b\r\n"
-                         "  NUM = 12 ; note\r\n"
-                         "EMPTY=\r\n"
-                         "BARE\r\n"
-                         "Mixed=m\r\n"
-                         "// comment line\r\n"
-                         "\r\n"
-                         "[ SECOND ]   ; header comment\r\n"
-                         "LATER=x\r\n"
-                         "KEY=second\r\n"));
+    ASSERT_TRUE(
+        OpenText("OUTSIDE=1\r\n"
+                 "[FIRST]\r\n"
+                 "KEY=a=b\r\n"
+                 "  NUM = 12 ; note\r\n"
+                 "EMPTY=\r\n"
+                 "BARE\r\n"
+                 "Mixed=m\r\n"
+                 "// comment line\r\n"
+                 "\r\n"
+                 "[ SECOND ]   ; header comment\r\n"
+                 "LATER=x\r\n"
+                 "KEY=second\r\n"));
     struct Case {
         const char* section;
         const char* key;
         int found;
         const char* value;
     } cases[] = {
-        {"FIRST", "KEY", 1, "a"},      {"FIRST", "NUM", 1, "12"},    {"FIRST", "EMPTY", 1, ""},
-        {"FIRST", "BARE", 1, ""},      {"FIRST", "Mixed", 1, "m"},   {"FIRST", "MIXED", 0, ""},
-        {"first", "KEY", 0, ""},       {"FIRST", "LATER", 0, ""},    {"SECOND", "LATER", 1, "x"},
+        {"FIRST", "KEY", 1, "a"},       {"FIRST", "NUM", 1, "12"},   {"FIRST", "EMPTY", 1, ""},
+        {"FIRST", "BARE", 1, ""},       {"FIRST", "Mixed", 1, "m"},  {"FIRST", "MIXED", 0, ""},
+        {"first", "KEY", 0, ""},        {"FIRST", "LATER", 0, ""},   {"SECOND", "LATER", 1, "x"},
         {"SECOND", "KEY", 1, "second"}, {"FIRST", "OUTSIDE", 0, ""}, {"THIRD", "KEY", 0, ""},
     };
     for (const Case& c : cases) {
@@ -122,8 +123,8 @@ TEST_F(ConfigFileTest, ValueIsCutToTheBuffer) {
 TEST_F(ConfigFileTest, TextInsideAnArchiveEndsAtItsEntry) {
     // The next entry holds a later part of the section and a section of its own; a
     // search must not run on into it.
-    ASSERT_TRUE(game.WritePac("srp.pac", {{"_system", "[GAMESYSTEM]\r\nTITLE=t\r\n"},
-                                          {"_other", "LEAK=1\r\n[OTHER]\r\nKEY=2\r\n"}}));
+    ASSERT_TRUE(game.WritePac(
+        "srp.pac", {{"_system", "[GAMESYSTEM]\r\nTITLE=t\r\n"}, {"_other", "LEAK=1\r\n[OTHER]\r\nKEY=2\r\n"}}));
     ResourceLocator locator;
     ResourceRef ref;
     ASSERT_EQ(locator.Find("_system", RES_SCRIPT, 0, &ref), 1);

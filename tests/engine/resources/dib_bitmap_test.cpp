@@ -149,13 +149,20 @@ TEST_F(DibBitmapTest, RefusesMalformedFiles) {
         {"not BM", spec([](BmpSpec& s) { s.magic[0] = 'X'; })},
         {"core header", spec([](BmpSpec& s) { s.headerSize = 12; })},
         {"compressed", spec([](BmpSpec& s) { s.compression = 1; })},
-        {"bitfields", spec([](BmpSpec& s) { s.compression = 3; s.bitsPerPixel = 32; })},
+        {"bitfields", spec([](BmpSpec& s) {
+             s.compression = 3;
+             s.bitsPerPixel = 32;
+         })},
         {"palette", spec([](BmpSpec& s) { s.bitsPerPixel = 8; })},
         {"16 bits", spec([](BmpSpec& s) { s.bitsPerPixel = 16; })},
         {"width 0", spec([](BmpSpec& s) { s.width = 0; })},
         {"negative width", spec([](BmpSpec& s) { s.width = -4; })},
         {"height 0", spec([](BmpSpec& s) { s.height = 0; })},
-        {"huge", spec([](BmpSpec& s) { s.width = 1 << 20; s.height = 1 << 20; s.rowsWritten = 1; })},
+        {"huge", spec([](BmpSpec& s) {
+             s.width = 1 << 20;
+             s.height = 1 << 20;
+             s.rowsWritten = 1;
+         })},
         {"rows cut short", good.substr(0, good.size() - 1)},
         {"header cut short", good.substr(0, 40)},
         {"empty", std::string()},

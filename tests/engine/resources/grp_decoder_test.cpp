@@ -120,9 +120,13 @@ TEST(GrpDecoder, RoundTripsEveryType) {
     GrpEncodeOptions rareEscape;
     rareEscape.lzEscape = 0xFF;
     std::vector<RoundTrip> trips = {
-        {"whole picture", 37, 23, {}}, {"inner region", 37, 23, region},   {"odd tiles", 40, 31, oddTiles},
-        {"tile above the size", 19, 11, bigTiles}, {"region at the top", 25, 21, topRows},
-        {"one pixel", 1, 1, {}}, {"opaque escape 0xFF", 33, 9, rareEscape},
+        {"whole picture", 37, 23, {}},
+        {"inner region", 37, 23, region},
+        {"odd tiles", 40, 31, oddTiles},
+        {"tile above the size", 19, 11, bigTiles},
+        {"region at the top", 25, 21, topRows},
+        {"one pixel", 1, 1, {}},
+        {"opaque escape 0xFF", 33, 9, rareEscape},
     };
     u32 seed = 1;
     for (RoundTrip t : trips) {
@@ -226,9 +230,9 @@ TEST(GrpDecoder, RegionMustFitPictureAndArea) {
         int x0, x1, y0, y1, width, height;
     };
     const Bad cases[] = {
-        {"right edge past the width", 2, 7, 0, 5, 6, 5},   {"top past the height", 0, 6, 1, 6, 6, 5},
-        {"region above the picture", 0, 6, 6, 6, 6, 5}, {"ends before it starts", 4, 2, 0, 5, 6, 5},
-        {"rows end before they start", 0, 6, 4, 1, 6, 5},  {"picture wider than the area", 0, 6, 0, 5, 7, 5},
+        {"right edge past the width", 2, 7, 0, 5, 6, 5},    {"top past the height", 0, 6, 1, 6, 6, 5},
+        {"region above the picture", 0, 6, 6, 6, 6, 5},     {"ends before it starts", 4, 2, 0, 5, 6, 5},
+        {"rows end before they start", 0, 6, 4, 1, 6, 5},   {"picture wider than the area", 0, 6, 0, 5, 7, 5},
         {"picture higher than the area", 0, 6, 0, 5, 6, 6},
     };
     for (const Bad& c : cases) {
@@ -339,7 +343,8 @@ TEST(GrpDecoder, BadPlanesFailBeforeAnyWrite) {
     {  // Type 2 trailers.
         GrpParts p = parts(GRP_RLE_2);
         GrpTileTrailer t;
-        for (Bytes& plane : p.planes) plane = testsupport::EncodeRleBlock(testsupport::ToTileOrder(Bytes(n, 5), 8, 6, 4, &t));
+        for (Bytes& plane : p.planes)
+            plane = testsupport::EncodeRleBlock(testsupport::ToTileOrder(Bytes(n, 5), 8, 6, 4, &t));
         p.trailer.resize(kGrpTileTrailerSize);
         t.tileSize = 0;
         WriteGrpTileTrailer(t, p.trailer.data());

@@ -131,7 +131,10 @@ TEST(GrpHuffman, AnyWeightsBuildTheEncodersTree) {
         std::array<u32, 256> weights;
         for (u32& w : weights) {
             const u32 r = next();
-            w = round % 4 == 0 ? r % 3 : round % 4 == 1 ? r << 17 | next() : round % 4 == 2 ? 0x7FFFFFF0u + r % 32 : r % 50;
+            w = round % 4 == 0   ? r % 3
+                : round % 4 == 1 ? r << 17 | next()
+                : round % 4 == 2 ? 0x7FFFFFF0u + r % 32
+                                 : r % 50;
         }
         Bytes data;
         for (int i = 0; i < 3000; ++i) data.push_back(u8(next()));

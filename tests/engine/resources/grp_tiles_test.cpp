@@ -26,8 +26,8 @@ TEST(GrpTiles, TrailerFieldsSitAtTheirOffsets) {
     t.unused2 = 0x7F;
     Bytes bytes(kGrpTileTrailerSize + 1, 0xEE);
     WriteGrpTileTrailer(t, bytes.data());
-    const Bytes expected = {16, 0, 0, 0, 1, 2, 3, 4, 1, 0, 0, 0, 5, 0, 0, 0, 0x7F, 0, 0, 0,
-                            1,  0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 0xEE};
+    const Bytes expected = {16, 0,    0, 0, 1, 2, 3, 4, 1, 0,    0,    0,    5,    0,   0,
+                            0,  0x7F, 0, 0, 0, 1, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 0xEE};
     EXPECT_EQ(bytes, expected);
 
     GrpTileTrailer back;
@@ -60,8 +60,12 @@ TEST(GrpTiles, StoredPartialSizesAreUsedAsTheyStand) {
 
 TEST(GrpTiles, BadTrailersChangeNothing) {
     const GrpTileTrailer bad[] = {
-        Trailer(0, 0, 0, 0, 0),   Trailer(-2, 0, 0, 0, 0), Trailer(2, 1, 2, 0, 0),
-        Trailer(2, 1, -1, 0, 0),  Trailer(2, 0, 0, 1, 1),  Trailer(2, 0, 0, 1, -5),
+        Trailer(0, 0, 0, 0, 0),
+        Trailer(-2, 0, 0, 0, 0),
+        Trailer(2, 1, 2, 0, 0),
+        Trailer(2, 1, -1, 0, 0),
+        Trailer(2, 0, 0, 1, 1),
+        Trailer(2, 0, 0, 1, -5),
         Trailer(2, 1, 0x7FFFFFFF, 1, 0x7FFFFFFF),
     };
     for (const GrpTileTrailer& t : bad) {

@@ -155,9 +155,9 @@ TEST_F(PacFiles, CacheSeesReplacedAndRemovedArchives) {
 
     // The same size with another modification time is a different archive too.
     ASSERT_TRUE(game.WritePac("srp.pac", {{"c", "x"}, {"a", "other"}}));
-    std::filesystem::last_write_time(game.NativePath("srp.pac"),
-                                     std::filesystem::last_write_time(game.NativePath("srp.pac")) +
-                                         std::chrono::seconds(5));
+    std::filesystem::last_write_time(
+        game.NativePath("srp.pac"),
+        std::filesystem::last_write_time(game.NativePath("srp.pac")) + std::chrono::seconds(5));
     EXPECT_EQ(cache.Find("srp.pac", "b", &offset, &size), 0);
     ASSERT_EQ(cache.Find("srp.pac", "c", &offset, &size), 1);
 

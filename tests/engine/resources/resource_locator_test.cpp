@@ -95,8 +95,10 @@ TEST_F(LocatorTest, SearchOrderAcrossLooseFilesAndArchives) {
         hw::headless::SetUnansweredHook(FailOnUnansweredBox);
         testsupport::GameFolder folder;
         for (const Layer& l : c.layers) {
-            if (l.archive) ASSERT_TRUE(folder.WritePac(l.file, {{"other", "o"}, {"start", l.file}}));
-            else ASSERT_TRUE(folder.AddFile(l.file, l.file));
+            if (l.archive)
+                ASSERT_TRUE(folder.WritePac(l.file, {{"other", "o"}, {"start", l.file}}));
+            else
+                ASSERT_TRUE(folder.AddFile(l.file, l.file));
         }
         ResourceLocator loc;
         ResourceRef found;
@@ -131,8 +133,10 @@ TEST_F(LocatorTest, KindsUseTheirOwnFoldersAndArchives) {
         const char* path;
         const char* bytes;
     } cases[] = {
-        {"bg", RES_GRP, "Cgrd.pac", "cgrd"},      {"bg", RES_CHR, "Cgrd.pac", "cgrd"},
-        {"bg", RES_PHOTO, "Cgrd.pac", "cgrd"},    {"v001", RES_VOICE, "vic.pac", "voice"},
+        {"bg", RES_GRP, "Cgrd.pac", "cgrd"},
+        {"bg", RES_CHR, "Cgrd.pac", "cgrd"},
+        {"bg", RES_PHOTO, "Cgrd.pac", "cgrd"},
+        {"v001", RES_VOICE, "vic.pac", "voice"},
         {"op.mpg", RES_MOVIE, "op.mpg", "movie at the root"},
         {"ed.mpg", RES_MOVIE, "movie/ed.mpg", "movie in its folder"},
         {"m1", RES_MASK, "mask/m1.bmp", "mask"},
@@ -157,8 +161,8 @@ TEST_F(LocatorTest, RefusedNamesAndKinds) {
     host::sys::headless::SetDrive('c', host::sys::kDriveFixed, "DISK", outside.c_str());
     ASSERT_TRUE(game->AddFile("script/a.txt", "a"));
     ASSERT_TRUE(game->WritePac("srp.pac", {{"..", "dots"}}));
-    const char* names[] = {"../secret", "..\\secret", "sub/../../secret", "/etc/passwd", "\\etc\\passwd",
-                           "c:secret",  "C:\\secret"};
+    const char* names[] = {"../secret",     "..\\secret", "sub/../../secret", "/etc/passwd",
+                           "\\etc\\passwd", "c:secret",   "C:\\secret"};
     for (const char* name : names) {
         ASSERT_TRUE(host::sys::FileExists(name)) << name << " must reach a file for the test to mean anything";
         EXPECT_EQ(locator.Find(name, RES_MOVIE, 0, &ref), 0) << name;

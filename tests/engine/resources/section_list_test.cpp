@@ -25,8 +25,9 @@ protected:
 };
 
 TEST_F(SectionListTest, LoadsEveryLineOfTheSection) {
-    ASSERT_TRUE(game.AddFile("script/_words.txt",
-                             "[OTHER]\r\nno\r\n[Words]\r\n  Apple ; fruit\r\n\r\n// comment only\r\nPear\r\n[NEXT]\r\nx\r\n"));
+    ASSERT_TRUE(
+        game.AddFile("script/_words.txt",
+                     "[OTHER]\r\nno\r\n[Words]\r\n  Apple ; fruit\r\n\r\n// comment only\r\nPear\r\n[NEXT]\r\nx\r\n"));
     ASSERT_EQ(list.Load("_words", "WORDS"), 1) << "section names ignore case";
     EXPECT_EQ(Lines(), (std::vector<std::string>{"Apple", "", "", "Pear"})) << "blank lines keep the numbering";
     EXPECT_EQ(list.Find("apple"), 0);
@@ -66,8 +67,7 @@ TEST_F(SectionListTest, SectionAtTheEndOfTheText) {
 }
 
 TEST_F(SectionListTest, SectionEndsWithItsArchiveEntry) {
-    ASSERT_TRUE(game.WritePac("srp.pac", {{"_vulgar", "[WORDS]\r\nfoo\r\nbar\r\n"},
-                                          {"_next", "leak\r\n[X]\r\n"}}));
+    ASSERT_TRUE(game.WritePac("srp.pac", {{"_vulgar", "[WORDS]\r\nfoo\r\nbar\r\n"}, {"_next", "leak\r\n[X]\r\n"}}));
     ASSERT_EQ(list.Load("_vulgar", "words"), 1);
     EXPECT_EQ(Lines(), (std::vector<std::string>{"foo", "bar"}));
 }

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/sys/backend.h"
 #include "engine/resources/resource_locator.h"
+#include "host/sys/backend.h"
 #include "host/sys/file.h"
 #include "host/sys/headless.h"
 #include "tests/support/game_folder.h"
@@ -56,14 +56,15 @@ TEST_F(ScriptProgramTest, LoadDecodesArgumentsFromAnOffset) {
         "label here\n");
     // The file keeps group and sub-command plain and the arguments nibble-swapped.
     ASSERT_EQ(script.size(), 4u + (6 + 5) + (6 + 5));
-    EXPECT_EQ(script[4], 9);     // length 4 + 5 arguments
-    EXPECT_EQ(script[8], 3);     // sub-command
-    EXPECT_EQ(script[10], 0x43); // 0x34 swapped
-    EXPECT_EQ(script[12], 0x16); // 'a'
+    EXPECT_EQ(script[4], 9);      // length 4 + 5 arguments
+    EXPECT_EQ(script[8], 3);      // sub-command
+    EXPECT_EQ(script[10], 0x43);  // 0x34 swapped
+    EXPECT_EQ(script[12], 0x16);  // 'a'
 
     std::vector<u8> file = {0xde, 0xad, 0xbe};
     file.insert(file.end(), script.begin(), script.end());
-    ASSERT_EQ(program->Load(testsupport::EntryRef(WriteFile("archive.pac", file).c_str(), 3, script.size()), "first"), 1);
+    ASSERT_EQ(program->Load(testsupport::EntryRef(WriteFile("archive.pac", file).c_str(), 3, script.size()), "first"),
+              1);
     EXPECT_EQ(program->RecordCount(), 2);
     EXPECT_STREQ(program->frame.name, "first");
 
@@ -213,7 +214,7 @@ TEST_F(ScriptProgramTest, NamesAndPathsRefused) {
     EXPECT_EQ(program->Load(ref, nullptr), 0);
     EXPECT_EQ(program->Load(testsupport::LooseRef(""), "x"), 0);
     EXPECT_EQ(program->Load(testsupport::LooseRef("missing.bin"), "x"), 0);
-    EXPECT_EQ(program->Load(testsupport::EntryRef("ok.bin", 1000, 4), "x"), 0);  // offset past the end
+    EXPECT_EQ(program->Load(testsupport::EntryRef("ok.bin", 1000, 4), "x"), 0);               // offset past the end
     EXPECT_EQ(program->Load(testsupport::EntryRef("ok.bin", 0, script.size() + 1), "x"), 0);  // longer than the file
     EXPECT_STREQ(program->frame.name, "old");
     ASSERT_EQ(program->Load(ref, longest.c_str()), 1);
@@ -231,8 +232,8 @@ TEST_F(ScriptProgramTest, ScriptInsideAnArchiveEndsAtItsEntry) {
     ASSERT_EQ(script[0], 3);
     const std::string whole(script.begin(), script.end());
     testsupport::GameFolder game;
-    ASSERT_TRUE(game.WritePac("srp.pac", {{"whole", whole}, {"cut", whole.substr(0, twoRecords)},
-                                          {"next", whole.substr(twoRecords)}}));
+    ASSERT_TRUE(game.WritePac(
+        "srp.pac", {{"whole", whole}, {"cut", whole.substr(0, twoRecords)}, {"next", whole.substr(twoRecords)}}));
     ResourceLocator locator;
     ResourceRef ref;
     ASSERT_EQ(locator.Find("cut", RES_SCRIPT, 0, &ref), 1);
@@ -279,18 +280,15 @@ TEST_F(ScriptProgramTest, DuplicateLabelsFollowTheSearchOrder) {
         const char* label;
         i32 found;
     } cases[] = {
-        {0, "dup", 2},   // the forward cursors meet 2 first
-        {7, "dup", 6},   // the backward cursor from the position
-        {8, "dup", 6},
-        {5, "dup", 6},   // cursor 2 reaches 6 in pass 0
-        {4, "dup", 2},   // 2 and 6 both in pass 1: cursor 1 goes first
-        {0, "end", 1},   // cursor 2 at 1 before cursor 3 at 9, same pass
-        {5, "end", 9},   // cursor 3 at 9 in pass 0
-        {2, "end", 1},   // cursor 1 at 1 before cursor 3 at 9, same pass
-        {3, "end", 9},
-        {20, "end", 9},  // a position past the end: only cursors 0 and 3 run
-        {4, "du", 4},
-        {0, "nothing", -1},
+        {0, "dup", 2},                  // the forward cursors meet 2 first
+        {7, "dup", 6},                  // the backward cursor from the position
+        {8, "dup", 6}, {5, "dup", 6},   // cursor 2 reaches 6 in pass 0
+        {4, "dup", 2},                  // 2 and 6 both in pass 1: cursor 1 goes first
+        {0, "end", 1},                  // cursor 2 at 1 before cursor 3 at 9, same pass
+        {5, "end", 9},                  // cursor 3 at 9 in pass 0
+        {2, "end", 1},                  // cursor 1 at 1 before cursor 3 at 9, same pass
+        {3, "end", 9}, {20, "end", 9},  // a position past the end: only cursors 0 and 3 run
+        {4, "du", 4},  {0, "nothing", -1},
     };
     for (const Case& c : cases) {
         program->frame.position = c.position;
@@ -479,7 +477,8 @@ TEST(DeferredCommandTest, ReadsTheScriptLayout) {
     const std::string name32(32, 'n'), face32(32, 'f');
     ASSERT_TRUE(AssembleScript("graphics 250 u16:7 u32:3 c32:\"" + name32 +
                                    "\" u16:0 u32:1 f32:10 f32:20 f32:30 u32:0 z:12 u32:1 f32:2 f32:3 f32:4 "
-                                   "u32:1 f32:0.5 u32:400 c32:\"" + face32 + "\" u16:0x200 u32:250 u32:0",
+                                   "u32:1 f32:0.5 u32:400 c32:\"" +
+                                   face32 + "\" u16:0x200 u32:250 u32:0",
                                &bytes, &error))
         << error;
     ASSERT_EQ(bytes.size(), 4 + 6 + kDeferredCommandSize);

@@ -53,8 +53,8 @@ TEST_F(VariableStoreTest, GetAndSetBounds) {
         i32 bank, index;
         bool inside;
     } cases[] = {
-        {VAR_TMP, 255, true},  {VAR_TMP, 256, false}, {VAR_GLO, 0, true},    {VAR_MAP, 99, true},
-        {VAR_MAP, 100, false}, {VAR_STA, 255, true},  {VAR_SYS, 256, false}, {VAR_HSC, 1999, true},
+        {VAR_TMP, 255, true},   {VAR_TMP, 256, false}, {VAR_GLO, 0, true},    {VAR_MAP, 99, true},
+        {VAR_MAP, 100, false},  {VAR_STA, 255, true},  {VAR_SYS, 256, false}, {VAR_HSC, 1999, true},
         {VAR_HSC, 2000, false}, {VAR_CGV, 1999, true}, {VAR_CGV, -1, false},  {8, 0, false},
         {-1, 0, false},
     };
@@ -80,10 +80,14 @@ TEST_F(VariableStoreTest, CompareTable) {
         i32 op, bank1, index1, bank2, index2;
         int holds;
     } cases[] = {
-        {CMP_EQ, VAR_TMP, 0, VAR_LITERAL, 5, 1},  {CMP_EQ, VAR_TMP, 0, VAR_GLO, 0, 0},
-        {CMP_NE, VAR_TMP, 0, VAR_GLO, 0, 1},      {CMP_GT, VAR_GLO, 0, VAR_TMP, 0, 1},
-        {CMP_GT, VAR_TMP, 0, VAR_LITERAL, 5, 0},  {CMP_LT, VAR_TMP, 0, VAR_LITERAL, 300, 1},
-        {CMP_GE, VAR_TMP, 0, VAR_LITERAL, 5, 1},  {CMP_LE, VAR_TMP, 0, VAR_LITERAL, 4, 0},
+        {CMP_EQ, VAR_TMP, 0, VAR_LITERAL, 5, 1},
+        {CMP_EQ, VAR_TMP, 0, VAR_GLO, 0, 0},
+        {CMP_NE, VAR_TMP, 0, VAR_GLO, 0, 1},
+        {CMP_GT, VAR_GLO, 0, VAR_TMP, 0, 1},
+        {CMP_GT, VAR_TMP, 0, VAR_LITERAL, 5, 0},
+        {CMP_LT, VAR_TMP, 0, VAR_LITERAL, 300, 1},
+        {CMP_GE, VAR_TMP, 0, VAR_LITERAL, 5, 1},
+        {CMP_LE, VAR_TMP, 0, VAR_LITERAL, 4, 0},
         {6, VAR_TMP, 0, VAR_TMP, 0, 0},           // unknown operator
         {CMP_EQ, VAR_LITERAL, 5, VAR_TMP, 0, 0},  // a literal on the left
         {CMP_EQ, VAR_TMP, 256, VAR_LITERAL, 0, 0},
@@ -101,10 +105,12 @@ TEST_F(VariableStoreTest, CalcTable) {
         int ok;
         i32 result;
     } cases[] = {
-        {CALC_ASSIGN, 5, 300, 1, 255}, {CALC_ADD, 200, 100, 1, 255},    {CALC_SUB, 3, 10, 1, 0},
-        {CALC_MUL, 20, 20, 1, 255},    {CALC_MUL, 3, 4, 1, 12},         {CALC_DIV, 10, 3, 1, 3},
-        {CALC_DIV, 10, 0, 1, 0},       {CALC_MOD, 10, 3, 1, 1},         {CALC_MOD, 10, 0, 1, 0},
-        {6, 42, 1, 1, 42},             {CALC_ADD, 1, 2147483647, 1, 255}, {CALC_MUL, 255, 2147483647, 1, 255},
+        {CALC_ASSIGN, 5, 300, 1, 255},     {CALC_ADD, 200, 100, 1, 255},
+        {CALC_SUB, 3, 10, 1, 0},           {CALC_MUL, 20, 20, 1, 255},
+        {CALC_MUL, 3, 4, 1, 12},           {CALC_DIV, 10, 3, 1, 3},
+        {CALC_DIV, 10, 0, 1, 0},           {CALC_MOD, 10, 3, 1, 1},
+        {CALC_MOD, 10, 0, 1, 0},           {6, 42, 1, 1, 42},
+        {CALC_ADD, 1, 2147483647, 1, 255}, {CALC_MUL, 255, 2147483647, 1, 255},
     };
     for (const Case& c : cases) {
         store->Set(VAR_TMP, 0, c.left);
@@ -194,9 +200,9 @@ TEST_F(VariableStoreTest, VariableByName) {
         const char* name;
         i32 value;
     } cases[] = {
-        {"$sys000", 1},  {"$tmp012", 34}, {"$cgv999", 5},  {"$map099", 6},  {"$map100", -1},
+        {"$sys000", 1},  {"$tmp012", 34}, {"$cgv999", 5},   {"$map099", 6},  {"$map100", -1},
         {"$SYS000", -1}, {"$tmp12", -1},  {"$tmp0120", -1}, {"tmp0012", -1}, {"$foo000", -1},
-        {"$tmp-01", -1}, {"$tmp01x", 0},  {"$tmpabc", 0},  {"", -1},
+        {"$tmp-01", -1}, {"$tmp01x", 0},  {"$tmpabc", 0},   {"", -1},
     };
     for (const Case& c : cases) EXPECT_EQ(store->GetVariableByName(c.name), c.value) << c.name;
     EXPECT_EQ(store->GetVariableByName(nullptr), -1);

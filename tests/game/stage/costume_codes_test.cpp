@@ -41,15 +41,13 @@ TEST(CostumeCodesTest, AppliesACodeOnlyInsideTheNameAndTheTable) {
         int changed;
         const char* result;
     } cases[] = {
-        {"chr_01_x", 1, 1, "chr_aa_x"},
-        {"Chr_01_x", 3, 1, "Chr_cc_x"},   // a longer code is cut to the length
-        {"chr_01_x", 2, 1, "chr_b1_x"},   // a shorter one replaces only its own bytes
-        {"chr_01", 1, 1, "chr_aa"},       // the replaced bytes end the name exactly
-        {"chr_0", 1, 0, "chr_0"},         // they would run past its end
-        {"chr_01_x", 4, 0, "chr_01_x"},   // beyond the codes read
-        {"chr_01_x", 200, 0, "chr_01_x"},
-        {"chr_01_x", 0, 0, "chr_01_x"},   // costume 0: the picture as it is
-        {"bg_01_xx", 1, 0, "bg_01_xx"},   // not a character picture
+        {"chr_01_x", 1, 1, "chr_aa_x"},   {"Chr_01_x", 3, 1, "Chr_cc_x"},  // a longer code is cut to the length
+        {"chr_01_x", 2, 1, "chr_b1_x"},                                    // a shorter one replaces only its own bytes
+        {"chr_01", 1, 1, "chr_aa"},                                        // the replaced bytes end the name exactly
+        {"chr_0", 1, 0, "chr_0"},                                          // they would run past its end
+        {"chr_01_x", 4, 0, "chr_01_x"},                                    // beyond the codes read
+        {"chr_01_x", 200, 0, "chr_01_x"}, {"chr_01_x", 0, 0, "chr_01_x"},  // costume 0: the picture as it is
+        {"bg_01_xx", 1, 0, "bg_01_xx"},                                    // not a character picture
     };
     for (const Case& c : cases) {
         char name[32];
