@@ -2,9 +2,12 @@
 // window, SDL events turned into messages, frames scaled onto the window, the
 // desktop's display modes, and SDL's message box with the terminal behind it.
 #include <SDL2/SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -256,6 +259,22 @@ void PumpEvents() {
     while (SDL_PollEvent(&e)) TranslateEvent(e);
 }
 
+// A launcher or benchmark that passes ORVANTO_FIRST_FRAME_FD learns when the
+// player first saw a frame; the line is written once per process.
+void ReportFirstFrame() {
+    static bool reported = false;
+    if (reported) return;
+    reported = true;
+    const char* env = std::getenv("ORVANTO_FIRST_FRAME_FD");
+    if (!env || !*env) return;
+    char* end = nullptr;
+    long fd = std::strtol(env, &end, 10);
+    if (*end || fd < 0 || fd > 1 << 20) return;
+    static const char kLine[] = "first frame\n";
+    while (write(int(fd), kLine, sizeof kLine - 1) < 0 && errno == EINTR) {
+    }
+}
+
 void DrawFrame(WindowData* w) {
     NativeWindow* n = w->native;
     if (w->frame.empty()) return;
@@ -298,6 +317,7 @@ void DrawFrame(WindowData* w) {
     SDL_RenderClear(n->renderer);
     SDL_RenderCopy(n->renderer, n->texture, nullptr, nullptr);
     SDL_RenderPresent(n->renderer);
+    ReportFirstFrame();
 }
 
 // A child window has no screen of its own: its presents are only recorded.
