@@ -9,7 +9,9 @@
 //   bench_real_program [game folder] [runs]
 //
 // The game folder defaults to demo-game/ beside the bench/ folder of this
-// build; runs to 5. Needs Xvfb on the PATH.
+// build (an empty argument too); runs to 5. Needs Xvfb on the PATH. The rest
+// of the environment reaches the program, so ORVANTO_RASTER_THREADS=1 in front
+// measures it without raster workers.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -258,7 +260,7 @@ std::string DefaultGameFolder() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string folder = argc > 1 ? argv[1] : DefaultGameFolder();
+    const std::string folder = argc > 1 && argv[1][0] ? argv[1] : DefaultGameFolder();
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : kDefaultRuns;
     const std::string program = folder + "/orvanto";
     if (access(program.c_str(), X_OK) != 0) {
