@@ -1,5 +1,7 @@
 #include "host/window/detail/frame_scale.h"
 
+#include <SDL2/SDL.h>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -85,6 +87,25 @@ void ScaleFrame(const u32* src, int srcWidth, int srcHeight, u32* dst, int dstWi
         const u32* high = scaled(t.high);
         for (int x = 0; x < dstWidth; ++x) out[x] = Mix(low[x], high[x], t.weight);
     }
+}
+
+bool FillSurface(const u32* frame, int width, int height, SDL_Surface* surface, std::vector<u32>* staging) {
+    if (!surface || surface->w <= 0 || surface->h <= 0) return false;
+    const u32 format = surface->format->format;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+    bool ok = true;
+    if (format == SDL_PIXELFORMAT_RGB888) {
+        ScaleFrame(frame, width, height, static_cast<u32*>(surface->pixels), surface->w, surface->h, surface->pitch);
+    } else {
+        staging->resize(size_t(surface->w) * size_t(surface->h));
+        ScaleFrame(frame, width, height, staging->data(), surface->w, surface->h, surface->w * 4);
+        // Read as xRGB: the frame's alpha must not make a window with an alpha
+        // channel see-through.
+        ok = SDL_ConvertPixels(surface->w, surface->h, SDL_PIXELFORMAT_RGB888, staging->data(), surface->w * 4, format,
+                               surface->pixels, surface->pitch) == 0;
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    return ok;
 }
 
 }  // namespace host::window

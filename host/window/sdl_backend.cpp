@@ -146,26 +146,6 @@ void ReportFirstFrame() {
     }
 }
 
-// Scales the kept frame into the window surface.
-bool FillSurface(const WindowData& w, NativeWindow* n, SDL_Surface* surface) {
-    const u32 format = surface->format->format;
-    const bool direct = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-    bool ok = true;
-    if (direct) {
-        ScaleFrame(w.frame.data(), w.frameWidth, w.frameHeight, static_cast<u32*>(surface->pixels), surface->w,
-                   surface->h, surface->pitch);
-    } else {
-        n->staging.resize(size_t(surface->w) * size_t(surface->h));
-        ScaleFrame(w.frame.data(), w.frameWidth, w.frameHeight, n->staging.data(), surface->w, surface->h,
-                   surface->w * 4);
-        ok = SDL_ConvertPixels(surface->w, surface->h, SDL_PIXELFORMAT_ARGB8888, n->staging.data(), surface->w * 4,
-                               format, surface->pixels, surface->pitch) == 0;
-    }
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    return ok;
-}
-
 // Shows the kept frame through the window surface: scaled again only when the
 // frame or the surface changed, pushed to the screen only when it is not there.
 void DrawFrame(WindowData* w) {
@@ -180,7 +160,7 @@ void DrawFrame(WindowData* w) {
     if (!surface || surface->w <= 0 || surface->h <= 0) return;
     if (!n->surfaceFilled || surface->userdata != n) {
         n->onScreen = false;
-        if (!FillSurface(*w, n, surface)) return;
+        if (!FillSurface(w->frame.data(), w->frameWidth, w->frameHeight, surface, &n->staging)) return;
         surface->userdata = n;
         n->surfaceFilled = true;
     }

@@ -1,7 +1,9 @@
 #include "host/window/detail/frame_scale.h"
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace hw = host::window;
@@ -112,6 +114,36 @@ TEST(FrameScaleTest, RefusesSizesItCannotFill) {
     hw::ScaleFrame(src.data(), 0, 1, t.pixels.data(), 2, 2, t.pitchPixels * 4);
     hw::ScaleFrame(nullptr, 1, 1, t.pixels.data(), 2, 2, t.pitchPixels * 4);
     for (u32 p : t.pixels) EXPECT_EQ(p, Target::kGap);
+}
+
+// Window surfaces come in whatever layout the display has; colours keep their
+// channels and a frame's alpha never makes the window see-through.
+TEST(FrameScaleTest, FillsSurfacesOfEveryLayoutOpaque) {
+    const std::vector<u32> frame = {0x00FF0000, 0x4000FF00, 0x800000FF, 0x00FFFFFF};
+    const u32 layouts[] = {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ABGR8888,
+                           SDL_PIXELFORMAT_BGR888, SDL_PIXELFORMAT_RGB565,   SDL_PIXELFORMAT_RGB24};
+    for (u32 format : layouts) {
+        const char* name = SDL_GetPixelFormatName(format);
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 2, SDL_BITSPERPIXEL(format), format);
+        ASSERT_NE(s, nullptr) << name;
+        std::vector<u32> staging;
+        ASSERT_TRUE(hw::FillSurface(frame.data(), 2, 2, s, &staging)) << name;
+        const u8 bytes = s->format->BytesPerPixel;
+        auto at = [&](int x, int y) {
+            const u8* p = static_cast<const u8*>(s->pixels) + y * s->pitch + x * bytes;
+            u32 v = 0;
+            std::memcpy(&v, p, bytes);
+            u8 r, g, b, a;
+            SDL_GetRGBA(v, s->format, &r, &g, &b, &a);
+            return std::vector<int>{r, g, b, a};
+        };
+        // Corners of the doubled frame are its own pixels.
+        EXPECT_EQ(at(0, 0), (std::vector<int>{255, 0, 0, 255})) << name;
+        EXPECT_EQ(at(3, 0), (std::vector<int>{0, 255, 0, 255})) << name;
+        EXPECT_EQ(at(0, 1), (std::vector<int>{0, 0, 255, 255})) << name;
+        EXPECT_EQ(at(3, 1), (std::vector<int>{255, 255, 255, 255})) << name;
+        SDL_FreeSurface(s);
+    }
 }
 
 }  // namespace
