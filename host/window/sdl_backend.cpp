@@ -2,14 +2,18 @@
 // window, SDL events turned into messages, frames scaled onto the window, the
 // desktop's display modes, and SDL's message box with the terminal behind it.
 #include <SDL2/SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "host/sys/sjis.h"
 #include "host/window/detail/backend.h"
+#include "host/window/detail/frame_scale.h"
 #include "host/window/detail/input_state.h"
 #include "host/window/detail/key_map.h"
 #include "host/window/detail/native_window.h"
@@ -31,11 +35,12 @@ struct NativeState {
 struct NativeWindow {
     SDL_Window* sdl = nullptr;
     u32 sdlId = 0;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    int textureWidth = 0, textureHeight = 0;
-    int rendererWidth = 0, rendererHeight = 0;  // window size the renderer was made for
-    bool textureCurrent = false;                // the texture holds the window's frame
+    // The window surface holds the kept frame. SDL makes a new surface after
+    // every resize, even to the same size and perhaps at the same address, so
+    // the surface we filled also carries this window in its userdata.
+    bool surfaceFilled = false;
+    bool onScreen = false;     // the window shows the filled surface
+    std::vector<u32> staging;  // for window surfaces of another pixel layout
     NativeState applied;
 };
 
@@ -77,8 +82,6 @@ bool CoversDisplay(const WindowData& w) {
 void CloseNative(WindowData* w) {
     NativeWindow* n = w->native;
     if (!n) return;
-    if (n->texture) SDL_DestroyTexture(n->texture);
-    if (n->renderer) SDL_DestroyRenderer(n->renderer);
     if (n->sdl) SDL_DestroyWindow(n->sdl);
     delete n;
     w->native = nullptr;
@@ -124,7 +127,46 @@ void SyncNative(WindowData* w) {
     } else if (!had.valid || had.visible) {
         SDL_HideWindow(n->sdl);
     }
+    if (!want.visible || want.minimized) n->onScreen = false;
     had = want;
+}
+
+// A launcher or benchmark that passes ORVANTO_FIRST_FRAME_FD learns when the
+// player first saw a frame.
+void ReportFirstFrame() {
+    if (Model().firstFrameShown) return;
+    Model().firstFrameShown = true;
+    const char* env = std::getenv("ORVANTO_FIRST_FRAME_FD");
+    if (!env || !*env) return;
+    char* end = nullptr;
+    long fd = std::strtol(env, &end, 10);
+    if (*end || fd < 0 || fd > 1 << 20) return;
+    static const char kLine[] = "first frame\n";
+    while (write(int(fd), kLine, sizeof kLine - 1) < 0 && errno == EINTR) {}
+}
+
+// Shows the kept frame through the window surface: scaled again only when the
+// frame or the surface changed, pushed to the screen only when it is not there.
+void DrawFrame(WindowData* w) {
+    NativeWindow* n = w->native;
+    if (w->frame.empty()) return;
+    if (w->frameNew) {
+        n->surfaceFilled = false;
+        w->frameNew = false;
+    }
+    SyncNative(w);
+    SDL_Surface* surface = SDL_GetWindowSurface(n->sdl);
+    if (!surface || surface->w <= 0 || surface->h <= 0) return;
+    if (!n->surfaceFilled || surface->userdata != n) {
+        n->onScreen = false;
+        if (!FillSurface(w->frame.data(), w->frameWidth, w->frameHeight, surface, &n->staging)) return;
+        surface->userdata = n;
+        n->surfaceFilled = true;
+    }
+    if (n->onScreen || !w->visible || w->minimized) return;
+    if (SDL_UpdateWindowSurface(n->sdl) != 0) return;
+    n->onScreen = true;
+    ReportFirstFrame();
 }
 
 // Window points to client pixels of the emulated size (they differ while the
@@ -211,7 +253,21 @@ void TranslateEvent(const SDL_Event& e) {
                     if (Model().capture == HandleOf(w)) ReleaseCapture();
                     EnqueueInput(w, WM_ACTIVATE, WA_INACTIVE, 0);
                     break;
-                case SDL_WINDOWEVENT_EXPOSED: w->needsPaint = true; break;
+                case SDL_WINDOWEVENT_SHOWN:
+                    DrawFrame(w);  // presents made while it was hidden
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    // The screen is mended from the kept frame here, whether or not the
+                    // paint that follows presents anything.
+                    w->native->onScreen = false;
+                    DrawFrame(w);
+                    w->needsPaint = true;
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    // The old window surface is gone; the next draw takes the new one.
+                    w->native->surfaceFilled = false;
+                    DrawFrame(w);
+                    break;
                 case SDL_WINDOWEVENT_CLOSE: EnqueueInput(w, WM_CLOSE, 0, 0); break;
                 case SDL_WINDOWEVENT_MOVED:
                     if (!w->native->applied.covers) {
@@ -223,8 +279,14 @@ void TranslateEvent(const SDL_Event& e) {
                         w->native->applied.y = e.window.data2;
                     }
                     break;
-                case SDL_WINDOWEVENT_MINIMIZED: w->minimized = w->native->applied.minimized = true; break;
-                case SDL_WINDOWEVENT_RESTORED: w->minimized = w->native->applied.minimized = false; break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    w->minimized = w->native->applied.minimized = true;
+                    w->native->onScreen = false;
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                    w->minimized = w->native->applied.minimized = false;
+                    DrawFrame(w);
+                    break;
                 default: break;
             }
             break;
@@ -238,50 +300,6 @@ void PumpEvents() {
     for (auto& w : Model().windows) SyncNative(w.get());
     SDL_Event e;
     while (SDL_PollEvent(&e)) TranslateEvent(e);
-}
-
-void DrawFrame(WindowData* w) {
-    NativeWindow* n = w->native;
-    if (w->frame.empty()) return;
-    if (w->frameNew) {
-        n->textureCurrent = false;
-        w->frameNew = false;
-    }
-    SyncNative(w);
-    // A renderer is made anew for each window size: some drivers keep the old
-    // drawable size after a resize.
-    int ww = 0, wh = 0;
-    SDL_GetWindowSize(n->sdl, &ww, &wh);
-    if (n->renderer && (ww != n->rendererWidth || wh != n->rendererHeight)) {
-        if (n->texture) SDL_DestroyTexture(n->texture);
-        SDL_DestroyRenderer(n->renderer);
-        n->texture = nullptr;
-        n->renderer = nullptr;
-    }
-    if (!n->renderer) {
-        n->rendererWidth = ww;
-        n->rendererHeight = wh;
-        // Frames are drawn in software anyway; SDL's software renderer only scales
-        // them, and it follows window resizes everywhere (GL under Xvfb does not).
-        n->renderer = SDL_CreateRenderer(n->sdl, -1, SDL_RENDERER_SOFTWARE);
-        if (!n->renderer) n->renderer = SDL_CreateRenderer(n->sdl, -1, 0);
-        if (!n->renderer) return;
-    }
-    if (!n->texture || n->textureWidth != w->frameWidth || n->textureHeight != w->frameHeight) {
-        if (n->texture) SDL_DestroyTexture(n->texture);
-        n->texture = SDL_CreateTexture(n->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                       w->frameWidth, w->frameHeight);
-        if (!n->texture) return;
-        n->textureWidth = w->frameWidth;
-        n->textureHeight = w->frameHeight;
-        n->textureCurrent = false;
-    }
-    if (!n->textureCurrent) SDL_UpdateTexture(n->texture, nullptr, w->frame.data(), w->frameWidth * 4);
-    n->textureCurrent = true;
-    SDL_SetRenderDrawColor(n->renderer, 0, 0, 0, 255);
-    SDL_RenderClear(n->renderer);
-    SDL_RenderCopy(n->renderer, n->texture, nullptr, nullptr);
-    SDL_RenderPresent(n->renderer);
 }
 
 // A child window has no screen of its own: its presents are only recorded.

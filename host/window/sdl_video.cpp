@@ -17,7 +17,9 @@ bool StartVideo() {
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         // A full-screen window stays up while a message box has the focus.
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        // Frames are drawn in software; the window surface shows them without the
+        // GL stack SDL would otherwise load behind it (Mesa, LLVM, its threads).
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
             // Text input is the edit boxes' business; off by default.
             SDL_StopTextInput();

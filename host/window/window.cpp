@@ -169,6 +169,7 @@ void ResetWindowModel() {
     s.lastFrame.clear();
     s.lastFrameWidth = s.lastFrameHeight = 0;
     s.presentCount = 0;
+    s.firstFrameShown = false;
 }
 
 }  // namespace detail
@@ -447,14 +448,23 @@ void PresentFrame(WindowHandle h, const u32* pixels, int width, int height, int 
     WindowData* w = Find(h);
     if (!w || !pixels || width <= 0 || height <= 0 || width > kMaxFrameSide || height > kMaxFrameSide) return;
     if (pitchBytes < width * 4) return;
+    // A frame equal to the kept one leaves it as it is, so the backend has
+    // nothing to scale or upload again; comparing costs no more than the copy.
+    bool changed = w->frameWidth != width || w->frameHeight != height || w->frame.empty();
     w->frame.resize(size_t(width) * size_t(height));
     const u8* row = reinterpret_cast<const u8*>(pixels);
-    for (int y = 0; y < height; ++y, row += pitchBytes)
-        std::memcpy(&w->frame[size_t(y) * size_t(width)], row, size_t(width) * 4);
-    w->frameWidth = width;
-    w->frameHeight = height;
-    w->frameSolid = false;
-    w->frameNew = true;
+    for (int y = 0; y < height; ++y, row += pitchBytes) {
+        u32* kept = &w->frame[size_t(y) * size_t(width)];
+        if (!changed && std::memcmp(kept, row, size_t(width) * 4) == 0) continue;
+        std::memcpy(kept, row, size_t(width) * 4);
+        changed = true;
+    }
+    if (changed) {
+        w->frameWidth = width;
+        w->frameHeight = height;
+        w->frameSolid = false;
+        w->frameNew = true;
+    }
     Ops().present(w);
 }
 

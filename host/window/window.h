@@ -102,8 +102,9 @@ WindowHandle GetCapture();
 int ShowCursor(bool show);
 
 // Presents a finished frame: A8R8G8B8 pixels scaled onto the client area. The
-// frame is kept. A borderless window that covers the emulated display mode is
-// shown desktop-sized, and mouse positions are scaled back to its client size.
+// frame is kept; one equal to the kept frame is not scaled or uploaded again.
+// A borderless window that covers the emulated display mode is shown
+// desktop-sized, and mouse positions are scaled back to its client size.
 void PresentFrame(WindowHandle w, const u32* pixels, int width, int height, int pitchBytes);
 // PresentFrame of a frame whose every pixel is `colour`; one equal to the
 // frame shown last is neither copied nor uploaded again (an idle screen).

@@ -49,6 +49,7 @@ struct ModelState {
     std::vector<u32> lastFrame;
     int lastFrameWidth = 0, lastFrameHeight = 0;
     int presentCount = 0;
+    bool firstFrameShown = false;  // a frame reached a screen since the selection
 };
 
 ModelState& Model();

@@ -1,0 +1,278 @@
+// The SDL backend on SDL's dummy video driver: real SDL windows and window
+// surfaces, no display. The driver saves every surface it is given to show
+// as a picture file, which is how these tests count what reached the screen.
+#include <SDL2/SDL.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/sys/backend.h"
+#include "host/window/detail/native_window.h"
+#include "host/window/headless.h"
+#include "host/window/window.h"
+
+namespace fs = std::filesystem;
+namespace hw = host::window;
+
+namespace {
+
+constexpr int kWidth = 64, kHeight = 48;
+
+std::vector<hw::Message> g_seen;
+
+iptr_t RecordingProc(hw::WindowHandle w, u32 message, uptr_t wparam, iptr_t lparam) {
+    hw::Message m;
+    m.window = w;
+    m.message = message;
+    m.wparam = wparam;
+    m.lparam = lparam;
+    g_seen.push_back(m);
+    return hw::DefWindowProc(w, message, wparam, lparam);
+}
+
+// Left half one colour, right half another, the two far corners marked.
+std::vector<u32> Frame(u32 left, u32 right) {
+    std::vector<u32> f(size_t(kWidth) * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) f[size_t(y) * kWidth + x] = x < kWidth / 2 ? left : right;
+    f.front() = 0xFF000000;
+    f.back() = 0xFFFFFFFF;
+    return f;
+}
+
+class SdlBackendTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_VIDEO_DUMMY_SAVE_FRAMES", "1", 1);
+        char folder[] = "/tmp/orvanto-sdl-backend-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        folder_ = folder;
+        previous_ = fs::current_path();
+        fs::current_path(folder_);
+        g_seen.clear();
+        host::UseHeadless();
+        hw::headless::Use(host::Backend::Real);
+    }
+    void TearDown() override {
+        host::UseHeadless();
+        fs::current_path(previous_);
+        fs::remove_all(folder_);
+    }
+
+    hw::WindowHandle MakeWindow(bool visible) {
+        hw::WindowDesc d;
+        d.className = "sdl backend";
+        d.title = "sdl backend";
+        d.style = hw::WS_POPUP | (visible ? hw::WS_VISIBLE : 0);
+        d.x = 100;
+        d.y = 100;
+        d.outerWidth = kWidth;
+        d.outerHeight = kHeight;
+        d.proc = &RecordingProc;
+        return hw::CreateWindow(d);
+    }
+
+    // Frames the driver was given to show.
+    int Uploads() const {
+        int n = 0;
+        for (const auto& e : fs::directory_iterator(folder_)) n += e.path().extension() == ".bmp";
+        return n;
+    }
+
+    static void Pump() {
+        hw::Message m;
+        while (hw::PeekMessage(&m)) hw::DispatchMessage(m);
+    }
+
+    static SDL_Surface* Surface(hw::WindowHandle w) {
+        SDL_Window* native = hw::NativeWindowOf(w);
+        return native ? SDL_GetWindowSurface(native) : nullptr;
+    }
+
+    static u32 Pixel(SDL_Surface* s, int x, int y) {
+        return static_cast<const u32*>(s->pixels)[size_t(y) * (s->pitch / 4) + x] & 0xFFFFFF;
+    }
+
+    fs::path folder_, previous_;
+};
+
+TEST_F(SdlBackendTest, PresentsThroughTheWindowSurfaceAlone) {
+    hw::WindowHandle w = MakeWindow(true);
+    ASSERT_NE(w, nullptr);
+    std::vector<u32> frame = Frame(0xFF123456, 0xFF654321);
+    hw::PresentFrame(w, frame.data(), kWidth, kHeight, kWidth * 4);
+
+    SDL_Window* native = hw::NativeWindowOf(w);
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(SDL_GetRenderer(native), nullptr);
+    SDL_Surface* s = Surface(w);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->w, kWidth);
+    ASSERT_EQ(s->h, kHeight);
+    bool same = true;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) same = same && Pixel(s, x, y) == (frame[size_t(y) * kWidth + x] & 0xFFFFFF);
+    EXPECT_TRUE(same);
+    EXPECT_EQ(Uploads(), 1);
+}
+
+// An unchanging page presents the same frame again and again; only a change
+// may reach the screen.
+TEST_F(SdlBackendTest, AFrameEqualToTheShownOneIsNotUploadedAgain) {
+    hw::WindowHandle w = MakeWindow(true);
+    ASSERT_NE(w, nullptr);
+    std::vector<u32> a = Frame(0xFF102030, 0xFF405060), b = a;
+    b[size_t(kHeight / 2) * kWidth + kWidth / 2] = 0xFFABCDEF;
+    const struct {
+        const char* step;
+        const std::vector<u32>* frame;  // null: a solid frame
+        u32 solid;
+        int uploads;
+    } steps[] = {
+        {"first", &a, 0, 1},
+        {"same again", &a, 0, 1},
+        {"one pixel differs", &b, 0, 2},
+        {"same again", &b, 0, 2},
+        {"solid", nullptr, 0xFF00FF00, 3},
+        {"same solid", nullptr, 0xFF00FF00, 3},
+        {"another solid", nullptr, 0xFF0000FF, 4},
+        {"back to the first", &a, 0, 5},
+    };
+    for (const auto& s : steps) {
+        if (s.frame) {
+            std::vector<u32> copy = *s.frame;  // equal pixels, another buffer
+            hw::PresentFrame(w, copy.data(), kWidth, kHeight, kWidth * 4);
+        } else {
+            hw::PresentSolidFrame(w, s.solid, kWidth, kHeight);
+        }
+        hw::PresentLastFrame(w);
+        EXPECT_EQ(Uploads(), s.uploads) << s.step;
+    }
+    SDL_Surface* surface = Surface(w);
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(Pixel(surface, kWidth / 2, kHeight / 2), 0x405060u);
+}
+
+TEST_F(SdlBackendTest, AnExposedWindowIsMendedFromTheKeptFrameAndPainted) {
+    hw::WindowHandle w = MakeWindow(true);
+    ASSERT_NE(w, nullptr);
+    std::vector<u32> frame = Frame(0xFF102030, 0xFF405060);
+    hw::PresentFrame(w, frame.data(), kWidth, kHeight, kWidth * 4);
+    Pump();
+    ASSERT_EQ(Uploads(), 1);
+    g_seen.clear();
+
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(hw::NativeWindowOf(w));
+    e.window.event = SDL_WINDOWEVENT_EXPOSED;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    Pump();
+    EXPECT_EQ(Uploads(), 2);
+    bool painted = false;
+    for (const hw::Message& m : g_seen) painted = painted || m.message == hw::WM_PAINT;
+    EXPECT_TRUE(painted);
+}
+
+// A resize replaces the window surface: the kept frame is scaled onto the new
+// one at once, and mouse positions come back in client pixels.
+TEST_F(SdlBackendTest, AResizedWindowGetsTheFrameScaledOntoItsNewSurface) {
+    hw::WindowHandle w = MakeWindow(true);
+    ASSERT_NE(w, nullptr);
+    const u32 left = 0xFF2040A0, right = 0xFFA04020;
+    std::vector<u32> frame = Frame(left, right);
+    hw::PresentFrame(w, frame.data(), kWidth, kHeight, kWidth * 4);
+    Pump();
+
+    // As full screen shows a smaller emulated mode: the window twice the client size.
+    SDL_Window* native = hw::NativeWindowOf(w);
+    SDL_SetWindowSize(native, kWidth * 2, kHeight * 2);
+    Pump();
+    SDL_Surface* s = Surface(w);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->w, kWidth * 2);
+    ASSERT_EQ(s->h, kHeight * 2);
+    EXPECT_EQ(Uploads(), 2);
+    EXPECT_EQ(Pixel(s, 0, 0), 0x000000u);
+    EXPECT_EQ(Pixel(s, kWidth * 2 - 1, kHeight * 2 - 1), 0xFFFFFFu);
+    EXPECT_EQ(Pixel(s, kWidth / 2, kHeight), left & 0xFFFFFF);
+    EXPECT_EQ(Pixel(s, kWidth * 3 / 2, kHeight), right & 0xFFFFFF);
+
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = SDL_GetWindowID(native);
+    e.motion.x = kWidth * 2 - 1;
+    e.motion.y = kHeight * 2 - 1;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    g_seen.clear();
+    Pump();
+    bool moved = false;
+    for (const hw::Message& m : g_seen) {
+        if (m.message != hw::WM_MOUSEMOVE) continue;
+        moved = true;
+        EXPECT_EQ(m.lparam & 0xFFFF, kWidth - 1);
+        EXPECT_EQ((m.lparam >> 16) & 0xFFFF, kHeight - 1);
+    }
+    EXPECT_TRUE(moved);
+
+    // The emulated window made smaller: the frame shrinks onto its surface.
+    ASSERT_TRUE(hw::SetWindowSize(w, kWidth / 2, kHeight / 2));
+    Pump();
+    s = Surface(w);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->w, kWidth / 2);
+    ASSERT_EQ(s->h, kHeight / 2);
+    EXPECT_EQ(Pixel(s, kWidth / 8, kHeight / 4), left & 0xFFFFFF);
+    EXPECT_EQ(Pixel(s, kWidth * 3 / 8, kHeight / 4), right & 0xFFFFFF);
+}
+
+TEST_F(SdlBackendTest, HiddenOrMinimisedWindowsShowNothingUntilTheyAreBack) {
+    hw::WindowHandle w = MakeWindow(false);
+    ASSERT_NE(w, nullptr);
+    std::vector<u32> a = Frame(0xFF102030, 0xFF405060), b = Frame(0xFF706050, 0xFF302010);
+    hw::PresentFrame(w, a.data(), kWidth, kHeight, kWidth * 4);
+    EXPECT_EQ(Uploads(), 0);
+    hw::ShowWindow(w, hw::SW_SHOW);
+    Pump();
+    EXPECT_EQ(Uploads(), 1);
+
+    hw::ShowWindow(w, hw::SW_MINIMIZE);
+    hw::PresentFrame(w, b.data(), kWidth, kHeight, kWidth * 4);
+    EXPECT_EQ(Uploads(), 1);
+    hw::ShowWindow(w, hw::SW_RESTORE);
+    hw::PresentLastFrame(w);
+    EXPECT_EQ(Uploads(), 2);
+    SDL_Surface* s = Surface(w);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(Pixel(s, 1, 1), 0x706050u);
+}
+
+TEST_F(SdlBackendTest, TheFirstFrameOnScreenIsToldOnceThroughTheNamedDescriptor) {
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_NONBLOCK | O_CLOEXEC), 0);
+    setenv("ORVANTO_FIRST_FRAME_FD", std::to_string(fds[1]).c_str(), 1);
+    hw::WindowHandle w = MakeWindow(false);
+    ASSERT_NE(w, nullptr);
+    std::vector<u32> a = Frame(0xFF102030, 0xFF405060), b = Frame(0xFF706050, 0xFF302010);
+
+    char text[64] = {};
+    hw::PresentFrame(w, a.data(), kWidth, kHeight, kWidth * 4);
+    EXPECT_LT(read(fds[0], text, sizeof text - 1), 0) << "told before anything was on screen";
+    hw::ShowWindow(w, hw::SW_SHOW);
+    Pump();
+    hw::PresentFrame(w, b.data(), kWidth, kHeight, kWidth * 4);
+    hw::PresentFrame(w, a.data(), kWidth, kHeight, kWidth * 4);
+    ssize_t n = read(fds[0], text, sizeof text - 1);
+    EXPECT_EQ(std::string(text, n > 0 ? size_t(n) : 0), "first frame\n");
+    unsetenv("ORVANTO_FIRST_FRAME_FD");
+    close(fds[0]);
+    close(fds[1]);
+}
+
+}  // namespace
