@@ -96,10 +96,10 @@ int GameSystem::ExecFlowCommand(ScriptCommand command) {
             GetToken(text, 0, ',', target, sizeof target);
             GetToken(text, 1, ',', label, sizeof label);
             if (kind == kJumpLabel) {
-                script.JumpToLabel(target);
+                JumpToScriptLabel(target);
             } else if (kind == kJumpScript && LoadScript(target) && fields > 1) {
                 // A missing label leaves the new script at its first record.
-                script.JumpToLabel(label);
+                JumpToScriptLabel(label);
             }
             return 1;
         }
@@ -119,7 +119,7 @@ int GameSystem::ExecFlowCommand(ScriptCommand command) {
             ArgText(command, 8, target, sizeof target);
             const u8 kind = ArgU8(command, 7);
             if (kind == kJumpLabel) {
-                script.JumpToLabel(target);
+                JumpToScriptLabel(target);
             } else if (kind == kJumpScript) {
                 LoadScript(target);
             }

@@ -1,5 +1,7 @@
 // The interpreter: loading scripts by name, the per-frame batch, the call stack
 // across scripts, the deferred picture changes and the way back to the title.
+#include <cstring>
+
 #include "engine/platform/game_window.h"
 #include "engine/platform/text_utils.h"
 #include "game/game_system.h"
@@ -40,6 +42,13 @@ void RunQueue(GameSystem& game, DeferredSlot* slots, i32 count, u32 started, u32
     }
 }
 
+// A loaded script runs again, even after the last one ran off its end; loaded
+// from outside a batch, it also starts a batch of its own.
+void RestartAfterLoad(ScriptBatch& batch) {
+    batch.halted = 0;
+    if (!batch.running) batch.cut = 0;
+}
+
 }  // namespace
 
 int GameSystem::StartScript() {
@@ -58,9 +67,28 @@ int GameSystem::ScriptExists(const char* name) {
 }
 
 int GameSystem::LoadScript(const char* name) {
+    if (!name || !name[0]) return 0;
+    // The script already loaded is not read again: a jump to it only starts it
+    // from its first record, as a fresh load would.
+    if (script.RecordCount() > 0 && std::strcmp(script.frame.name, name) == 0) {
+        variables.SetSceneSeen(name);
+        script.frame.position = 0;
+        RestartAfterLoad(scriptBatch);
+        return 1;
+    }
+    ++scriptBatch.loads;
+    scriptBatch.work += kScriptLoadWork;
     if (!ScriptExists(name)) return 0;
     variables.SetSceneSeen(name);
-    return script.Load(locator.FoundPath(), locator.FoundOffset(), name);
+    if (!script.Load(locator.FoundPath(), locator.FoundOffset(), name)) return 0;
+    scriptBatch.work += static_cast<u32>(script.RecordCount());
+    RestartAfterLoad(scriptBatch);
+    return 1;
+}
+
+int GameSystem::JumpToScriptLabel(const char* label) {
+    scriptBatch.work += 1 + static_cast<u32>(script.RecordCount()) / kLabelSearchRecordsPerWork;
+    return script.JumpToLabel(label);
 }
 
 int GameSystem::ReturnFromCall() {
@@ -99,17 +127,36 @@ int GameSystem::ReturnToTitle() {
 
 int GameSystem::RunScript() {
     RunDeferredCommands(frameTime, input.Variables().buttons[MOUSE_LEFT].state == INPUT_PRESSED);
+    if (scriptBatch.halted) script.runFlag = 0;
     if (!script.runFlag) return 0;
 
-    script.frame.resumePosition = script.frame.position;
-    script.ClearDeferredQueues();
-    u32 stepped = 0;
-    while (StepScript()) {
-        if (++stepped >= kBatchRecordLimit) {
-            DebugPrint("script %s: batch cut off after %u records at record %u\n", script.frame.name,
-                       static_cast<unsigned>(stepped), static_cast<unsigned>(script.frame.position));
+    // A cut batch has not ended: its resume position and its queued picture
+    // changes stay for the part that goes on now.
+    if (!scriptBatch.cut) {
+        script.frame.resumePosition = script.frame.position;
+        script.ClearDeferredQueues();
+    }
+    scriptBatch.steps = scriptBatch.loads = scriptBatch.work = scriptBatch.cut = 0;
+    scriptBatch.running = 1;
+    const u32 started = host::sys::TimeMs();
+    for (;;) {
+        const int goOn = StepScript();
+        ++scriptBatch.steps;
+        ++scriptBatch.work;
+        if (!goOn) break;
+        if (scriptBatch.work >= kBatchWorkLimit || host::sys::TimeMs() - started >= kBatchTimeLimitMs) {
+            scriptBatch.cut = 1;
             break;
         }
+    }
+    scriptBatch.running = 0;
+    if (scriptBatch.cut) {
+        DebugPrint("script %s: batch cut after %u records, %u loads and %u ms at record %u\n", script.frame.name,
+                   static_cast<unsigned>(scriptBatch.steps), static_cast<unsigned>(scriptBatch.loads),
+                   static_cast<unsigned>(host::sys::TimeMs() - started),
+                   static_cast<unsigned>(script.frame.position));
+        // The run flag stays: the frame goes on, and so does the script.
+        return 1;
     }
     script.runFlag = 0;
     StartTransition();
@@ -137,9 +184,10 @@ int GameSystem::StepScript() {
         host::window::MessageBox(gameWindow.Handle(), kEndOfScript, kScriptErrorCaption, host::window::MB_OK);
         script.frame.position = 0;
         script.frame.resumePosition = 0;
-        // A script with no record at all has no first record to go on from: the
-        // batch ends rather than ask again and again.
-        return script.RecordCount() > 0 ? 1 : 0;
+        // Starting again at once would ask again after every answer, with no
+        // frame in between to let the player quit.
+        scriptBatch.halted = 1;
+        return 0;
     }
 
     switch (command.group) {

@@ -169,6 +169,64 @@ TEST_F(GameFrameTest, AScriptWaitingForItsTransitionResumesOutsideTheConfirmatio
     EXPECT_EQ(Game().transition.resumeScript, 0u);
 }
 
+// Escape, as the keyboard delivers it to the game's window.
+void PressEscape(testsupport::HeadlessGame& h) {
+    headless::PushMessage(h.Game().gameWindow.Handle(), WM_KEYDOWN, VK_ESCAPE, 1);
+}
+
+int ScriptErrorBoxes() {
+    int n = 0;
+    for (int i = 0; i < headless::BoxCount(); ++i)
+        if (std::string(headless::Box(i).caption) == "Script Error") ++n;
+    return n;
+}
+
+void AnyAnswer(const char*, const char*) {}
+
+TEST_F(GameFrameTest, ScriptsJumpingToEachOtherInALoopLeaveEveryFrameItsTurn) {
+    for (int call : {1, 2}) {
+        SCOPED_TRACE(call == 1 ? "jumps" : "calls");
+        h.reset();
+        h = std::make_unique<testsupport::HeadlessGame>();
+        const std::string line = "flow " + std::to_string(call) + " u8:1 u8:2 ";
+        ASSERT_TRUE(h->AddScript("start", line + "\"other\"\n"));
+        ASSERT_TRUE(h->AddScript("other", line + "\"start\"\n"));
+        ASSERT_EQ(h->Start(), 1);
+        for (int frame = 0; frame < 5; ++frame) {
+            ASSERT_EQ(NextFrame(), 1);
+            EXPECT_EQ(Game().scriptBatch.cut, 1u);
+            EXPECT_GT(Game().scriptBatch.loads, 1u);
+            EXPECT_LE(Game().scriptBatch.loads, kBatchWorkLimit / kScriptLoadWork);
+        }
+        headless::QueueAnswer(IDYES);
+        PressEscape(*h);
+        NextFrame();
+        EXPECT_EQ(Game().running, 0u);
+    }
+}
+
+TEST_F(GameFrameTest, AScriptThatRunsOffItsEndIsReportedOnceAndTheGameStillQuits) {
+    ASSERT_TRUE(h->AddScript("start", "system 99\nflow 40\n"));
+    ASSERT_EQ(h->Start(), 1);
+    headless::QueueAnswer(IDOK);
+    for (int frame = 0; frame < 60; ++frame) ASSERT_EQ(NextFrame(), 1);
+    EXPECT_EQ(ScriptErrorBoxes(), 1);
+    EXPECT_EQ(Game().script.runFlag, 0u);
+
+    // Whatever the game answers a close request with, the frame takes it.
+    headless::SetUnansweredHook(AnyAnswer);
+    headless::PushMessage(Game().gameWindow.Handle(), WM_CLOSE, 0, 0);
+    NextFrame();
+    EXPECT_EQ(Game().exitRequest, 0u);
+    headless::SetUnansweredHook(nullptr);
+
+    headless::QueueAnswer(IDYES);
+    PressEscape(*h);
+    NextFrame();
+    EXPECT_EQ(Game().running, 0u);
+    EXPECT_EQ(ScriptErrorBoxes(), 1);
+}
+
 TEST_F(GameFrameTest, ShutdownLeavesNoWindowNoDeviceAndNoScript) {
     Start();
     WindowHandle window = Game().gameWindow.Handle();
