@@ -5,6 +5,7 @@
 #include "engine/platform/game_window.h"
 #include "engine/platform/text_utils.h"
 #include "game/game_system.h"
+#include "game/script/deferred_change.h"
 #include "host/sys/clock.h"
 #include "host/window/message_box.h"
 
@@ -215,37 +216,33 @@ int GameSystem::RunDeferredCommand(u32 layerSetIndex, const DeferredCommand& com
     const int layer = static_cast<int>(command.layer) + kBackLayerCount;
 
     // Whatever the layer, the scene counts as shown when front layer 0 is.
-    const bool sceneShown = GetLayerSprite(set, kBackLayerCount, 0, 0, 0, 1) != nullptr;
-    const bool animated = command.duration != 0 && !instant && sceneShown;
+    const int sceneShown = GetLayerSprite(set, kBackLayerCount, 0, 0, 0, 1) != nullptr;
+    const DeferredChangePlan plan = PlanDeferredChange(command, instant, sceneShown);
 
-    if (animated) {
+    if (plan.animated) {
         ShowLayerImage(command.image, set, layer, 0, RES_CHR, 0, 0, 0, 1);
         FinishLayerSprite(set, layer, 0, 1);
         BeginLayerSpriteKey(set, layer, 0, 0);
         KeyLayerSpriteDuration(set, layer, 0, command.duration);
-        if (command.positionOn)
+        if (plan.position)
             KeyLayerSpritePosition(set, layer, 0, kTweenLerp, command.position[0], kTweenLerp, command.position[1], 0);
-        if (command.rotationOn)
+        if (plan.rotation)
             KeyLayerSpriteRotation(set, layer, 0, kTweenLerp, command.rotation[0], kTweenLerp, command.rotation[1],
                                    kTweenLerp, command.rotation[2], 0);
-        if (command.scaleOn)
+        if (plan.scale)
             KeyLayerSpriteScale(set, layer, 0, kTweenLerp, command.scale[0], kTweenLerp, command.scale[1], 0);
-        if (command.alphaOn) KeyLayerSpriteAlpha(set, layer, 0, command.alpha, kTweenLerp, 0);
+        if (plan.alpha) KeyLayerSpriteAlpha(set, layer, 0, command.alpha, kTweenLerp, 0);
         CommitLayerSpriteKey(set, layer, 0);
         StartLayerSpriteAt(set, layer, 0, frameTime);
     } else {
         ShowLayerImage(command.image, set, layer, 0, RES_CHR, 0, 0, 1, 0);
         ClearLayerSpriteKeys(set, layer, 0);
-        // Skipped or unseen changes land in their whole final state; a zero
-        // duration on a shown scene sets only what it names.
-        const bool all = instant || !sceneShown;
-        if (command.positionOn || all)
+        if (plan.position)
             SetLayerSpritePosition(set, layer, 0, command.position[0], command.position[1], command.position[2], 0);
-        if (command.rotationOn || all)
+        if (plan.rotation)
             SetLayerSpriteRotation(set, layer, 0, command.rotation[0], command.rotation[1], command.rotation[2], 0);
-        if (command.scaleOn || all)
-            SetLayerSpriteScale(set, layer, 0, command.scale[0], command.scale[1], command.scale[2], 0);
-        if (command.alphaOn || all) SetLayerSpriteAlpha(set, layer, 0, command.alpha, 0);
+        if (plan.scale) SetLayerSpriteScale(set, layer, 0, command.scale[0], command.scale[1], command.scale[2], 0);
+        if (plan.alpha) SetLayerSpriteAlpha(set, layer, 0, command.alpha, 0);
     }
     LoadFaceImage(command.face, "-");
     return 1;
