@@ -389,18 +389,33 @@ TEST_F(ScriptInterpreterTest, LoadingAScriptMarksItsSceneSeen) {
     EXPECT_STREQ(Name(), "sub");
 }
 
-TEST_F(ScriptInterpreterTest, ChoicesAndMenusKeepTheirResumePosition) {
-    Start("text 0 \"a\"\nflow 20 u16:0 u8:2 \"yes,no\"\nflow 92 u16:0 u16:0 \"ring\"\ntext 0 \"b\"\n");
-    Batch();
-    Game().variables.sys[SYS_SKIP_S_STOP] = 1;
-    Game().messageText.skipMode = 1;
-    Game().variables.sys[SYS_SKIP] = 1;  // only the choice may end skipping
-    Batch();
-    EXPECT_EQ(Game().messageText.skipMode, 0u);
-    // Nothing was offered and no ring opened: the batch went on to the text,
-    // the last menu command keeping its own index to resume at.
-    EXPECT_EQ(Position(), 4u);
-    EXPECT_EQ(Game().script.frame.resumePosition, 2u);
+TEST_F(ScriptInterpreterTest, ChoicesAndMenusResumeAtThemselves) {
+    // No "$map" item is enabled and there is no ring-select configuration, so
+    // neither the choice nor the ring opens; map and entry menus leave the
+    // batch to their buttons.
+    Start("text 0 \"a\"\n"
+          "flow 22 u16:0 u8:2 \"yes,no\"\n"
+          "flow 41 u16:0 u16:2 \"bg,btn\"\n"
+          "flow 91 u16:65535 u16:2 \"bg,btn#mask\"\n"
+          "flow 42 u16:0 u16:3 \"-,sheet,over\"\n"
+          "flow 92 u16:0 u16:0 \"RING\"\n");
+    Game().variables.sys[SYS_SKIP] = 1;  // only a choice may end skipping here
+    for (u32 index = 1; index <= 5; ++index) {
+        SCOPED_TRACE(index);
+        Game().script.frame.position = index;
+        Game().script.frame.resumePosition = 0;
+        EXPECT_EQ(Game().StepScript(), 1);
+        EXPECT_EQ(Game().script.frame.resumePosition, index);
+        EXPECT_EQ(Position(), index + 1);
+    }
+
+    for (u8 stop : {0, 1}) {
+        Game().variables.sys[SYS_SKIP_S_STOP] = stop;
+        Game().messageText.skipMode = 1;
+        Game().script.frame.position = 1;
+        Game().StepScript();
+        EXPECT_EQ(Game().messageText.skipMode, stop ? 0u : 1u) << int(stop);
+    }
 }
 
 TEST_F(ScriptInterpreterTest, MapEnableAllSetsEveryMapFlag) {
