@@ -85,6 +85,39 @@ TEST_F(GameFrameTest, SkipModeRunsAFrameOnEveryPass) {
     EXPECT_EQ(Game().Frame(), 0);
 }
 
+// Passes without a frame tick: only a button message or a change of state runs a frame.
+TEST_F(GameFrameTest, WithoutATickOnlyButtonsAndChangedInputRunAFrame) {
+    struct Case {
+        const char* name;
+        void (*input)(testsupport::HeadlessGame& h);
+        int ran;
+    } cases[] = {
+        {"nothing", [](testsupport::HeadlessGame&) {}, 0},
+        {"a mouse move", [](testsupport::HeadlessGame& h) { h.MoveMouse(300, 200); }, 0},
+        {"a wheel turn",
+         [](testsupport::HeadlessGame& h) {
+             headless::PushMessage(h.Game().gameWindow.Handle(), WM_MOUSEWHEEL, static_cast<uptr_t>(120) << 16, 0);
+         },
+         0},
+        {"a right button press", [](testsupport::HeadlessGame& h) { h.MouseDown(300, 200, MOUSE_RIGHT); }, 1},
+        {"a key press", [](testsupport::HeadlessGame& h) { h.KeyDown(VK_SPACE); }, 1},
+        // The flag a button message leaves for the frame after it, with the
+        // button's state already settled.
+        {"a pending button event",
+         [](testsupport::HeadlessGame& h) { h.Game().input.Variables().buttonEvent = 1; }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        h.reset();
+        h = std::make_unique<testsupport::HeadlessGame>();
+        Start();
+        ASSERT_EQ(Game().Frame(), 0);  // the clock has not moved
+        c.input(*h);
+        h->Pump();
+        EXPECT_EQ(Game().Frame(), c.ran);
+    }
+}
+
 // The input rules of the update, seen as the click that reaches the mode handler.
 TEST_F(GameFrameTest, UpdateTurnsInputIntoTheHandlersClick) {
     struct Case {
