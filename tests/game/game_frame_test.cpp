@@ -260,6 +260,55 @@ TEST_F(GameFrameTest, AScriptThatRunsOffItsEndIsReportedOnceAndTheGameStillQuits
     EXPECT_EQ(ScriptErrorBoxes(), 1);
 }
 
+// The scaled frame: render target 3, made larger than the design size and
+// cleared black, drawn at half size over a blue back buffer. Its source size
+// decides where black reaches.
+TEST_F(GameFrameTest, TheScaledFrameTakesItsSourceSizeFromTheScreenMode) {
+    struct Case {
+        const char* name;
+        u8 fullScreen, wideList, processingType;
+        i32 offsetX;
+        int sourceWidth, sourceHeight;
+    } cases[] = {
+        {"windowed, 4:3: the 4:3 full-screen mode", 0, 0, 0, 0, 640, 480},
+        {"windowed, wide: the wide full-screen mode", 0, 1, 0, 0, 960, 540},
+        {"full screen, wide: the whole target", 1, 1, 0, 0, 1024, 768},
+        {"full screen, 4:3, centred by type 1: the whole target", 1, 0, 1, 10, 1024, 768},
+        {"full screen, 4:3, type 1 not moved: as the state had it", 1, 0, 1, 0, 800, 600},
+        {"full screen, 4:3, type 0: as the state had it", 1, 0, 0, 10, 800, 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        h.reset();
+        h = std::make_unique<testsupport::HeadlessGame>();
+        Start();
+        GameSystem& game = Game();
+        ASSERT_EQ(game.graphicsManager.CreateRenderTarget(3, 1024, 768, TEXTURE_FORMAT_A8R8G8B8), 1);
+        game.graphicsManager.device.clearColour = 0xFF0000FFu;
+        game.scaledDrawing = 1;
+        game.scaleX = game.scaleY = 0.5f;
+        game.windowSizes.fullscreenNormal = {1, 640, 480};
+        game.windowSizes.fullscreenWide = {1, 960, 540};
+        game.windowSizes.screenOffsetX = c.offsetX;
+        game.transition.mainSprite.current.rectWidth = 800;
+        game.transition.mainSprite.current.rectHeight = 600;
+        game.variables.sys[SYS_SCREEN] = c.fullScreen;
+        game.variables.sys[SYS_WINDOW_ASPECT] = c.wideList;
+        game.variables.sys[SYS_FULLSCREEN_TYPE] = c.processingType;
+        ASSERT_EQ(NextFrame(), 1);
+
+        // Half the source, about its middle: from a quarter to three quarters.
+        const int left = c.sourceWidth / 4, right = c.sourceWidth * 3 / 4;
+        const int top = c.sourceHeight / 4, bottom = c.sourceHeight * 3 / 4;
+        constexpr int kEdge = 3;
+        auto colour = [&](int x, int y) { return h->FramePixel(x, y) & 0x00FFFFFFu; };
+        EXPECT_EQ(colour(left + kEdge, top + kEdge), 0u);
+        EXPECT_EQ(colour(right - kEdge, bottom - kEdge), 0u);
+        EXPECT_EQ(colour(left - kEdge, top - kEdge), 0x0000FFu);
+        EXPECT_EQ(colour(right + kEdge, bottom + kEdge), 0x0000FFu);
+    }
+}
+
 TEST_F(GameFrameTest, ShutdownLeavesNoWindowNoDeviceAndNoScript) {
     Start();
     WindowHandle window = Game().gameWindow.Handle();
