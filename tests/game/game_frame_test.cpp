@@ -1,13 +1,17 @@
 // Start-up and the frame of the whole game object on the headless host.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/game_system.h"
+#include "host/gpu/headless.h"
 #include "host/sys/clock.h"
 #include "host/sys/debug.h"
 #include "host/window/message_box.h"
+#include "tests/support/grp_encoder.h"
 #include "tests/support/headless_game.h"
 
 using namespace host::window;
@@ -307,6 +311,37 @@ TEST_F(GameFrameTest, TheScaledFrameTakesItsSourceSizeFromTheScreenMode) {
         EXPECT_EQ(colour(left - kEdge, top - kEdge), 0x0000FFu);
         EXPECT_EQ(colour(right + kEdge, bottom + kEdge), 0x0000FFu);
     }
+}
+
+// The present that loses the device resets it in the same frame: pictures
+// come back and the next frame is presented again.
+TEST_F(GameFrameTest, ALostDeviceIsResetInItsFrameAndItsPicturesComeBack) {
+    const testsupport::GrpSource source = testsupport::MakeTestPicture(300, 200, 21, false);
+    const std::vector<u8> grp = testsupport::EncodeGrp(source, GRP_HUFFMAN_LZ);
+    ASSERT_TRUE(h->Folder().AddPacEntry("grd.pac", "pic", std::string(grp.begin(), grp.end())));
+    Start();
+    GameSystem& game = Game();
+    constexpr int kSlot = 200;
+    ASSERT_GT(game.locator.Find("pic", RES_GRP, 0), 0);
+    ASSERT_EQ(game.graphicsManager.LoadTexture(kSlot, game.locator.FoundPath(), game.locator.FoundOffset(),
+                                               TEXTURE_POOL_MANAGED),
+              1);
+    auto pixels = [&] {
+        u32* copy = nullptr;
+        EXPECT_EQ(game.graphicsManager.imageTextures[kSlot].CopyPixels(&copy), 1);
+        std::vector<u32> out(copy, copy + 300 * 200);
+        std::free(copy);
+        return out;
+    };
+    const std::vector<u32> before = pixels();
+
+    host::gpu::headless::LoseDeviceOnPresent(1);
+    ASSERT_EQ(NextFrame(), 1);
+    EXPECT_EQ(game.graphicsManager.device.IsLost(), 0u);
+    EXPECT_EQ(pixels(), before);
+    const int presents = headless::PresentCount();
+    ASSERT_EQ(NextFrame(), 1);
+    EXPECT_GT(headless::PresentCount(), presents);
 }
 
 TEST_F(GameFrameTest, ShutdownLeavesNoWindowNoDeviceAndNoScript) {
