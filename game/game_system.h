@@ -47,6 +47,9 @@ class MiniGame;
 constexpr int kSystemTextSize = 256;
 constexpr u16 kDefaultDesignWidth = 800;
 constexpr u16 kDefaultDesignHeight = 600;
+// Largest design side taken from the configuration: the back buffer and the
+// scene targets are made at the design size.
+constexpr u16 kMaxDesignSide = 4096;
 constexpr int kFrameTicksPerSecond = 30;
 constexpr int kCatchphraseSlots = 10;
 constexpr int kCatchphraseSize = 256;
