@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "game/game_system.h"
+#include "host/sys/debug.h"
 #include "tests/fuzz/game_fuzz.h"
 #include "tests/support/headless_game.h"
 #include "tests/support/script_assembler.h"
@@ -104,6 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!h.Folder().AddFile("script/fz.sct", std::string(bytes.begin(), bytes.end()))) __builtin_trap();
 
     GameSystem& game = h.Game();
+    // The diagnostics of cut batches would pile up over a long run.
+    host::sys::headless::ClearDebugLog();
     game.script.Reset();
     game.scriptBatch = ScriptBatch{};
     game.variables.Clear();
