@@ -154,8 +154,7 @@ int GameSystem::RunScript() {
     if (scriptBatch.cut) {
         DebugPrint("script %s: batch cut after %u records, %u loads and %u ms at record %u\n", script.frame.name,
                    static_cast<unsigned>(scriptBatch.steps), static_cast<unsigned>(scriptBatch.loads),
-                   static_cast<unsigned>(host::sys::TimeMs() - started),
-                   static_cast<unsigned>(script.frame.position));
+                   static_cast<unsigned>(host::sys::TimeMs() - started), static_cast<unsigned>(script.frame.position));
         // The run flag stays: the frame goes on, and so does the script.
         return 1;
     }

@@ -79,9 +79,8 @@ int GameSystem::DrawTargetSprite(int renderTarget, const SpriteState& state) {
     const bool sprite = graphicsManager.quadRenderer.mode == DRAW_D3DX_SPRITE;
     const float x = sprite ? state.x + float(windowSizes.screenOffsetX) : -state.x;
     return graphicsManager.DrawRenderTarget(renderTarget, x, state.y + float(windowSizes.screenOffsetY), state.z,
-                                            int(target->textureWidth), int(target->textureHeight),
-                                            float(state.rectX), float(state.rectY), float(state.rectWidth),
-                                            float(state.rectHeight), state.alpha, state.scaleX, state.scaleY,
-                                            -state.rotX, state.rotY, -state.rotZ, kDrawCentreMiddle,
-                                            kDrawCentreMiddle);
+                                            int(target->textureWidth), int(target->textureHeight), float(state.rectX),
+                                            float(state.rectY), float(state.rectWidth), float(state.rectHeight),
+                                            state.alpha, state.scaleX, state.scaleY, -state.rotX, state.rotY,
+                                            -state.rotZ, kDrawCentreMiddle, kDrawCentreMiddle);
 }

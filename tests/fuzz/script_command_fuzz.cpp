@@ -24,8 +24,8 @@ namespace {
 
 const u16 kTextSubs[] = {0, 1, 20, 40, 60, 61};
 const u16 kFlowSubs[] = {0, 1, 2, 3, 4, 5, 20, 22, 40, 41, 42, 50, 51, 91, 92};
-const u16 kGraphicsSubs[] = {50,  100, 101, 102, 103, 104, 105, 106, 107, 108, 110, 150, 200, 202, 203,
-                             250, 300, 310, 311, 400, 401, 410, 500, 501, 510, 900, 990, 991};
+const u16 kGraphicsSubs[] = {50,  100, 101, 102, 103, 104, 105, 106, 107, 108, 110, 150, 200, 202,
+                             203, 250, 300, 310, 311, 400, 401, 410, 500, 501, 510, 900, 990, 991};
 const u16 kSoundSubs[] = {0, 1, 2, 100, 101, 200, 201, 202, 203, 204};
 const u16 kScreenSubs[] = {0, 20, 21, 22, 40, 41, 42, 43, 44, 60, 62, 63, 70, 100, 101, 102, 900};
 const u16 kSystemSubs[] = {0, 1, 2, 3, 4, 20, 21, 22, 30, 40, 41, 42, 55, 60, 61, 100};
@@ -36,9 +36,12 @@ struct Group {
     size_t count;
 };
 const Group kGroups[] = {
-    {SCRIPT_TEXT, kTextSubs, std::size(kTextSubs)},       {SCRIPT_FLOW, kFlowSubs, std::size(kFlowSubs)},
-    {SCRIPT_GRAPHICS, kGraphicsSubs, std::size(kGraphicsSubs)}, {SCRIPT_SOUND, kSoundSubs, std::size(kSoundSubs)},
-    {SCRIPT_SCREEN, kScreenSubs, std::size(kScreenSubs)}, {SCRIPT_SYSTEM, kSystemSubs, std::size(kSystemSubs)},
+    {SCRIPT_TEXT, kTextSubs, std::size(kTextSubs)},
+    {SCRIPT_FLOW, kFlowSubs, std::size(kFlowSubs)},
+    {SCRIPT_GRAPHICS, kGraphicsSubs, std::size(kGraphicsSubs)},
+    {SCRIPT_SOUND, kSoundSubs, std::size(kSoundSubs)},
+    {SCRIPT_SCREEN, kScreenSubs, std::size(kScreenSubs)},
+    {SCRIPT_SYSTEM, kSystemSubs, std::size(kSystemSubs)},
 };
 
 const char* const kTargets[] = {"fz", "other", "start", "absent", "other,b", "fz,a", "a", "b"};
@@ -50,10 +53,10 @@ testsupport::HeadlessGame* gGame = nullptr;
 void SetTarget(testsupport::ScriptRecordBytes* r, const char* target) {
     size_t fixed = 0;
     switch (r->sub) {
-        case 0: fixed = 0; break;     // label
+        case 0: fixed = 0; break;  // label
         case 1:
-        case 2: fixed = 2; break;     // field count and kind
-        case 4: fixed = 8; break;     // condition block and kind
+        case 2: fixed = 2; break;  // field count and kind
+        case 4: fixed = 8; break;  // condition block and kind
         default: return;
     }
     r->args.resize(fixed, 1);

@@ -107,8 +107,7 @@ TEST_F(GameFrameTest, WithoutATickOnlyButtonsAndChangedInputRunAFrame) {
         {"a key press", [](testsupport::HeadlessGame& h) { h.KeyDown(VK_SPACE); }, 1},
         // The flag a button message leaves for the frame after it, with the
         // button's state already settled.
-        {"a pending button event",
-         [](testsupport::HeadlessGame& h) { h.Game().input.Variables().buttonEvent = 1; }, 1},
+        {"a pending button event", [](testsupport::HeadlessGame& h) { h.Game().input.Variables().buttonEvent = 1; }, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -72,7 +72,7 @@ TEST_F(SystemConfigTest, ADesignSideNoDeviceCouldHoldKeepsTheBuiltInValue) {
         const char *width, *height;
         u16 designWidth, designHeight;
     } cases[] = {
-        {"1280", "720", 1280, 720},   {"4096", "1", 4096, 1},      {"0", "600", 800, 600},
+        {"1280", "720", 1280, 720},  {"4096", "1", 4096, 1},     {"0", "600", 800, 600},
         {"4097", "65535", 800, 600}, {"16384", "300", 800, 300}, {"-1", "70000", 800, 600},
     };
     for (const Case& c : cases) {

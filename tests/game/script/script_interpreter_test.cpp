@@ -143,15 +143,15 @@ TEST_F(ScriptInterpreterTest, ALoopThatNeverStopsIsCutByItsWorkAndGoesOnInTheNex
         // The script loaded already is not read again.
         {"a jump to itself by name", "system 99\nflow 1 u8:1 u8:2 \"start\"\n", "", 0, kBatchWorkLimit},
         {"a call of itself by name", "system 99\nflow 2 u8:1 u8:2 \"start\"\n", "", 0, kBatchWorkLimit},
-        {"two scripts jumping to each other", "flow 1 u8:1 u8:2 \"b\"\n", "flow 1 u8:1 u8:2 \"start\"\n",
-         loadsPerBatch, loadsPerBatch},
-        {"two scripts calling each other", "flow 2 u8:1 u8:2 \"b\"\n", "flow 2 u8:1 u8:2 \"start\"\n",
-         loadsPerBatch, loadsPerBatch},
+        {"two scripts jumping to each other", "flow 1 u8:1 u8:2 \"b\"\n", "flow 1 u8:1 u8:2 \"start\"\n", loadsPerBatch,
+         loadsPerBatch},
+        {"two scripts calling each other", "flow 2 u8:1 u8:2 \"b\"\n", "flow 2 u8:1 u8:2 \"start\"\n", loadsPerBatch,
+         loadsPerBatch},
         {"a jump to a missing script", "label a\nflow 1 u8:1 u8:2 \"absent\"\nflow 1 u8:1 u8:1 \"a\"\n", "",
          loadsPerBatch, 3 * loadsPerBatch},
         // Each search passes the whole long script.
-        {"a jump to a missing label", "label a\nflow 1 u8:1 u8:1 \"nowhere\"\nflow 1 u8:1 u8:1 \"a\"\n" + padding,
-         "", 0, kBatchWorkLimit / 10},
+        {"a jump to a missing label", "label a\nflow 1 u8:1 u8:1 \"nowhere\"\nflow 1 u8:1 u8:1 \"a\"\n" + padding, "",
+         0, kBatchWorkLimit / 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -393,12 +393,13 @@ TEST_F(ScriptInterpreterTest, ChoicesAndMenusResumeAtThemselves) {
     // No "$map" item is enabled and there is no ring-select configuration, so
     // neither the choice nor the ring opens; map and entry menus leave the
     // batch to their buttons.
-    Start("text 0 \"a\"\n"
-          "flow 22 u16:0 u8:2 \"yes,no\"\n"
-          "flow 41 u16:0 u16:2 \"bg,btn\"\n"
-          "flow 91 u16:65535 u16:2 \"bg,btn#mask\"\n"
-          "flow 42 u16:0 u16:3 \"-,sheet,over\"\n"
-          "flow 92 u16:0 u16:0 \"RING\"\n");
+    Start(
+        "text 0 \"a\"\n"
+        "flow 22 u16:0 u8:2 \"yes,no\"\n"
+        "flow 41 u16:0 u16:2 \"bg,btn\"\n"
+        "flow 91 u16:65535 u16:2 \"bg,btn#mask\"\n"
+        "flow 42 u16:0 u16:3 \"-,sheet,over\"\n"
+        "flow 92 u16:0 u16:0 \"RING\"\n");
     Game().variables.sys[SYS_SKIP] = 1;  // only a choice may end skipping here
     for (u32 index = 1; index <= 5; ++index) {
         SCOPED_TRACE(index);
