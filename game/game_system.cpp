@@ -35,6 +35,12 @@ void ReadSize(ConfigFile& config, const char* key, WindowSize* size) {
     GetTokenU16(value, 1, ',', &size->height);
 }
 
+// A side of 0, or one no device could hold, keeps the built-in value.
+void ReadDesignSide(ConfigFile& config, const char* key, u16* side) {
+    u16 value = 0;
+    if (config.GetU16(kSystemSection, key, &value) && value >= 1 && value <= kMaxDesignSide) *side = value;
+}
+
 void StoreFullscreenMode(const WindowSize& size, int aspect, FullscreenMode* mode) {
     int width = 0, height = 0;
     if (FindDisplayMode(size.width, size.height, &width, &height, aspect)) {
@@ -79,8 +85,8 @@ int GameSystem::LoadSystemConfig() {
 
         config.GetString(kSystemSection, "GAME_TITLE", gameTitle, sizeof gameTitle);
         config.GetString(kSystemSection, "BRAND_NAME", brandName, sizeof brandName);
-        config.GetU16(kSystemSection, "DEF_WINDOW_WIDTH", &windowSizes.designWidth);
-        config.GetU16(kSystemSection, "DEF_WINDOW_HEIGHT", &windowSizes.designHeight);
+        ReadDesignSide(config, "DEF_WINDOW_WIDTH", &windowSizes.designWidth);
+        ReadDesignSide(config, "DEF_WINDOW_HEIGHT", &windowSizes.designHeight);
         config.GetBool(kSystemSection, "WINDOW_WIDE_MODE", &windowSizes.wideMode);
         if (windowSizes.wideMode) {
             char value[kConfigValueSize];

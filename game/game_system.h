@@ -47,6 +47,9 @@ class MiniGame;
 constexpr int kSystemTextSize = 256;
 constexpr u16 kDefaultDesignWidth = 800;
 constexpr u16 kDefaultDesignHeight = 600;
+// Largest design side taken from the configuration: the back buffer and the
+// scene targets are made at the design size.
+constexpr u16 kMaxDesignSide = 4096;
 constexpr int kFrameTicksPerSecond = 30;
 constexpr int kCatchphraseSlots = 10;
 constexpr int kCatchphraseSize = 256;
@@ -55,9 +58,29 @@ constexpr int kWidgetCount = 200;
 constexpr int kSaveFolderNameSize = 128;
 // System data: the only file accepted as slot 0.
 constexpr u64 kSystemDataSize = 1036382;
-// Records one batch may step before it is cut off: a script with no stopping
-// command would otherwise hold the frame for ever.
-constexpr u32 kBatchRecordLimit = 100000;
+// What one batch of the script may cost before it is cut and goes on in the
+// next frame: a script that never stops, or that jumps between scripts or to a
+// missing label in a loop, would otherwise hold the frame. Work counts each
+// record stepped as 1, each script looked up as kScriptLoadWork and each
+// record read as 1 more, and each label search by the records it may pass; the
+// clock bounds it too (a headless clock does not move inside a batch).
+constexpr u32 kBatchWorkLimit = 100000;
+constexpr u32 kScriptLoadWork = 1000;
+constexpr u32 kLabelSearchRecordsPerWork = 64;
+constexpr u32 kBatchTimeLimitMs = 10;
+
+// The interpreter's own account of the batch that runs (or ran last).
+struct ScriptBatch {
+    u32 steps = 0;  // records stepped
+    u32 loads = 0;  // scripts looked up and read
+    u32 work = 0;
+    u32 running = 0;  // inside RunScript's loop
+    // Cut by its bound: the next frame goes on with the same batch.
+    u32 cut = 0;
+    // The script ran off its end: reported once, it stays stopped until a
+    // script is loaded (a saved game, a menu, back to the title).
+    u32 halted = 0;
+};
 
 struct WindowSize {
     u16 width, height;
@@ -118,6 +141,8 @@ public:
     int UnloadScript();
     int ScriptExists(const char* name);
     int LoadScript(const char* name);
+    // ScriptProgram::JumpToLabel, with the search counted as the batch's work.
+    int JumpToScriptLabel(const char* label);
     int ReturnFromCall();
     int ReturnToTitle();
     int RunScript();
@@ -273,6 +298,7 @@ public:
     VoiceDuck voiceDucks[kVoiceDuckCount] = {};
     MessageText messageText;
     ScriptProgram script;
+    ScriptBatch scriptBatch;
 
     // Stage effects, menus, screens and extras.
     TransitionEffect transition;

@@ -4,6 +4,7 @@
 
 #include "engine/platform/text_utils.h"
 #include "game/game_system.h"
+#include "game/script/flow_commands.h"
 #include "host/sys/byte_codec.h"
 
 namespace {
@@ -59,28 +60,37 @@ bool ConditionHolds(const VariableStore& variables, const ScriptCommand& c) {
     return variables.Compare(ArgU8(c, 0), ArgU8(c, 1), ArgU16(c, 3), ArgU8(c, 2), ArgU16(c, 5)) == 1;
 }
 
-// The transition prefix of a menu command: with the rule-mask transition the
-// field holds the picture and "#" and the mask; a mask that does not load falls
-// back to transition 1.
-int TransitionFromField(GameSystem& game, u16 number, char* field, size_t fieldSize) {
-    char mask[kTokenBufferSize] = {};
-    if (number != kMaskTransition) return number;
-    SplitHashArgument(number, field, fieldSize, mask, sizeof mask);
-    return game.LoadTransitionMask(mask) ? number : kFallbackTransition;
+// The prepared transition of a menu command: a rule mask that does not load
+// falls back to transition 1.
+int MenuTransition(GameSystem& game, const MenuCommand& menu) {
+    if (menu.transition != kMaskTransition) return menu.transition;
+    return game.LoadTransitionMask(menu.mask) ? menu.transition : kFallbackTransition;
 }
 
-// The text of a menu command split into fields.
-struct MenuFields {
-    char field[3][kTokenBufferSize];
-
-    explicit MenuFields(const ScriptCommand& c) {
-        char text[kScriptArgsSize];
-        ArgText(c, kMenuTextOffset, text, sizeof text);
-        for (int i = 0; i < 3; ++i) GetToken(text, i, ',', field[i], sizeof field[i]);
-    }
-};
-
 }  // namespace
+
+int ReadMenuCommand(const ScriptCommand& command, MenuCommand* out) {
+    int prefixField;
+    switch (command.sub) {
+        case FLOW_MAP_MENU:
+        case FLOW_MAP_MENU_BARE: prefixField = 1; break;
+        case FLOW_MAP_MENU_WIDE: prefixField = 2; break;
+        case FLOW_RING_SELECT: prefixField = 0; break;
+        default: return 0;
+    }
+    if (command.group != SCRIPT_FLOW || !out) return 0;
+    out->transition = ArgU16(command, 0);
+    out->count = ArgU16(command, 2);
+    char text[kScriptArgsSize];
+    ArgText(command, kMenuTextOffset, text, sizeof text);
+    for (int i = 0; i < 3; ++i) GetToken(text, i, ',', out->fields[i], sizeof out->fields[i]);
+    out->mask[0] = '\0';
+    SplitHashArgument(out->transition, out->fields[prefixField], sizeof out->fields[prefixField], out->mask,
+                      sizeof out->mask);
+    // An entry menu without a background of its own leaves the stage as it is.
+    out->changesStage = command.sub != FLOW_MAP_MENU_WIDE || std::strcmp(out->fields[0], "-") != 0;
+    return 1;
+}
 
 int GameSystem::ExecFlowCommand(ScriptCommand command) {
     const u32 here = script.frame.position - 1;
@@ -99,10 +109,10 @@ int GameSystem::ExecFlowCommand(ScriptCommand command) {
             GetToken(text, 0, ',', target, sizeof target);
             GetToken(text, 1, ',', label, sizeof label);
             if (kind == kJumpLabel) {
-                script.JumpToLabel(target);
+                JumpToScriptLabel(target);
             } else if (kind == kJumpScript && LoadScript(target) && fields > 1) {
                 // A missing label leaves the new script at its first record.
-                script.JumpToLabel(label);
+                JumpToScriptLabel(label);
             }
             return 1;
         }
@@ -122,7 +132,7 @@ int GameSystem::ExecFlowCommand(ScriptCommand command) {
             ArgText(command, 8, target, sizeof target);
             const u8 kind = ArgU8(command, 7);
             if (kind == kJumpLabel) {
-                script.JumpToLabel(target);
+                JumpToScriptLabel(target);
             } else if (kind == kJumpScript) {
                 LoadScript(target);
             }
@@ -150,26 +160,26 @@ int GameSystem::ExecFlowCommand(ScriptCommand command) {
 
         case FLOW_MAP_MENU:
         case FLOW_MAP_MENU_BARE: {
+            MenuCommand m;
+            ReadMenuCommand(command, &m);
             ShowFrontLayers(0);
             script.frame.resumePosition = here;
-            MenuFields f(command);
-            const int number = TransitionFromField(*this, ArgU16(command, 0), f.field[1], sizeof f.field[1]);
-            PrepareTransition(number, 0);
-            OpenMapMenu(ArgU16(command, 2), f.field[0], f.field[0], f.field[1], f.field[1],
-                        command.sub == FLOW_MAP_MENU);
+            PrepareTransition(MenuTransition(*this, m), 0);
+            OpenMapMenu(m.count, m.fields[0], m.fields[0], m.fields[1], m.fields[1], command.sub == FLOW_MAP_MENU);
             AutoSave(1);
             return 1;
         }
 
         case FLOW_MAP_MENU_WIDE: {
+            MenuCommand m;
+            ReadMenuCommand(command, &m);
             script.frame.resumePosition = here;
-            MenuFields f(command);
-            const int number = TransitionFromField(*this, ArgU16(command, 0), f.field[2], sizeof f.field[2]);
-            if (std::strcmp(f.field[0], "-") != 0) {
+            const int number = MenuTransition(*this, m);
+            if (m.changesStage) {
                 ShowFrontLayers(0);
                 PrepareTransition(number, 0);
             }
-            OpenEntryMenu(ArgU16(command, 2), f.field[0], f.field[1], f.field[2]);
+            OpenEntryMenu(m.count, m.fields[0], m.fields[1], m.fields[2]);
             AutoSave(1);
             return 1;
         }
@@ -183,12 +193,12 @@ int GameSystem::ExecFlowCommand(ScriptCommand command) {
         case FLOW_MAP_BUTTON_PARAM: return AddEntryRecord(ArgU16(command, 0), command.args + 2);
 
         case FLOW_RING_SELECT: {
+            MenuCommand m;
+            ReadMenuCommand(command, &m);
             ShowFrontLayers(0);
             script.frame.resumePosition = here;
-            MenuFields f(command);
-            const int number = TransitionFromField(*this, ArgU16(command, 0), f.field[0], sizeof f.field[0]);
-            PrepareTransition(number, 0);
-            const int opened = OpenRingSelect(f.field[0]);
+            PrepareTransition(MenuTransition(*this, m), 0);
+            const int opened = OpenRingSelect(m.fields[0]);
             AutoSave(1);
             return opened ? 0 : 1;
         }

@@ -1,8 +1,11 @@
 // The interpreter: loading scripts by name, the per-frame batch, the call stack
 // across scripts, the deferred picture changes and the way back to the title.
+#include <cstring>
+
 #include "engine/platform/game_window.h"
 #include "engine/platform/text_utils.h"
 #include "game/game_system.h"
+#include "game/script/deferred_change.h"
 #include "host/sys/clock.h"
 #include "host/window/message_box.h"
 
@@ -40,6 +43,13 @@ void RunQueue(GameSystem& game, DeferredSlot* slots, i32 count, u32 started, u32
     }
 }
 
+// A loaded script runs again, even after the last one ran off its end; loaded
+// from outside a batch, it also starts a batch of its own.
+void RestartAfterLoad(ScriptBatch& batch) {
+    batch.halted = 0;
+    if (!batch.running) batch.cut = 0;
+}
+
 }  // namespace
 
 int GameSystem::StartScript() {
@@ -60,10 +70,28 @@ int GameSystem::ScriptExists(const char* name) {
 
 int GameSystem::LoadScript(const char* name) {
     if (!name || !name[0]) return 0;
+    // The script already loaded is not read again: a jump to it only starts it
+    // from its first record, as a fresh load would.
+    if (script.RecordCount() > 0 && std::strcmp(script.frame.name, name) == 0) {
+        variables.SetSceneSeen(name);
+        script.frame.position = 0;
+        RestartAfterLoad(scriptBatch);
+        return 1;
+    }
+    ++scriptBatch.loads;
+    scriptBatch.work += kScriptLoadWork;
     ResourceRef ref;
     if (locator.Find(name, RES_SCRIPT, 1, &ref) <= 0) return 0;
     variables.SetSceneSeen(name);
-    return script.Load(ref, name);
+    if (!script.Load(ref, name)) return 0;
+    scriptBatch.work += static_cast<u32>(script.RecordCount());
+    RestartAfterLoad(scriptBatch);
+    return 1;
+}
+
+int GameSystem::JumpToScriptLabel(const char* label) {
+    scriptBatch.work += 1 + static_cast<u32>(script.RecordCount()) / kLabelSearchRecordsPerWork;
+    return script.JumpToLabel(label);
 }
 
 int GameSystem::ReturnFromCall() {
@@ -102,17 +130,35 @@ int GameSystem::ReturnToTitle() {
 
 int GameSystem::RunScript() {
     RunDeferredCommands(frameTime, input.Variables().buttons[MOUSE_LEFT].state == INPUT_PRESSED);
+    if (scriptBatch.halted) script.runFlag = 0;
     if (!script.runFlag) return 0;
 
-    script.frame.resumePosition = script.frame.position;
-    script.ClearDeferredQueues();
-    u32 stepped = 0;
-    while (StepScript()) {
-        if (++stepped >= kBatchRecordLimit) {
-            DebugPrint("script %s: batch cut off after %u records at record %u\n", script.frame.name,
-                       static_cast<unsigned>(stepped), static_cast<unsigned>(script.frame.position));
+    // A cut batch has not ended: its resume position and its queued picture
+    // changes stay for the part that goes on now.
+    if (!scriptBatch.cut) {
+        script.frame.resumePosition = script.frame.position;
+        script.ClearDeferredQueues();
+    }
+    scriptBatch.steps = scriptBatch.loads = scriptBatch.work = scriptBatch.cut = 0;
+    scriptBatch.running = 1;
+    const u32 started = host::sys::TimeMs();
+    for (;;) {
+        const int goOn = StepScript();
+        ++scriptBatch.steps;
+        ++scriptBatch.work;
+        if (!goOn) break;
+        if (scriptBatch.work >= kBatchWorkLimit || host::sys::TimeMs() - started >= kBatchTimeLimitMs) {
+            scriptBatch.cut = 1;
             break;
         }
+    }
+    scriptBatch.running = 0;
+    if (scriptBatch.cut) {
+        DebugPrint("script %s: batch cut after %u records, %u loads and %u ms at record %u\n", script.frame.name,
+                   static_cast<unsigned>(scriptBatch.steps), static_cast<unsigned>(scriptBatch.loads),
+                   static_cast<unsigned>(host::sys::TimeMs() - started), static_cast<unsigned>(script.frame.position));
+        // The run flag stays: the frame goes on, and so does the script.
+        return 1;
     }
     script.runFlag = 0;
     StartTransition();
@@ -140,9 +186,10 @@ int GameSystem::StepScript() {
         host::window::MessageBox(gameWindow.Handle(), kEndOfScript, kScriptErrorCaption, host::window::MB_OK);
         script.frame.position = 0;
         script.frame.resumePosition = 0;
-        // A script with no record at all has no first record to go on from: the
-        // batch ends rather than ask again and again.
-        return script.RecordCount() > 0 ? 1 : 0;
+        // Starting again at once would ask again after every answer, with no
+        // frame in between to let the player quit.
+        scriptBatch.halted = 1;
+        return 0;
     }
 
     switch (command.group) {
@@ -170,37 +217,33 @@ int GameSystem::RunDeferredCommand(u32 layerSetIndex, const DeferredCommand& com
     const int layer = static_cast<int>(command.layer) + kBackLayerCount;
 
     // Whatever the layer, the scene counts as shown when front layer 0 is.
-    const bool sceneShown = GetLayerSprite(set, kBackLayerCount, 0, 0, 0, 1) != nullptr;
-    const bool animated = command.duration != 0 && !instant && sceneShown;
+    const int sceneShown = GetLayerSprite(set, kBackLayerCount, 0, 0, 0, 1) != nullptr;
+    const DeferredChangePlan plan = PlanDeferredChange(command, instant, sceneShown);
 
-    if (animated) {
+    if (plan.animated) {
         ShowLayerImage(command.image, set, layer, 0, RES_CHR, 0, 0, 0, 1);
         FinishLayerSprite(set, layer, 0, 1);
         BeginLayerSpriteKey(set, layer, 0, 0);
         KeyLayerSpriteDuration(set, layer, 0, command.duration);
-        if (command.positionOn)
+        if (plan.position)
             KeyLayerSpritePosition(set, layer, 0, kTweenLerp, command.position[0], kTweenLerp, command.position[1], 0);
-        if (command.rotationOn)
+        if (plan.rotation)
             KeyLayerSpriteRotation(set, layer, 0, kTweenLerp, command.rotation[0], kTweenLerp, command.rotation[1],
                                    kTweenLerp, command.rotation[2], 0);
-        if (command.scaleOn)
+        if (plan.scale)
             KeyLayerSpriteScale(set, layer, 0, kTweenLerp, command.scale[0], kTweenLerp, command.scale[1], 0);
-        if (command.alphaOn) KeyLayerSpriteAlpha(set, layer, 0, command.alpha, kTweenLerp, 0);
+        if (plan.alpha) KeyLayerSpriteAlpha(set, layer, 0, command.alpha, kTweenLerp, 0);
         CommitLayerSpriteKey(set, layer, 0);
         StartLayerSpriteAt(set, layer, 0, frameTime);
     } else {
         ShowLayerImage(command.image, set, layer, 0, RES_CHR, 0, 0, 1, 0);
         ClearLayerSpriteKeys(set, layer, 0);
-        // Skipped or unseen changes land in their whole final state; a zero
-        // duration on a shown scene sets only what it names.
-        const bool all = instant || !sceneShown;
-        if (command.positionOn || all)
+        if (plan.position)
             SetLayerSpritePosition(set, layer, 0, command.position[0], command.position[1], command.position[2], 0);
-        if (command.rotationOn || all)
+        if (plan.rotation)
             SetLayerSpriteRotation(set, layer, 0, command.rotation[0], command.rotation[1], command.rotation[2], 0);
-        if (command.scaleOn || all)
-            SetLayerSpriteScale(set, layer, 0, command.scale[0], command.scale[1], command.scale[2], 0);
-        if (command.alphaOn || all) SetLayerSpriteAlpha(set, layer, 0, command.alpha, 0);
+        if (plan.scale) SetLayerSpriteScale(set, layer, 0, command.scale[0], command.scale[1], command.scale[2], 0);
+        if (plan.alpha) SetLayerSpriteAlpha(set, layer, 0, command.alpha, 0);
     }
     LoadFaceImage(command.face, "-");
     return 1;

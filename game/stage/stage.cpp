@@ -1,6 +1,6 @@
-// Pictures on the stage's layers. Placeholder until the layers are built: no
-// layer sprite exists; layer set 0 shows one fixed picture and a line of text
-// instead.
+// Pictures on the stage's layers, and render targets drawn as sprites. The
+// layers are a placeholder until they are built: no layer sprite exists; layer
+// set 0 shows one fixed picture and a line of text instead.
 #include "game/game_system.h"
 
 namespace {
@@ -71,4 +71,15 @@ int GameSystem::DrawLayerSet(int layerSet) {
                                 kDrawCentreMiddle, kDrawCentreMiddle);
     return DrawStageText(*this);
 }
-int GameSystem::DrawTargetSprite(int, const SpriteState&) { return 1; }
+int GameSystem::DrawTargetSprite(int renderTarget, const SpriteState& state) {
+    const RenderTarget* target = graphicsManager.GetRenderTarget(renderTarget);
+    if (!target) return 0;
+    // The world quad mirrors x and ignores the horizontal offset.
+    const bool sprite = graphicsManager.quadRenderer.mode == DRAW_D3DX_SPRITE;
+    const float x = sprite ? state.x + float(windowSizes.screenOffsetX) : -state.x;
+    return graphicsManager.DrawRenderTarget(renderTarget, x, state.y + float(windowSizes.screenOffsetY), state.z,
+                                            int(target->textureWidth), int(target->textureHeight), float(state.rectX),
+                                            float(state.rectY), float(state.rectWidth), float(state.rectHeight),
+                                            state.alpha, state.scaleX, state.scaleY, -state.rotX, state.rotY,
+                                            -state.rotZ, kDrawCentreMiddle, kDrawCentreMiddle);
+}

@@ -254,7 +254,9 @@ TEST(TwoGamesTest, ShareNoInputNoActiveFlagAndNoHandlers) {
     EXPECT_EQ(b.input.Variables().mouseX, 30);
 }
 
-TEST_F(GameSystemTest, CloseRequestIsAnsweredByTheQuitQuestion) {
+void AnyAnswer(const char*, const char*) {}
+
+TEST_F(GameSystemTest, CloseRequestIsTakenByTheGameFrameOrAskedAtOnce) {
     Start();
     GameSystem& system = h.Game();
     WindowHandle window = system.gameWindow.Handle();
@@ -264,29 +266,26 @@ TEST_F(GameSystemTest, CloseRequestIsAnsweredByTheQuitQuestion) {
     EXPECT_TRUE(IsWindow(window));  // closing never destroys by itself
     EXPECT_EQ(headless::BoxCount(), 0);
 
-    headless::QueueAnswer(IDNO);
+    // The frame takes the request and ends skipping; how it asks is the
+    // confirmation box's affair.
+    headless::SetUnansweredHook(AnyAnswer);
+    system.messageText.skipMode = 1;
     host::sys::headless::AdvanceTime(testsupport::kFrameStepMs);
     ASSERT_EQ(system.Frame(), 1);
-    ASSERT_EQ(headless::BoxCount(), 1);
-    EXPECT_STREQ(headless::Box(0).text, kQuitTitle);
-    EXPECT_STREQ(headless::Box(0).caption, kConfirm);
-    EXPECT_EQ(headless::Box(0).style, MB_YESNO | MB_ICONQUESTION);
-    EXPECT_EQ(system.running, 1u);
+    headless::SetUnansweredHook(nullptr);
     EXPECT_EQ(system.exitRequest, 0u);
-
-    SendMessage(window, WM_CLOSE, 0, 0);
-    headless::QueueAnswer(IDYES);
-    host::sys::headless::AdvanceTime(testsupport::kFrameStepMs);
-    system.Frame();
-    EXPECT_EQ(system.running, 0u);
+    EXPECT_EQ(system.messageText.skipMode, 0u);
+    const int boxes = headless::BoxCount();
 
     // In the display setup and during the mini-game there is no game frame to
     // answer: it asks at once.
-    system.running = 1;
     system.systemMode = SYSTEM_DISPLAY_SETUP;
     headless::QueueAnswer(IDYES);
     SendMessage(window, WM_CLOSE, 0, 0);
-    EXPECT_EQ(headless::BoxCount(), 3);
+    ASSERT_EQ(headless::BoxCount(), boxes + 1);
+    EXPECT_STREQ(headless::Box(boxes).text, kQuitTitle);
+    EXPECT_STREQ(headless::Box(boxes).caption, kConfirm);
+    EXPECT_EQ(headless::Box(boxes).style, MB_YESNO | MB_ICONQUESTION);
     EXPECT_EQ(system.exitRequest, 0u);
     EXPECT_EQ(system.running, 0u);
 
@@ -297,8 +296,8 @@ TEST_F(GameSystemTest, CloseRequestIsAnsweredByTheQuitQuestion) {
     headless::QueueAnswer(IDNO);
     SendMessage(window, WM_CLOSE, 0, 0);
     system.miniGame = nullptr;
-    ASSERT_EQ(headless::BoxCount(), 4);
-    EXPECT_STREQ(headless::Box(3).text, kQuitTitle);
+    ASSERT_EQ(headless::BoxCount(), boxes + 2);
+    EXPECT_STREQ(headless::Box(boxes + 1).text, kQuitTitle);
     EXPECT_EQ(system.exitRequest, 0u);
     EXPECT_EQ(system.running, 1u);
 }
@@ -319,7 +318,9 @@ void PaintInsideBox(const char*, const char*) {
 }
 
 TEST_F(GameSystemTest, PaintDuringAFrameOnlyPresentsTheLastImage) {
-    Start();
+    // A script that runs off its end at once: its report opens inside the first frame.
+    ASSERT_TRUE(h.AddScript("start", "system 99\n"));
+    ASSERT_EQ(h.Start(), 1);
     GameSystem& system = h.Game();
     WindowHandle window = system.gameWindow.Handle();
 
@@ -327,16 +328,14 @@ TEST_F(GameSystemTest, PaintDuringAFrameOnlyPresentsTheLastImage) {
     std::vector<u32> marked(800 * 600, 0xFF123456u);
     PresentFrame(window, marked.data(), 800, 600, 800 * 4);
 
-    // The quit question opens inside the frame; the paint comes while it is open.
     gProbe = PaintProbe{&system};
     headless::SetUnansweredHook(PaintInsideBox);
-    SendMessage(window, WM_CLOSE, 0, 0);
     host::sys::headless::AdvanceTime(testsupport::kFrameStepMs);
     system.Frame();
     headless::SetUnansweredHook(nullptr);
+    ASSERT_EQ(headless::BoxCount(), 1);
     EXPECT_EQ(gProbe.presentsAfter, gProbe.presentsBefore + 1);
     EXPECT_EQ(gProbe.pixel, 0xFF123456u);
-    EXPECT_EQ(system.running, 1u);  // the box went unanswered
 
     // Between frames a paint draws afresh.
     SendMessage(window, WM_PAINT, 0, 0);

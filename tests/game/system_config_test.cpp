@@ -67,6 +67,26 @@ TEST_F(SystemConfigTest, MissingKeysKeepTheBuiltInValues) {
     EXPECT_EQ(game.messageText.playerNames[0][0], '\0');
 }
 
+// The back buffer and the scene targets are made at the design size.
+TEST_F(SystemConfigTest, ADesignSideNoDeviceCouldHoldKeepsTheBuiltInValue) {
+    struct Case {
+        const char *width, *height;
+        u16 designWidth, designHeight;
+    } cases[] = {
+        {"1280", "720", 1280, 720},  {"4096", "1", 4096, 1},     {"0", "600", 800, 600},
+        {"4097", "65535", 800, 600}, {"16384", "300", 800, 300}, {"-1", "70000", 800, 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.width) + " x " + c.height);
+        Fresh();
+        h->SetSystemText(std::string("[GAMESYSTEM]\nGAME_TITLE=T\nBRAND_NAME=B\nDEF_WINDOW_WIDTH=") + c.width +
+                         "\nDEF_WINDOW_HEIGHT=" + c.height + "\n[END]\n");
+        const WindowSizeTable& w = h->Game().windowSizes;
+        EXPECT_EQ(w.designWidth, c.designWidth);
+        EXPECT_EQ(w.designHeight, c.designHeight);
+    }
+}
+
 TEST_F(SystemConfigTest, WindowSizesAndTheListLength) {
     GameSystem& game = Build(
         "DEF_WINDOW_N_DEF_STAT=640,480\n"

@@ -47,6 +47,14 @@ protected:
         testsupport::WriteSurfacePixels(*t.texture->Level0(),
                                         testsupport::NoisePicture(t.textureWidth, t.textureHeight, seed));
     }
+    // A slot in the state a playing movie leaves, without a movie file.
+    static void MarkPlaying(MovieSlot& m, const std::string& name, u32 loop, u32 releaseAtEnd) {
+        ASSERT_LT(name.size(), sizeof m.fileName);
+        std::memcpy(m.fileName, name.c_str(), name.size() + 1);
+        m.open = m.playing = 1;
+        m.loop = loop;
+        m.releaseAtEnd = releaseAtEnd;
+    }
     // One frame whose present loses the device.
     void LoseDevice() {
         gpu::headless::LoseDeviceOnPresent(1);
@@ -162,8 +170,7 @@ TEST_F(GraphicsManagerTest, CopyTextureTakesTheWholeTextureArea) {
 TEST_F(GraphicsManagerTest, ReleaseWithoutAllKeepsThePictures) {
     ASSERT_EQ(1, Init());
     MakePicture(3, 8, 8, 1);
-    ASSERT_EQ(1, gm->OpenMovie(2, "movie\\a.mpg"));
-    ASSERT_EQ(1, gm->PlayMovie(2, 1, 0));
+    MarkPlaying(gm->movieSlots[2], "movie\\a.mpg", 1, 0);
     ASSERT_EQ(1, gm->Release(0));
     EXPECT_EQ(0, gm->device.HasDevice());
     EXPECT_NE(nullptr, gm->imageTextures[3].texture);
@@ -196,11 +203,11 @@ TEST_F(GraphicsManagerTest, LostDeviceWaitsThenResetRestoresWhatWasLiveBeforeThe
     TextFontDescription before;
     text.GetFontDescription(&before);
 
-    // A movie path longer than the old 32-byte record still comes back whole.
+    // A movie path longer than the old 32-byte record is kept whole.
     const std::string moviePath = "movie\\opening_sequence_full_version_01.mpg";
-    ASSERT_EQ(1, gm->OpenMovie(0, moviePath.c_str()));
-    ASSERT_EQ(1, gm->PlayMovie(0, 1, 1));
-    ASSERT_EQ(1, gm->OpenMovie(1, "movie\\b.mpg"));  // open, not playing
+    MarkPlaying(gm->movieSlots[0], moviePath, 1, 1);
+    MarkPlaying(gm->movieSlots[1], "movie\\b.mpg", 0, 0);
+    gm->movieSlots[1].playing = 0;  // open, not playing
 
     gpu::headless::SetLostChecks(1);
     LoseDevice();
@@ -215,6 +222,12 @@ TEST_F(GraphicsManagerTest, LostDeviceWaitsThenResetRestoresWhatWasLiveBeforeThe
         EXPECT_EQ(nullptr, gm->imageTextures[0].texture);
         EXPECT_EQ(0, gm->device.EndFrame(1));  // still lost: the next frame asks again
     }
+    // The playing movie is kept to be opened and started again.
+    EXPECT_EQ(1u, gm->movieBackup[0].valid);
+    EXPECT_EQ(moviePath, gm->movieBackup[0].name);
+    EXPECT_EQ(1u, gm->movieBackup[0].loop);
+    EXPECT_EQ(1u, gm->movieBackup[0].releaseAtEnd);
+    EXPECT_EQ(0u, gm->movieBackup[1].valid);
     EXPECT_EQ(1, gm->CheckDevice(window, nullptr, 800, 600, 0));
     EXPECT_EQ(0, gm->HasBackup());
     EXPECT_EQ(0u, gm->device.IsLost());
@@ -240,10 +253,6 @@ TEST_F(GraphicsManagerTest, LostDeviceWaitsThenResetRestoresWhatWasLiveBeforeThe
     EXPECT_EQ(64u, text.imageWidth);
     EXPECT_EQ(0x04010203u, Pixels(text)[5]);
 
-    EXPECT_EQ(1u, gm->movieSlots[0].IsPlaying());
-    EXPECT_EQ(1u, gm->movieSlots[0].loop);
-    EXPECT_EQ(1u, gm->movieSlots[0].releaseAtEnd);
-    EXPECT_EQ(moviePath, gm->movieSlots[0].fileName);
     EXPECT_EQ(0u, gm->movieSlots[1].open);
 
     EXPECT_NE(nullptr, gm->renderTargets[0].texture);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/game_system.h"
+#include "host/sys/clock.h"
 #include "host/sys/debug.h"
 #include "host/sys/headless.h"
 #include "host/window/headless.h"
@@ -74,37 +75,160 @@ TEST_F(ScriptInterpreterTest, ABatchEndsAtEachLineOfText) {
     EXPECT_EQ(Position(), 3u);
 }
 
-TEST_F(ScriptInterpreterTest, TheEndOfTheRecordsIsReportedAndTheScriptStartsAgain) {
-    Start("text 0 \"only\"\n");
+TEST_F(ScriptInterpreterTest, RunningOffTheEndIsReportedOnceAndHaltsUntilAScriptIsLoaded) {
+    struct Case {
+        const char* name;
+        const char* script;
+        int batchesBefore;  // batches that stop before the end
+    } cases[] = {
+        {"after its last record", "text 0 \"only\"\n", 1},
+        {"without any stopping command", "system 99\nflow 40\n", 0},
+        {"without records", "# nothing but a comment\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        Start(c.script);
+        for (int i = 0; i < c.batchesBefore; ++i) Batch();
+        headless::QueueAnswer(IDOK);
+        Batch();
+        ASSERT_EQ(headless::BoxCount(), 1);
+        EXPECT_STREQ(headless::Box(0).text, kEndOfScript);
+        EXPECT_STREQ(headless::Box(0).caption, "Script Error");
+        EXPECT_EQ(headless::Box(0).style, MB_OK);
+        EXPECT_EQ(Position(), 0u);
+        EXPECT_EQ(Game().script.frame.resumePosition, 0u);
+
+        // Whatever would let the script go on, it stays stopped and silent.
+        for (int i = 0; i < 5; ++i) {
+            Game().script.runFlag = 1;
+            EXPECT_EQ(Game().RunScript(), 0);
+            EXPECT_EQ(Game().script.runFlag, 0u);
+        }
+        EXPECT_EQ(headless::BoxCount(), 1);
+    }
+
+    // A load starts it again, and so does the way back to the title.
+    Fresh();
+    Script("other", kOther);
+    Start("text 0 \"a\"\n");
     Batch();
     headless::QueueAnswer(IDOK);
     Batch();
-    ASSERT_EQ(headless::BoxCount(), 1);
-    EXPECT_STREQ(headless::Box(0).text, kEndOfScript);
-    EXPECT_STREQ(headless::Box(0).caption, "Script Error");
-    EXPECT_EQ(headless::Box(0).style, MB_OK);
-    // The same batch went on from the first record.
+    ASSERT_EQ(Game().LoadScript("other"), 1);
+    Batch();
+    EXPECT_STREQ(Name(), "other");
+    EXPECT_EQ(Position(), 1u);
+    Batch();
+    headless::QueueAnswer(IDOK);
+    Batch();
+    ASSERT_EQ(headless::BoxCount(), 2);
+    Game().ReturnToTitle();
+    Batch();
+    EXPECT_STREQ(Name(), "start");
     EXPECT_EQ(Position(), 1u);
 }
 
-TEST_F(ScriptInterpreterTest, AScriptWithoutRecordsIsReportedOncePerBatch) {
-    Start("# nothing but a comment\n");
-    ASSERT_EQ(Game().script.RecordCount(), 0);
-    for (int batch = 1; batch <= 2; ++batch) {
-        headless::QueueAnswer(IDOK);
-        Batch();
-        ASSERT_EQ(headless::BoxCount(), batch);
-        EXPECT_STREQ(headless::Box(batch - 1).text, kEndOfScript);
-        EXPECT_EQ(Position(), 0u);
+// Loops that never reach a stopping command, each run from the start of "start".
+TEST_F(ScriptInterpreterTest, ALoopThatNeverStopsIsCutByItsWorkAndGoesOnInTheNextBatch) {
+    std::string padding;
+    for (int i = 0; i < 2000; ++i) padding += "system 99\n";
+    const u32 loadsPerBatch = kBatchWorkLimit / kScriptLoadWork;
+    struct Case {
+        const char* name;
+        std::string start;
+        std::string other;  // script "b", when there is one
+        u32 maxLoads;
+        u32 maxSteps;
+    } cases[] = {
+        {"a label loop", "label a\nsystem 99\nflow 1 u8:1 u8:1 \"a\"\n", "", 0, kBatchWorkLimit},
+        // The script loaded already is not read again.
+        {"a jump to itself by name", "system 99\nflow 1 u8:1 u8:2 \"start\"\n", "", 0, kBatchWorkLimit},
+        {"a call of itself by name", "system 99\nflow 2 u8:1 u8:2 \"start\"\n", "", 0, kBatchWorkLimit},
+        {"two scripts jumping to each other", "flow 1 u8:1 u8:2 \"b\"\n", "flow 1 u8:1 u8:2 \"start\"\n", loadsPerBatch,
+         loadsPerBatch},
+        {"two scripts calling each other", "flow 2 u8:1 u8:2 \"b\"\n", "flow 2 u8:1 u8:2 \"start\"\n", loadsPerBatch,
+         loadsPerBatch},
+        {"a jump to a missing script", "label a\nflow 1 u8:1 u8:2 \"absent\"\nflow 1 u8:1 u8:1 \"a\"\n", "",
+         loadsPerBatch, 3 * loadsPerBatch},
+        // Each search passes the whole long script.
+        {"a jump to a missing label", "label a\nflow 1 u8:1 u8:1 \"nowhere\"\nflow 1 u8:1 u8:1 \"a\"\n" + padding, "",
+         0, kBatchWorkLimit / 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        if (!c.other.empty()) Script("b", c.other);
+        Start(c.start);
+        for (int batch = 0; batch < 3; ++batch) {
+            host::sys::headless::ClearDebugLog();
+            Game().script.runFlag = 1;
+            ASSERT_EQ(Game().RunScript(), 1);
+            const ScriptBatch& b = Game().scriptBatch;
+            EXPECT_EQ(b.cut, 1u);
+            EXPECT_LE(b.loads, c.maxLoads);
+            EXPECT_LE(b.steps, c.maxSteps);
+            EXPECT_GT(b.steps, 1u);
+            // The script is not done: it goes on in the next frame.
+            EXPECT_EQ(Game().script.runFlag, 1u);
+            EXPECT_NE(std::string(host::sys::headless::DebugLog()).find("batch cut after"), std::string::npos);
+        }
+        EXPECT_EQ(headless::BoxCount(), 0);
     }
 }
 
-TEST_F(ScriptInterpreterTest, ABatchWithoutAStoppingCommandIsCutOff) {
-    Start("label a\nflow 1 u8:1 u8:1 \"a\"\ntext 0 \"never\"\n");
-    host::sys::headless::ClearDebugLog();
+TEST_F(ScriptInterpreterTest, ACutBatchKeepsItsResumePositionAndItsQueuedChanges) {
+    Start("text 0 \"a\"\nlabel loop\nflow 1 u8:1 u8:1 \"loop\"\n");
     Batch();
-    EXPECT_NE(std::string(host::sys::headless::DebugLog()).find("batch cut off"), std::string::npos);
-    EXPECT_LT(Position(), 2u);
+    Game().script.runFlag = 1;
+    ASSERT_EQ(Game().RunScript(), 1);
+    ASSERT_EQ(Game().scriptBatch.cut, 1u);
+    EXPECT_EQ(Game().script.frame.resumePosition, 1u);
+    DeferredCommand change;
+    change.Reset();
+    change.delay = 1000;
+    ASSERT_EQ(Game().script.QueueDeferredA(change), 1);
+    ASSERT_EQ(Game().RunScript(), 1);
+    EXPECT_EQ(Game().scriptBatch.cut, 1u);
+    EXPECT_EQ(Game().script.frame.resumePosition, 1u);
+    EXPECT_EQ(Game().script.queueACount, 1);
+    // Queue A starts only when the batch has really ended.
+    EXPECT_EQ(Game().script.queueAStarted, 0u);
+}
+
+TEST_F(ScriptInterpreterTest, ABatchIsCutByTheClock) {
+    // Scripts of few but long records jumping to each other: each load takes
+    // real time but far less work than the bound allows.
+    std::string padding;
+    for (int i = 0; i < 2000; ++i) padding += "system 99 z:4000\n";
+    const u32 loadsByWork = kBatchWorkLimit / (kScriptLoadWork + 2001);
+    Script("b", "flow 1 u8:1 u8:2 \"start\"\n" + padding);
+    Start("flow 1 u8:1 u8:2 \"b\"\n" + padding);
+    host::sys::headless::UseClock(host::Backend::Real);
+    const u32 before = host::sys::TimeMs();
+    Game().script.runFlag = 1;
+    ASSERT_EQ(Game().RunScript(), 1);
+    const u32 took = host::sys::TimeMs() - before;
+    host::sys::headless::UseClock(host::Backend::Headless);
+    EXPECT_EQ(Game().scriptBatch.cut, 1u);
+    EXPECT_LT(Game().scriptBatch.loads, loadsByWork / 2);
+    // The clock is read between records, so one load may run over the bound.
+    EXPECT_LT(took, 1000u);
+}
+
+TEST_F(ScriptInterpreterTest, TheScriptLoadedAlreadyIsNotReadAgain) {
+    h->Folder().AddFile("script/_var.txt", "[HSC]\r\nstart\r\n[END]\r\n");
+    Start("text 0 \"a\"\ntext 0 \"b\"\n");
+    ASSERT_TRUE(h->Folder().Remove("script/start.sct"));
+    Game().variables.ClearSceneSeen("start");
+    Game().script.frame.position = 2;
+    Game().scriptBatch.loads = 0;
+    EXPECT_EQ(Game().LoadScript("start"), 1);
+    EXPECT_EQ(Position(), 0u);
+    EXPECT_EQ(Game().script.RecordCount(), 2);
+    EXPECT_EQ(Game().scriptBatch.loads, 0u);
+    // What a load does besides reading stays.
+    EXPECT_EQ(Game().variables.IsSceneSeen("start"), 1);
 }
 
 TEST_F(ScriptInterpreterTest, GotoWithinAndBetweenScripts) {
@@ -267,18 +391,34 @@ TEST_F(ScriptInterpreterTest, LoadingAScriptMarksItsSceneSeen) {
     EXPECT_STREQ(Name(), "sub");
 }
 
-TEST_F(ScriptInterpreterTest, ChoicesAndMenusKeepTheirResumePosition) {
-    Start("text 0 \"a\"\nflow 20 u16:0 u8:2 \"yes,no\"\nflow 92 u16:0 u16:0 \"ring\"\ntext 0 \"b\"\n");
-    Batch();
-    Game().variables.sys[SYS_SKIP_S_STOP] = 1;
-    Game().messageText.skipMode = 1;
-    Game().variables.sys[SYS_SKIP] = 1;  // only the choice may end skipping
-    Batch();
-    EXPECT_EQ(Game().messageText.skipMode, 0u);
-    // Nothing was offered and no ring opened: the batch went on to the text,
-    // the last menu command keeping its own index to resume at.
-    EXPECT_EQ(Position(), 4u);
-    EXPECT_EQ(Game().script.frame.resumePosition, 2u);
+TEST_F(ScriptInterpreterTest, ChoicesAndMenusResumeAtThemselves) {
+    // No "$map" item is enabled and there is no ring-select configuration, so
+    // neither the choice nor the ring opens; map and entry menus leave the
+    // batch to their buttons.
+    Start(
+        "text 0 \"a\"\n"
+        "flow 22 u16:0 u8:2 \"yes,no\"\n"
+        "flow 41 u16:0 u16:2 \"bg,btn\"\n"
+        "flow 91 u16:65535 u16:2 \"bg,btn#mask\"\n"
+        "flow 42 u16:0 u16:3 \"-,sheet,over\"\n"
+        "flow 92 u16:0 u16:0 \"RING\"\n");
+    Game().variables.sys[SYS_SKIP] = 1;  // only a choice may end skipping here
+    for (u32 index = 1; index <= 5; ++index) {
+        SCOPED_TRACE(index);
+        Game().script.frame.position = index;
+        Game().script.frame.resumePosition = 0;
+        EXPECT_EQ(Game().StepScript(), 1);
+        EXPECT_EQ(Game().script.frame.resumePosition, index);
+        EXPECT_EQ(Position(), index + 1);
+    }
+
+    for (u8 stop : {0, 1}) {
+        Game().variables.sys[SYS_SKIP_S_STOP] = stop;
+        Game().messageText.skipMode = 1;
+        Game().script.frame.position = 1;
+        Game().StepScript();
+        EXPECT_EQ(Game().messageText.skipMode, stop ? 0u : 1u) << int(stop);
+    }
 }
 
 TEST_F(ScriptInterpreterTest, MapEnableAllSetsEveryMapFlag) {
