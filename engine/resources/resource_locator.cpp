@@ -121,13 +121,7 @@ int ResourceLocator::TryCandidates(const char* name, u32 kind, const char* prefi
     const KindCandidates& k = kCandidates[kind];
     char rel[kFoundPathSize];
     char path[kFoundPathSize];
-    // Both loose patterns of most kinds share a folder; an installed game usually has
-    // none, and one folder test then spares two file tests.
-    bool looseFolderMissing = false;
-    if (!prefix && k.loose[0].prefix[0] && std::strcmp(k.loose[0].prefix, k.loose[1].prefix) == 0)
-        looseFolderMissing = !DirectoryExists(k.loose[0].prefix);
     for (u32 i = 0; i < kResourceCandidates; ++i) {
-        if (i < kLooseCandidates && looseFolderMissing) continue;
         if (!CandidatePath(k, i, name, rel, sizeof rel)) continue;
         const char* p = rel;
         if (prefix) {
@@ -138,9 +132,7 @@ int ResourceLocator::TryCandidates(const char* name, u32 kind, const char* prefi
         u64 offset = 0, size = 0;
         bool inside = true;
         if (i < kLooseCandidates) {
-            host::sys::FileInfo info;
-            if (!FileExists(p) || !host::sys::StatFile(p, &info)) continue;
-            size = info.size;
+            if (!looseFiles_.Find(p, &size)) continue;
         } else {
             PacEntry entry;
             if (!pacCache_.Lookup(p, name, &entry)) continue;
@@ -157,6 +149,11 @@ int ResourceLocator::TryCandidates(const char* name, u32 kind, const char* prefi
         return 1;
     }
     return 0;
+}
+
+void ResourceLocator::RecheckFiles() {
+    looseFiles_.Recheck();
+    pacCache_.Recheck();
 }
 
 bool ResourceLocator::InstalledLocally(u32 kind) {

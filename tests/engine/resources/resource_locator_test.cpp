@@ -207,6 +207,86 @@ TEST_F(LocatorTest, FirstArchiveHoldingTheNameIsTheAnswerEvenWhenItsDataIsMissin
     EXPECT_EQ(FoundBytes(ref), "o");
 }
 
+TEST_F(LocatorTest, LookupsBetweenRechecksMakeNoFileCalls) {
+    ASSERT_TRUE(game->AddFile("script/start.txt", "loose"));
+    ASSERT_TRUE(game->WritePac("srp_2.pac", {{"a", "patched"}}));
+    ASSERT_TRUE(game->WritePac("srp.pac", {{"a", "old"}, {"b", "b"}}));
+    ASSERT_TRUE(game->WritePac("grd.pac", {{"bg", "bg"}}));
+    struct Case {
+        const char* name;
+        u32 kind;
+        int found;
+        const char* path;
+    } cases[] = {
+        {"start", RES_SCRIPT, 1, "script/start.txt"}, {"START", RES_SCRIPT, 1, "script/START.txt"},
+        {"a", RES_SCRIPT, 1, "srp_2.pac"},            {"b", RES_SCRIPT, 1, "srp.pac"},
+        {"missing", RES_SCRIPT, 0, ""},               {"bg", RES_GRP, 1, "grd.pac"},
+        {"bg", RES_CHR, 1, "grd.pac"},                {"none", RES_CHR, 0, ""},
+    };
+    // The first round looks at the folders and archives the lookups need, once.
+    u64 before = 0;
+    for (int round = 0; round < 3; ++round) {
+        if (round == 1) before = host::sys::headless::FileCalls();
+        for (const Case& c : cases) {
+            EXPECT_EQ(locator.Find(c.name, c.kind, 1, &ref), c.found) << c.name;
+            EXPECT_STREQ(ref.path, c.path) << c.name;
+        }
+    }
+    EXPECT_EQ(host::sys::headless::FileCalls(), before);
+    EXPECT_EQ(FoundBytes(ref), "(unreadable)");
+}
+
+TEST_F(LocatorTest, ChangesAreSeenAfterTheNextRecheck) {
+    struct Step {
+        enum Kind { kLoose, kPac, kRemove } kind;
+        const char* file;
+        const char* bytes;  // of the file, or of the archive's entry "start"
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> before, change;
+        const char* path;  // where "start" is found after the change
+        const char* bytes;
+    } cases[] = {
+        {"loose file added", {{Step::kPac, "srp.pac", "archive"}}, {{Step::kLoose, "script/START.sct", "loose"}},
+         "script/start.sct", "loose"},
+        {"loose file added in a new folder", {}, {{Step::kLoose, "Script/start.txt", "loose"}}, "script/start.txt",
+         "loose"},
+        {"loose file removed", {{Step::kLoose, "script/start.txt", "loose"}, {Step::kPac, "srp.pac", "archive"}},
+         {{Step::kRemove, "script/start.txt", nullptr}}, "srp.pac", "archive"},
+        // Same size, most likely within the same timestamp tick.
+        {"archive rewritten in place", {{Step::kPac, "srp.pac", "old"}}, {{Step::kPac, "srp.pac", "new"}}, "srp.pac",
+         "new"},
+        {"patch archive added", {{Step::kPac, "srp.pac", "old"}}, {{Step::kPac, "srp_3.pac", "patch"}}, "srp_3.pac",
+         "patch"},
+        {"patch archive removed", {{Step::kPac, "srp.pac", "old"}, {Step::kPac, "srp_3.pac", "patch"}},
+         {{Step::kRemove, "srp_3.pac", nullptr}}, "srp.pac", "old"},
+    };
+    auto apply = [](testsupport::GameFolder& g, const std::vector<Step>& steps) {
+        for (const Step& st : steps) {
+            bool ok = st.kind == Step::kLoose ? g.AddFile(st.file, st.bytes)
+                      : st.kind == Step::kPac ? g.WritePac(st.file, {{"start", st.bytes}, {"x", "1"}})
+                                              : g.Remove(st.file);
+            if (!ok) return false;
+        }
+        return true;
+    };
+    for (const Case& c : cases) {
+        host::UseHeadless();
+        hw::headless::SetUnansweredHook(FailOnUnansweredBox);
+        testsupport::GameFolder folder;
+        ASSERT_TRUE(apply(folder, c.before)) << c.what;
+        ResourceLocator loc;
+        ResourceRef found;
+        loc.Find("start", RES_SCRIPT, 0, &found);
+        ASSERT_TRUE(apply(folder, c.change)) << c.what;
+        loc.RecheckFiles();
+        ASSERT_EQ(loc.Find("start", RES_SCRIPT, 0, &found), 1) << c.what;
+        EXPECT_STREQ(found.path, c.path) << c.what;
+        EXPECT_EQ(FoundBytes(found), c.bytes) << c.what;
+    }
+}
+
 TEST_F(LocatorTest, NoDiscBoxWithoutMediaRead) {
     EXPECT_EQ(locator.Find("missing", RES_GRP, 1, &ref), 0);
     EXPECT_EQ(hw::headless::BoxCount(), 0);
