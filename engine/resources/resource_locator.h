@@ -61,8 +61,10 @@ public:
     // Root of the CD-ROM drive whose label is the medium's; out holds kDriveRootSize.
     int FindMediaDrive(char* outRoot, size_t outSize);
     // Builds and creates the save folder (0 program folder, 1 application data,
-    // 2 common application data, 3 documents; others as 0). 0 when it could not be
-    // made or named; the folder name is kept all the same.
+    // 2 common application data, 3 documents; others as 0). A brand or game name
+    // that could lead outside the base folder is refused and left out. 0 when the
+    // folder could not be made or named; a folder is kept all the same, never an
+    // empty one: the program's own "save" when the chosen one has no name.
     int SetupSaveFolder(u32 saveType, const char* brand, const char* game);
 
     u32 MediaRead() const { return mediaRead_; }

@@ -404,11 +404,84 @@ TEST_F(LocatorTest, SaveFolderThatCannotBeMade) {
     EXPECT_NE(std::string(locator.SaveFolder()).find("Brand\\Game\\"), std::string::npos)
         << "the name is kept; later writes fail on their own";
 
-    // Names too long for the folder buffer are refused, not cut.
-    hw::headless::QueueAnswer(hw::IDOK);
-    EXPECT_EQ(locator.SetupSaveFolder(3, std::string(2000, 'b').c_str(), "Game"), 0);
-    EXPECT_STREQ(locator.SaveFolder(), "");
-    EXPECT_EQ(hw::headless::BoxCount(), 3);
+}
+
+TEST_F(LocatorTest, SaveFolderWithoutANameIsTheProgramsOwn) {
+    const std::string root = host::sys::Utf8ToSjis(game->Root().c_str());
+    std::string deep = game->Root();
+    for (int i = 0; i < 6; ++i) deep += "/" + std::string(200, 'd');
+    struct Case {
+        const char* what;
+        u32 type;
+        std::string brand, game, appData;
+        const char* caption;
+    } cases[] = {
+        {"brand too long", 3, std::string(2000, 'b'), "Game", "", "Data Error 1"},
+        {"game too long", 1, "Brand", std::string(2000, 'g'), "", "Data Error 2"},
+        {"base folder too long", 1, "Brand", "Game", deep, "Data Error 1"},
+    };
+    for (const Case& c : cases) {
+        host::sys::headless::ClearDebugLog();
+        host::sys::headless::SetSpecialFolder(host::sys::kFolderAppData, c.appData.c_str());
+        const int boxes = hw::headless::BoxCount();
+        hw::headless::QueueAnswer(hw::IDOK);
+        ResourceLocator loc;
+        EXPECT_EQ(loc.SetupSaveFolder(c.type, c.brand.c_str(), c.game.c_str()), 0) << c.what;
+        EXPECT_EQ(std::string(loc.SaveFolder()), root + "/save\\") << c.what;
+        EXPECT_TRUE(game->Exists("save")) << c.what;
+        ASSERT_EQ(hw::headless::BoxCount(), boxes + 1) << c.what;
+        EXPECT_EQ(kSaveFolderText, hw::headless::Box(boxes).text) << c.what;
+        EXPECT_STREQ(hw::headless::Box(boxes).caption, c.caption) << c.what;
+        EXPECT_NE(std::string(host::sys::headless::DebugLog()).find("no name"), std::string::npos) << c.what;
+    }
+
+    // Without a program folder to put it in, it is "save" in the game folder, where
+    // relative paths start.
+    host::sys::headless::SetProgramPath(std::string(1100, 'p').c_str());
+    ResourceLocator loc;
+    EXPECT_EQ(loc.SetupSaveFolder(0, "Brand", "Game"), 1);
+    EXPECT_STREQ(loc.SaveFolder(), "save\\");
+    EXPECT_TRUE(host::sys::DirectoryExists(loc.SaveFolder()));
+}
+
+TEST_F(LocatorTest, SaveFolderNamesThatLeadOutsideTheBaseAreLeftOut) {
+    const std::string root = host::sys::Utf8ToSjis(game->Root().c_str());
+    // The base is a few levels down, so that every refused name below would really
+    // lead somewhere else if it were taken.
+    const std::string base = game->Root() + "/home/user/data";
+    host::sys::headless::SetSpecialFolder(host::sys::kFolderAppData, base.c_str());
+    host::sys::headless::SetDrive('c', host::sys::kDriveFixed, "DISK", game->Root().c_str());
+    const std::string baseSjis = root + "/home/user/data";
+    const char* unsafe[] = {"..", "..\\..", "../../x", "a/../../x", "/x", "\\x", "c:x", "C:\\x"};
+    for (const char* bad : unsafe) {
+        struct Case {
+            std::string brand, game, saveFolder;
+        } cases[] = {
+            {bad, "Game", baseSjis + "\\Game\\"},
+            {"Brand", bad, baseSjis + "\\Brand\\"},
+            {bad, bad, baseSjis + "\\"},
+        };
+        for (const Case& c : cases) {
+            host::sys::headless::ClearDebugLog();
+            ResourceLocator loc;
+            EXPECT_EQ(loc.SetupSaveFolder(1, c.brand.c_str(), c.game.c_str()), 1) << bad;
+            EXPECT_EQ(std::string(loc.SaveFolder()), c.saveFolder) << c.brand << " / " << c.game;
+            EXPECT_TRUE(host::sys::DirectoryExists(loc.SaveFolder())) << bad;
+            const std::string log = host::sys::headless::DebugLog();
+            EXPECT_NE(log.find(std::string("\"") + bad + "\" refused"), std::string::npos) << log;
+        }
+    }
+    EXPECT_FALSE(game->Exists("x"));
+    EXPECT_FALSE(game->Exists("home/x"));
+    EXPECT_EQ(hw::headless::BoxCount(), 0);
+
+    // Plain names, subfolders among them, are taken as they are.
+    host::sys::headless::ClearDebugLog();
+    ResourceLocator loc;
+    ASSERT_TRUE(game->AddFolder("home/user/data/Brand/Game"));
+    EXPECT_EQ(loc.SetupSaveFolder(1, "Brand", "Game/Sub"), 1);
+    EXPECT_EQ(std::string(loc.SaveFolder()), baseSjis + "\\Brand\\Game/Sub\\");
+    EXPECT_EQ(std::string(host::sys::headless::DebugLog()).find("refused"), std::string::npos);
 }
 
 }  // namespace
