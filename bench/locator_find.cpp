@@ -1,6 +1,7 @@
 // Cost of ResourceLocator::Find for a name that lies in the last of six archives of
 // 5,000 entries each, on the headless host (real files in a temporary folder).
-// Goal: under 5 us per lookup, median of many.
+// Goal: under 5 us per lookup within a frame, median of many. Also shown: the first
+// lookup after the once-per-frame recheck, which looks at the folder and archives.
 #include "engine/resources/resource_locator.h"
 #include "host/sys/backend.h"
 #include "tests/support/game_folder.h"
@@ -32,8 +33,9 @@ int main() {
         }
     }
 
-    // The host trusts a cached folder listing only once the folder has been still for a
-    // few seconds, as an installed game folder is; wait for that before measuring.
+    // Cached folder listings and archive indexes are trusted only once the folder and
+    // archives have been still for a few seconds, as an installed game's are; wait for
+    // that before measuring.
     std::this_thread::sleep_for(std::chrono::milliseconds(3500));
 
     ResourceLocator locator;
@@ -53,9 +55,22 @@ int main() {
     }
     std::sort(perLookupUs.begin(), perLookupUs.end());
     const double median = perLookupUs[perLookupUs.size() / 2];
+
+    std::vector<double> afterRecheckUs;
+    for (int i = 0; i < kBatches * 10; ++i) {
+        locator.RecheckFiles();
+        auto start = std::chrono::steady_clock::now();
+        locator.Find("WANTED_script", RES_SCRIPT, 0, &ref);
+        auto end = std::chrono::steady_clock::now();
+        afterRecheckUs.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+    }
+    std::sort(afterRecheckUs.begin(), afterRecheckUs.end());
+
     std::printf(
         "ResourceLocator::Find, last of 6 archives x %d entries: median %.2f us per lookup "
         "(best batch %.2f us, goal < 5 us) %s\n",
         kEntries, median, perLookupUs.front(), median < 5.0 ? "OK" : "SLOW");
+    std::printf("first lookup after the per-frame recheck: median %.2f us\n",
+                afterRecheckUs[afterRecheckUs.size() / 2]);
     return 0;
 }

@@ -107,6 +107,8 @@ int GameSystem::Frame() {
     if (!messageText.skipMode && !changed && frameTimer.Tick() == 0 && !input.Variables().buttonEvent) return 0;
 
     frameTime = host::sys::TimeMs();
+    // Files added or replaced since the last frame are seen from this one on.
+    locator.RecheckFiles();
     input.UpdateMouse();
     ++frameBusy;
     switch (systemMode) {

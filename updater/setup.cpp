@@ -31,6 +31,11 @@ constexpr const char* kNotRunText =
     "\x83\x41\x83\x62\x83\x76\x83\x66\x81\x5b\x83\x67\x82\xf0\x8d\x73\x82\xa6\x82\xdc\x82\xb9\x82\xf1\x82\xc5"
     "\x82\xb5\x82\xbd\x81\x42";
 constexpr const char* kErrorCaption = "\x83\x47\x83\x89\x81\x5b";  // "エラー"
+// "アップデートするファイルが見つかりませんでした。\n探したフォルダ：%s"
+constexpr const char* kNothingFoundFormat =
+    "\x83\x41\x83\x62\x83\x76\x83\x66\x81\x5b\x83\x67\x82\xb7\x82\xe9\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa"
+    "\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd\x81\x42\n"
+    "\x92\x54\x82\xb5\x82\xbd\x83\x74\x83\x48\x83\x8b\x83\x5f\x81\x46%s";
 
 u8 g_copyBuffer[kCopyBlockSize];
 
@@ -251,28 +256,31 @@ int Setup::MakeParentFolders(const char* name) {
 
 int Setup::Update() {
     char programFolder[kSetupPathSize];
-    if (!GetProgramFolder(programFolder, sizeof programFolder)) {
+    char folder[kSetupPathSize];
+    if (!GetProgramFolder(programFolder, sizeof programFolder) ||
+        !JoinPath(folder, sizeof folder, programFolder, gameFolderName_)) {
         host::window::MessageBox(nullptr, kNotRunText, kErrorCaption, host::window::MB_OK | host::window::MB_ICONERROR);
         return -1;
     }
-    CopyText(sourceFolder_, sizeof sourceFolder_, programFolder);
+    // The files come from beside the program, wherever it was started from.
+    CopyText(sourceFolder_, sizeof sourceFolder_, folder);
 
     int failed = 0;
+    int found = 0;
     const SetupName* lists[2] = {installList_, updateList_};
     for (const SetupName* list : lists) {
         for (i32 i = 0; list && list[i][0] != '\0'; ++i) {
             const char* name = list[i];
-            char folder[kSetupPathSize];
             char source[kSetupPathSize];
             char destination[kSetupPathSize];
-            if (!JoinPath(folder, sizeof folder, programFolder, gameFolderName_) ||
-                !JoinPath(source, sizeof source, folder, name) ||
+            if (!JoinPath(source, sizeof source, folder, name) ||
                 !JoinPath(destination, sizeof destination, installFolder_, name)) {
                 ++failed;
                 Trace("path too long for", name);
                 continue;
             }
             if (!host::sys::FileExists(source)) continue;  // not part of this update
+            ++found;
             // Times are stamped only on a file that was really replaced.
             host::sys::FileTimes times;
             if (!host::sys::GetFileTimes(source, &times) || !MakeParentFolders(name) ||
@@ -283,6 +291,14 @@ int Setup::Update() {
         }
     }
 
+    if (found == 0 && failed == 0) {
+        // Started from the wrong folder, most likely: saying "complete" would hide it.
+        char text[kSetupPathSize + 128];
+        std::snprintf(text, sizeof text, kNothingFoundFormat, folder);
+        std::fprintf(stderr, "%s\n", host::sys::SjisToUtf8(text).c_str());
+        host::window::MessageBox(nullptr, text, kErrorCaption, host::window::MB_OK | host::window::MB_ICONERROR);
+        return -1;
+    }
     if (failed == 0) {
         host::window::MessageBox(nullptr, kDoneText, kDoneCaption, host::window::MB_OK | host::window::MB_ICONWARNING);
     } else {

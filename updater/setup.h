@@ -49,9 +49,11 @@ public:
     // 0 when the file cannot be read.
     u64 QueryFileSize(const char* path);
 
-    // Copies every list entry that has a source beside the program into the
-    // install folder and says how it went. Returns the number of files that
-    // failed, -1 when the program's folder is unknown.
+    // Copies every list entry found in the game folder name's subfolder of the
+    // program's own folder into the install folder and says how it went. Returns
+    // the number of files that failed; -1 when the update could not run: the
+    // program's folder is unknown, or not one listed file is there (said in a box
+    // naming the folder, and on stderr).
     int Update();
 
     const SetupName* InstallList() const { return installList_; }

@@ -23,7 +23,8 @@ int CreateHiddenWindow(host::sys::InstanceLock* lock, int singleInstance);
 int UpdateDialogProc(Setup* setup, int command, int* exitCode);
 
 // The program entry with the program's Setup object. 0 after a cancel, a
-// finished update or when another copy runs; 1 when files failed.
+// finished update or when another copy runs; 1 when files failed or the update
+// could not run (nothing to update found beside the program, among others).
 int UpdateMain(Setup* setup);
 
 }  // namespace updater

@@ -134,28 +134,33 @@ int PacIndexCache::Find(const char* archivePath, const char* name, u32* offset, 
 
 int PacIndexCache::Lookup(const char* archivePath, const char* name, PacEntry* out) {
     if (!archivePath || !*archivePath || !name || !*name) return 0;
-    std::string key(archivePath);
+    auto it = archives_.find(std::string_view(archivePath));
+    if (it == archives_.end()) it = archives_.emplace(archivePath, Archive()).first;
+    Archive& archive = it->second;
+    if (archive.checked != generation_) Look(archivePath, &archive);
+    if (!archive.valid) return 0;
+    return archive.index.Lookup(name, out);
+}
+
+void PacIndexCache::Look(const char* archivePath, Archive* archive) {
+    archive->checked = generation_;
     host::sys::FileInfo info;
-    if (!host::sys::StatFile(archivePath, &info) || info.isDirectory) {
-        archives_.erase(key);
-        return 0;
-    }
-    auto it = archives_.find(key);
-    if (it == archives_.end() || it->second.size != info.size || it->second.modifiedNs != info.modifiedNs) {
-        Archive fresh;
-        fresh.size = info.size;
-        fresh.modifiedNs = info.modifiedNs;
-        // An archive that does not open now may open later: only what was read is kept.
-        host::sys::FileReader f;
-        if (!f.Open(archivePath)) {
-            archives_.erase(key);
-            return 0;
-        }
-        fresh.valid = fresh.index.Read(&f) != 0;
-        it = archives_.insert_or_assign(key, std::move(fresh)).first;
-    }
-    if (!it->second.valid) return 0;
-    return it->second.index.Lookup(name, out);
+    const bool present = host::sys::StatFile(archivePath, &info) && !info.isDirectory;
+    if (present && archive->known && archive->settled && archive->size == info.size &&
+        archive->modifiedNs == info.modifiedNs && archive->changedNs == info.changedNs)
+        return;
+    archive->known = archive->valid = false;
+    archive->index.Clear();
+    if (!present) return;
+    // An archive that does not open now may open later: only what was read is kept.
+    host::sys::FileReader f;
+    if (!f.Open(archivePath)) return;
+    archive->known = true;
+    archive->settled = !info.changedLately;
+    archive->size = info.size;
+    archive->modifiedNs = info.modifiedNs;
+    archive->changedNs = info.changedNs;
+    archive->valid = archive->index.Read(&f) != 0;
 }
 
 int PacFindEntry(const char* archivePath, const char* name, u32* offset, u32* size) {

@@ -7,6 +7,7 @@
 #include "host/sys/types.h"
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace host::sys {
@@ -42,24 +43,40 @@ private:
     std::unordered_map<std::string, PacEntry> entries_;  // by case-folded name
 };
 
-// Keeps each archive's index between lookups. Every lookup checks the archive's
-// identity (size and modification time) first, so a replaced archive is read again at
-// once and a removed one is not found.
+// Keeps each archive's index between lookups. An archive is looked at (its size and
+// times, and its index read again when they moved) only at its first lookup after
+// Recheck(), so that lookups in between cost no file call: a replaced archive is
+// seen, and a removed one no longer found, after the next Recheck(). One that
+// changed just before it was read is read again at every Recheck() until its times
+// have settled, since a change within the same timestamp tick would not move them.
 class PacIndexCache {
 public:
     int Find(const char* archivePath, const char* name, u32* offset, u32* size);
     // Like PacIndex::Lookup, for the archive at the path.
     int Lookup(const char* archivePath, const char* name, PacEntry* out);
+    void Recheck() { ++generation_; }
     void Clear() { archives_.clear(); }
 
 private:
     struct Archive {
+        u32 checked = 0;     // the generation it was last looked at in
+        bool known = false;  // the fields below describe a file that was read
+        bool settled = false;
         u64 size = 0;
         i64 modifiedNs = 0;
+        i64 changedNs = 0;
         bool valid = false;
         PacIndex index;
     };
-    std::unordered_map<std::string, Archive> archives_;
+    // Lookups by the caller's text need no string made per call.
+    struct PathHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    void Look(const char* archivePath, Archive* archive);
+
+    u32 generation_ = 1;
+    std::unordered_map<std::string, Archive, PathHash, std::equal_to<>> archives_;
 };
 
 // One lookup without a cache: 1 with the absolute offset and size of the entry named

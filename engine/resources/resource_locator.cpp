@@ -1,6 +1,7 @@
 #include "engine/resources/resource_locator.h"
 
 #include "engine/platform/text_utils.h"
+#include "host/sys/debug.h"
 #include "host/sys/file.h"
 #include "host/sys/folders.h"
 #include "host/window/message_box.h"
@@ -94,6 +95,25 @@ void SaveFolderBox(const char* caption) {
     host::window::MessageBox(nullptr, kSaveFolderText, caption, host::window::MB_OK);
 }
 
+// Enough of a refused name to recognise it in the debugger output.
+constexpr size_t kReportedNameSize = 128;
+
+// A brand or game folder name from the configuration. One that could lead outside
+// the base folder is left out, so that the saves stay inside it.
+const char* SaveFolderName(const char* name) {
+    if (!name || !*name || IsSafeResourceName(name)) return name ? name : "";
+    char shown[kReportedNameSize];
+    CopyText(shown, sizeof shown, name);
+    char line[kReportedNameSize + 96];
+    std::snprintf(line, sizeof line, "save folder name \"%s\" refused: it leads outside the save folder's base\n",
+                  shown);
+    host::sys::DebugOutput(line);
+    return "";
+}
+
+// Appends "\" and the name; an empty name adds nothing.
+bool AppendName(char* path, size_t size, const char* name) { return !*name || Append(path, size, "\\", name); }
+
 }  // namespace
 
 bool IsSafeResourceName(const char* name) {
@@ -120,13 +140,7 @@ int ResourceLocator::TryCandidates(const char* name, u32 kind, const char* prefi
     const KindCandidates& k = kCandidates[kind];
     char rel[kFoundPathSize];
     char path[kFoundPathSize];
-    // Both loose patterns of most kinds share a folder; an installed game usually has
-    // none, and one folder test then spares two file tests.
-    bool looseFolderMissing = false;
-    if (!prefix && k.loose[0].prefix[0] && std::strcmp(k.loose[0].prefix, k.loose[1].prefix) == 0)
-        looseFolderMissing = !DirectoryExists(k.loose[0].prefix);
     for (u32 i = 0; i < kResourceCandidates; ++i) {
-        if (i < kLooseCandidates && looseFolderMissing) continue;
         if (!CandidatePath(k, i, name, rel, sizeof rel)) continue;
         const char* p = rel;
         if (prefix) {
@@ -137,9 +151,7 @@ int ResourceLocator::TryCandidates(const char* name, u32 kind, const char* prefi
         u64 offset = 0, size = 0;
         bool inside = true;
         if (i < kLooseCandidates) {
-            host::sys::FileInfo info;
-            if (!FileExists(p) || !host::sys::StatFile(p, &info)) continue;
-            size = info.size;
+            if (!looseFiles_.Find(p, &size)) continue;
         } else {
             PacEntry entry;
             if (!pacCache_.Lookup(p, name, &entry)) continue;
@@ -156,6 +168,11 @@ int ResourceLocator::TryCandidates(const char* name, u32 kind, const char* prefi
         return 1;
     }
     return 0;
+}
+
+void ResourceLocator::RecheckFiles() {
+    looseFiles_.Recheck();
+    pacCache_.Recheck();
 }
 
 bool ResourceLocator::InstalledLocally(u32 kind) {
@@ -213,8 +230,6 @@ int ResourceLocator::FindMediaDrive(char* outRoot, size_t outSize) {
 
 int ResourceLocator::SetupSaveFolder(u32 saveType, const char* brand, const char* game) {
     saveFolder_[0] = '\0';
-    if (!brand) brand = "";
-    if (!game) game = "";
     char program[kSaveFolderSize] = {};
     host::sys::GetProgramPath(program, sizeof program);
 
@@ -225,7 +240,8 @@ int ResourceLocator::SetupSaveFolder(u32 saveType, const char* brand, const char
         (std::strstr(program, "Program Files") || (std::strstr(program, "Program") && std::strstr(program, "Files"))))
         saveType = 1;
 
-    char folder[kSaveFolderSize] = {};
+    // One byte is left for the closing separator.
+    char folder[kSaveFolderSize - 1] = {};
     int ok = 1;
     int base = 0;
     switch (saveType) {
@@ -234,24 +250,39 @@ int ResourceLocator::SetupSaveFolder(u32 saveType, const char* brand, const char
         case 3: base = host::sys::kFolderPersonal; break;
         default: break;
     }
+    bool named = false;
     if (base) {
-        if (!GetSpecialFolder(base, folder, sizeof folder) || !Append(folder, sizeof folder, "\\", brand)) {
+        brand = SaveFolderName(brand);
+        game = SaveFolderName(game);
+        if (!GetSpecialFolder(base, folder, sizeof folder) || !AppendName(folder, sizeof folder, brand)) {
             SaveFolderBox("Data Error 1");
-            return 0;
+        } else {
+            if (!MakeFolder(folder)) {
+                SaveFolderBox("Data Error 1");
+                ok = 0;
+            }
+            named = AppendName(folder, sizeof folder, game);
+            if (!named) SaveFolderBox("Data Error 2");
         }
-        if (!MakeFolder(folder)) {
-            SaveFolderBox("Data Error 1");
+        if (!named) {
+            // An empty save folder would put the saves wherever relative paths lead.
+            char line[96];
+            std::snprintf(line, sizeof line, "save folder of save type %u has no name; the program's own is used\n",
+                          static_cast<unsigned>(saveType));
+            host::sys::DebugOutput(line);
             ok = 0;
         }
-        if (!Append(folder, sizeof folder, "\\", game)) {
-            SaveFolderBox("Data Error 2");
-            return 0;
-        }
-    } else {
+    }
+    if (!named) {
+        folder[0] = '\0';
         if (!SplitPath(program, folder, sizeof folder, 0, nullptr, 0, nullptr, 0) ||
             !Append(folder, sizeof folder, "save", "")) {
-            SaveFolderBox("Data Error 2");
-            return 0;
+            // Relative paths start in the game folder, the program's own.
+            CopyText(folder, sizeof folder, "save");
+            if (!base) {
+                SaveFolderBox("Data Error 2");
+                ok = 0;
+            }
         }
     }
 
@@ -259,10 +290,6 @@ int ResourceLocator::SetupSaveFolder(u32 saveType, const char* brand, const char
         SaveFolderBox("Data Error 2");
         ok = 0;
     }
-    size_t len = std::strlen(folder);
-    if (len + 1 >= sizeof saveFolder_) return 0;
-    std::memcpy(saveFolder_, folder, len);
-    saveFolder_[len] = '\\';
-    saveFolder_[len + 1] = '\0';
+    std::snprintf(saveFolder_, sizeof saveFolder_, "%s\\", folder);
     return ok;
 }

@@ -3,6 +3,7 @@
 // the bytes are, as a resource reference that the loaders read through.
 // Also builds and keeps the save folder.
 #pragma once
+#include "engine/resources/loose_file_cache.h"
 #include "engine/resources/pac_index.h"
 #include "engine/resources/resource_ref.h"
 #include "host/sys/types.h"
@@ -48,15 +49,22 @@ public:
     // found. The first candidate holding the name is the answer, even an archive
     // entry whose data lies outside its archive (reading it then fails); an older
     // archive's copy is never taken instead. May show the insert-disc box.
+    // Answers from the folders and archives as they were when first looked at
+    // since the last RecheckFiles(), without a file call per lookup.
     int Find(const char* name, u32 kind, int retry, ResourceRef* out);
+    // Folders and archives are looked at again at their next use, so that files
+    // added, replaced or removed since are seen. The game calls it once per frame.
+    void RecheckFiles();
     // Keeps the first 15 bytes of each; 0 when either text is null or empty.
     int SetMedia(const char* volumeLabel, const char* gameFolder);
     void SetMediaRead(u32 flag) { mediaRead_ = flag; }
     // Root of the CD-ROM drive whose label is the medium's; out holds kDriveRootSize.
     int FindMediaDrive(char* outRoot, size_t outSize);
     // Builds and creates the save folder (0 program folder, 1 application data,
-    // 2 common application data, 3 documents; others as 0). 0 when it could not be
-    // made or named; the folder name is kept all the same.
+    // 2 common application data, 3 documents; others as 0). A brand or game name
+    // that could lead outside the base folder is refused and left out. 0 when the
+    // folder could not be made or named; a folder is kept all the same, never an
+    // empty one: the program's own "save" when the chosen one has no name.
     int SetupSaveFolder(u32 saveType, const char* brand, const char* game);
 
     u32 MediaRead() const { return mediaRead_; }
@@ -73,5 +81,6 @@ private:
     char mediaVolume_[kMediaTextSize];
     char mediaFolder_[kMediaTextSize];
     char saveFolder_[kSaveFolderSize];
+    LooseFileCache looseFiles_;
     PacIndexCache pacCache_;
 };

@@ -11,6 +11,7 @@
 #include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -91,8 +92,11 @@ std::string Join(const std::string& folder, const std::string& name) {
     return folder + "/" + name;
 }
 
+std::atomic<u64> g_fileCalls{0};
+
 bool Exists(const std::string& path) {
     struct stat st;
+    detail::CountFileCall();
     return lstat(path.c_str(), &st) == 0;
 }
 
@@ -208,6 +212,7 @@ std::string Resolve(const char* path, struct stat* st, bool* statted) {
     }
     if (exact.empty()) return ".";
     if (names.empty()) return exact;
+    detail::CountFileCall();
     if (stat(exact.c_str(), st) == 0) {
         *statted = true;
         return exact;
@@ -247,6 +252,7 @@ FILE* OpenFile(const char* path, const char* mode) {
     m[n] = '\0';
     std::string native = NativePath(path);
     if (native.empty() || OpenRefused(native)) return nullptr;
+    detail::CountFileCall();
     FILE* f = std::fopen(native.c_str(), m);
     if (!f) return nullptr;
     // The original open refused folders; fopen here would hand one out for reading.
@@ -271,6 +277,7 @@ bool DirectoryExists(const char* path) {
 bool MakeDirectory(const char* path) {
     std::string native = NativePath(path);
     if (native.empty()) return false;
+    detail::CountFileCall();
     if (mkdir(native.c_str(), 0777) == 0) return true;
     // An existing folder is what the caller wanted.
     struct stat st;
@@ -279,12 +286,14 @@ bool MakeDirectory(const char* path) {
 
 bool RemoveFile(const char* path) {
     std::string native = NativePath(path);
+    detail::CountFileCall();
     return !native.empty() && unlink(native.c_str()) == 0;
 }
 
 bool RenameFile(const char* from, const char* to) {
     std::string a = NativePath(from);
     std::string b = NativePath(to);
+    detail::CountFileCall();
     return !a.empty() && !b.empty() && std::rename(a.c_str(), b.c_str()) == 0;
 }
 
@@ -293,10 +302,18 @@ bool StatFile(const char* path, FileInfo* info) {
     struct stat st;
     bool statted;
     std::string native = Resolve(path, &st, &statted);
-    if (native.empty() || (!statted && stat(native.c_str(), &st) != 0)) return false;
+    if (native.empty()) return false;
+    if (!statted) {
+        detail::CountFileCall();
+        if (stat(native.c_str(), &st) != 0) return false;
+    }
     if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return false;
     info->size = S_ISREG(st.st_mode) ? static_cast<u64>(st.st_size) : 0;
     info->modifiedNs = static_cast<i64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    info->changedNs = static_cast<i64>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    // Every write moves the change time to the clock's now; the modification time
+    // may have been set to anything since.
+    info->changedLately = ChangedLately(info->changedNs);
     info->isDirectory = S_ISDIR(st.st_mode);
     return true;
 }
@@ -346,6 +363,8 @@ bool GetProgramPath(char* out, size_t outSize) {
 
 namespace headless {
 
+u64 FileCalls() { return g_fileCalls.load(std::memory_order_relaxed); }
+
 void UseFiles(Backend b) {
     g_files.Use(b);
     detail::UseAtomicWrites(b);
@@ -383,6 +402,8 @@ void FailOpenMatching(const char* suffix) {
 
 namespace detail {
 
+void CountFileCall() { g_fileCalls.fetch_add(1, std::memory_order_relaxed); }
+
 void ResetHeadlessFiles() {
     HeadlessFiles& h = Headless();
     std::lock_guard<std::mutex> lock(h.m);
@@ -408,6 +429,7 @@ void ResetHeadlessFiles() {
     }
     h.programPath.clear();
     h.failSuffix.clear();
+    g_fileCalls.store(0, std::memory_order_relaxed);
 }
 
 }  // namespace detail

@@ -33,6 +33,10 @@ bool RenameFile(const char* from, const char* to);
 struct FileInfo {
     u64 size = 0;
     i64 modifiedNs = 0;  // modification time, nanoseconds since 1970
+    i64 changedNs = 0;   // status change time: moves with every write, rename and time change
+    // Changed so lately that another change within the same timestamp tick would
+    // leave size and times as they are: a cache keyed by them cannot trust it yet.
+    bool changedLately = false;
     bool isDirectory = false;
 };
 bool StatFile(const char* path, FileInfo* info);

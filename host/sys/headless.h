@@ -51,6 +51,9 @@ const char* Root();
 void SetProgramPath(const char* sjisPath);
 // OpenFile of a path whose resolved name ends with this suffix fails (empty: none).
 void FailOpenMatching(const char* suffix);
+// File-system calls (stat, open, folder reads, ...) made by the file operations of
+// file.h, file_reader.h and folder_listing.h since UseHeadless(), on either backend.
+u64 FileCalls();
 
 // --- atomic writes ---
 // The step of an atomic write (atomic_writer.h) that a fault makes fail.

@@ -344,6 +344,19 @@ TEST_F(GameFrameTest, ALostDeviceIsResetInItsFrameAndItsPicturesComeBack) {
     EXPECT_GT(headless::PresentCount(), presents);
 }
 
+TEST_F(GameFrameTest, FilesChangedBetweenFramesAreFoundFromTheNextFrame) {
+    Start();
+    ResourceRef ref;
+    ASSERT_EQ(Game().locator.Find("later", RES_SCRIPT, 0, &ref), 0);
+    ASSERT_TRUE(h->Folder().AddFile("script/later.txt", "added"));
+    ASSERT_TRUE(h->Folder().WritePac("grd.pac", {{"bg", "new"}}));
+    ASSERT_EQ(NextFrame(), 1);
+    ASSERT_EQ(Game().locator.Find("later", RES_SCRIPT, 0, &ref), 1);
+    EXPECT_STREQ(ref.path, "script/later.txt");
+    ASSERT_EQ(Game().locator.Find("bg", RES_GRP, 0, &ref), 1);
+    EXPECT_STREQ(ref.path, "grd.pac");
+}
+
 TEST_F(GameFrameTest, ShutdownLeavesNoWindowNoDeviceAndNoScript) {
     Start();
     WindowHandle window = Game().gameWindow.Handle();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/game_system.h"
+#include "host/sys/sjis.h"
 #include "host/window/display.h"
 #include "host/window/headless.h"
 #include "tests/support/headless_game.h"
@@ -195,6 +196,22 @@ TEST_F(SystemConfigTest, CostumeCodesCharacterPositionsAndThePhotoFolder) {
     EXPECT_EQ(game.script.charaPositions[1].x, -150);
     EXPECT_EQ(game.script.charaPositions[2].x, 175);
     EXPECT_TRUE(h->Folder().Exists("photo"));
+}
+
+TEST_F(SystemConfigTest, SaveFolderNamesStayInsideTheSaveTypesBase) {
+    struct Case {
+        const char* lines;
+        const char* underAppData;
+    } cases[] = {
+        {"SAVE_TYPE=1\nSAVE_FOLDER_BRAND=Brand\nSAVE_FOLDER_GAME=Game\n", "\\Brand\\Game\\"},
+        {"SAVE_TYPE=1\nSAVE_FOLDER_BRAND=../../outside\nSAVE_FOLDER_GAME=Game\n", "\\Game\\"},
+        {"SAVE_TYPE=1\nSAVE_FOLDER_BRAND=Brand\nSAVE_FOLDER_GAME=..\\..\\outside\n", "\\Brand\\"},
+    };
+    for (const Case& c : cases) {
+        Fresh();
+        const std::string appData = host::sys::Utf8ToSjis((h->Folder().Root() + "/AppData").c_str());
+        EXPECT_EQ(std::string(Build(c.lines).locator.SaveFolder()), appData + c.underAppData) << c.lines;
+    }
 }
 
 TEST_F(SystemConfigTest, TheDefaultCatchphrasesFillTheirSlots) {

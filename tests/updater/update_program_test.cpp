@@ -4,6 +4,7 @@
 #include "host/sys/file.h"
 #include "host/sys/headless.h"
 #include "host/sys/instance.h"
+#include "host/sys/sjis.h"
 #include "host/window/headless.h"
 #include "host/window/message_box.h"
 #include "tests/support/update_tree.h"
@@ -13,6 +14,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -41,6 +43,12 @@ const char kNotInstalledStart[] =
 const char kOneFailedText[] =
     "1 \x8c\xc2\x82\xcc\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x83\x41\x83\x62\x83\x76\x83\x66\x81\x5b\x83\x67"
     "\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd\x81\x42";
+
+// "アップデートするファイルが見つかりませんでした。\n探したフォルダ：" before the folder.
+const char kNothingFoundStart[] =
+    "\x83\x41\x83\x62\x83\x76\x83\x66\x81\x5b\x83\x67\x82\xb7\x82\xe9\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa"
+    "\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd\x81\x42\n"
+    "\x92\x54\x82\xb5\x82\xbd\x83\x74\x83\x48\x83\x8b\x83\x5f\x81\x46";
 
 class UpdateProgramTest : public ::testing::Test {
 protected:
@@ -195,6 +203,72 @@ TEST_F(UpdateProgramTest, FailedCopyKeepsTheOldFileAndIsReported) {
     EXPECT_EQ(kOneFailedText, BoxText(1));
     EXPECT_EQ(kErrorCaption, BoxCaption(1));
     EXPECT_EQ(host::window::MB_ICONERROR, host::window::headless::Box(1).style & 0xF0);
+}
+
+TEST_F(UpdateProgramTest, NothingToUpdateBesideTheProgramIsSaidAndFails) {
+    struct Case {
+        const char* what;
+        bool sourceFolder;
+        const char* unlisted;  // a file there that is on neither list, or null
+    } cases[] = {
+        {"empty source folder", true, nullptr},
+        {"no source folder", false, nullptr},
+        {"only unlisted files", true, "readme_first.txt"},
+    };
+    for (const Case& c : cases) {
+        host::UseHeadless();
+        root_ = host::sys::headless::Root();
+        source_ = root_ + "/dist/ORVANTO";
+        game_ = root_ + "/game";
+        testsupport::MakeNativeFolders(game_);
+        testsupport::MakeNativeFolders(c.sourceFolder ? source_ : root_ + "/dist");
+        host::sys::headless::SetProgramPath((root_ + "/dist/update").c_str());
+        testsupport::WriteSetupRecord(testsupport::SetupRecordText(game_));
+        if (c.unlisted) PutSource(c.unlisted, "x");
+
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(1, Run({kDialogUpdateButton, IDOK})) << c.what;
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string want = kNothingFoundStart + host::sys::Utf8ToSjis(source_.c_str());
+        ASSERT_EQ(2, host::window::headless::BoxCount()) << c.what;
+        EXPECT_EQ(want, BoxText(1)) << c.what;
+        EXPECT_EQ(kErrorCaption, BoxCaption(1)) << c.what;
+        EXPECT_EQ(host::window::MB_ICONERROR, host::window::headless::Box(1).style & 0xF0) << c.what;
+        EXPECT_NE(err.find(host::sys::SjisToUtf8(want.c_str())), std::string::npos) << c.what << ": " << err;
+        EXPECT_TRUE(InstalledFiles().empty()) << c.what;
+    }
+
+    updater::Setup setup;
+    setup.Configure(nullptr, kUpdateFileList, kLabelList, nullptr, nullptr, kBrand, kGameTitle, kGameFolderName,
+                    kRequiredMegabytes);
+    host::window::headless::QueueAnswer(IDOK);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(-1, setup.Update()) << "a failure, not zero files failed";
+    testing::internal::GetCapturedStderr();
+}
+
+TEST_F(UpdateProgramTest, FilesComeFromBesideTheProgramWhateverTheWorkingFolder) {
+    // The working folder has its own ORVANTO/ with other files; none of them is taken.
+    const std::string elsewhere = root_ + "/elsewhere";
+    WriteNativeFile(elsewhere + "/ORVANTO/grd_2.pac", "from the working folder");
+    PutSource("srp_2.pac", "beside the program");
+    char cwd[4096];
+    ASSERT_NE(nullptr, ::getcwd(cwd, sizeof cwd));
+    ASSERT_EQ(0, ::chdir(elsewhere.c_str()));
+
+    EXPECT_EQ(0, Run({kDialogUpdateButton, IDOK}));
+    EXPECT_EQ(std::set<std::string>{"srp_2.pac"}, InstalledFiles());
+    EXPECT_EQ(kDoneText, BoxText(1));
+
+    // With nothing beside the program, the box names the folder it looked in.
+    ::unlink((source_ + "/srp_2.pac").c_str());
+    ::unlink((game_ + "/srp_2.pac").c_str());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(1, Run({kDialogUpdateButton, IDOK}));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(kNothingFoundStart + host::sys::Utf8ToSjis(source_.c_str()), BoxText(3));
+    EXPECT_TRUE(InstalledFiles().empty());
+    ASSERT_EQ(0, ::chdir(cwd));
 }
 
 TEST_F(UpdateProgramTest, SecondCopyExitsAtOnce) {

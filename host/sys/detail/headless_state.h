@@ -11,6 +11,9 @@ void ResetHeadlessFiles();  // makes the fresh temporary root
 void ResetHeadlessFolders();
 void ResetHeadlessInstances();
 
+// Counts one file-system call of the file operations for headless::FileCalls().
+void CountFileCall();
+
 // The atomic writer goes with the files part (headless: counted temporary names).
 void UseAtomicWrites(Backend b);
 

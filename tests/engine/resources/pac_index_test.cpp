@@ -1,6 +1,7 @@
 #include "engine/resources/pac_index.h"
 
 #include "host/sys/backend.h"
+#include "host/sys/headless.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/pac_writer.h"
 
@@ -140,15 +141,16 @@ TEST_F(PacFiles, FindEntryReadsTheArchive) {
     EXPECT_EQ(PacFindEntry("data.pac", nullptr, &offset, &size), 0);
 }
 
-TEST_F(PacFiles, CacheSeesReplacedAndRemovedArchives) {
+TEST_F(PacFiles, CacheSeesReplacedAndRemovedArchivesAfterARecheck) {
     PacIndexCache cache;
     u32 offset = 0, size = 0;
     ASSERT_TRUE(game.WritePac("srp.pac", {{"a", "old"}}));
     ASSERT_EQ(cache.Find("srp.pac", "a", &offset, &size), 1);
     EXPECT_EQ(size, 3u);
 
-    // A replacement of another size is read again at once.
+    // A replacement of another size.
     ASSERT_TRUE(game.WritePac("srp.pac", {{"b", "x"}, {"a", "newer"}}));
+    cache.Recheck();
     ASSERT_EQ(cache.Find("srp.pac", "a", &offset, &size), 1);
     EXPECT_EQ(game.ReadFile("srp.pac").substr(offset, size), "newer");
     EXPECT_EQ(cache.Find("srp.pac", "b", &offset, &size), 1);
@@ -158,11 +160,46 @@ TEST_F(PacFiles, CacheSeesReplacedAndRemovedArchives) {
     std::filesystem::last_write_time(
         game.NativePath("srp.pac"),
         std::filesystem::last_write_time(game.NativePath("srp.pac")) + std::chrono::seconds(5));
+    cache.Recheck();
     EXPECT_EQ(cache.Find("srp.pac", "b", &offset, &size), 0);
     ASSERT_EQ(cache.Find("srp.pac", "c", &offset, &size), 1);
 
+    // Rewritten in place with the same size, likely within the same timestamp tick:
+    // a file that changed that lately is read again at every recheck.
+    ASSERT_TRUE(game.WritePac("srp.pac", {{"d", "x"}, {"a", "again"}}));
+    cache.Recheck();
+    EXPECT_EQ(cache.Find("srp.pac", "c", &offset, &size), 0);
+    ASSERT_EQ(cache.Find("srp.pac", "a", &offset, &size), 1);
+    EXPECT_EQ(game.ReadFile("srp.pac").substr(offset, size), "again");
+
     game.Remove("srp.pac");
+    cache.Recheck();
     EXPECT_EQ(cache.Find("srp.pac", "a", &offset, &size), 0);
+    ASSERT_TRUE(game.WritePac("srp.pac", {{"a", "back"}}));
+    cache.Recheck();
+    EXPECT_EQ(cache.Find("srp.pac", "a", &offset, &size), 1);
+}
+
+TEST_F(PacFiles, CacheLooksAtEachArchiveOncePerRecheck) {
+    ASSERT_TRUE(game.WritePac("srp.pac", {{"a", "1"}, {"b", "2"}}));
+    ASSERT_TRUE(game.AddFile("broken.pac", "\x01"));  // too short for a header
+    PacIndexCache cache;
+    const char* archives[] = {"srp.pac", "missing.pac", "broken.pac"};
+    for (const char* archive : archives) cache.Find(archive, "a", nullptr, nullptr);
+
+    const u64 before = host::sys::headless::FileCalls();
+    for (int i = 0; i < 3; ++i)
+        for (const char* archive : archives) {
+            cache.Find(archive, "a", nullptr, nullptr);
+            cache.Find(archive, "b", nullptr, nullptr);
+            cache.Find(archive, "none", nullptr, nullptr);
+        }
+    EXPECT_EQ(host::sys::headless::FileCalls(), before);
+
+    cache.Recheck();
+    u32 offset = 0, size = 0;
+    EXPECT_EQ(cache.Find("srp.pac", "b", &offset, &size), 1);
+    EXPECT_GT(host::sys::headless::FileCalls(), before);
 }
 
 TEST_F(PacFiles, CacheRefusesMalformedArchives) {

@@ -211,6 +211,108 @@ TEST_F(LocatorTest, FirstArchiveHoldingTheNameIsTheAnswerEvenWhenItsDataIsMissin
     EXPECT_EQ(FoundBytes(ref), "o");
 }
 
+TEST_F(LocatorTest, LookupsBetweenRechecksMakeNoFileCalls) {
+    ASSERT_TRUE(game->AddFile("script/start.txt", "loose"));
+    ASSERT_TRUE(game->WritePac("srp_2.pac", {{"a", "patched"}}));
+    ASSERT_TRUE(game->WritePac("srp.pac", {{"a", "old"}, {"b", "b"}}));
+    ASSERT_TRUE(game->WritePac("grd.pac", {{"bg", "bg"}}));
+    struct Case {
+        const char* name;
+        u32 kind;
+        int found;
+        const char* path;
+    } cases[] = {
+        {"start", RES_SCRIPT, 1, "script/start.txt"},
+        {"START", RES_SCRIPT, 1, "script/START.txt"},
+        {"a", RES_SCRIPT, 1, "srp_2.pac"},
+        {"b", RES_SCRIPT, 1, "srp.pac"},
+        {"missing", RES_SCRIPT, 0, ""},
+        {"bg", RES_GRP, 1, "grd.pac"},
+        {"bg", RES_CHR, 1, "grd.pac"},
+        {"none", RES_CHR, 0, ""},
+    };
+    // The first round looks at the folders and archives the lookups need, once.
+    u64 before = 0;
+    for (int round = 0; round < 3; ++round) {
+        if (round == 1) before = host::sys::headless::FileCalls();
+        for (const Case& c : cases) {
+            EXPECT_EQ(locator.Find(c.name, c.kind, 1, &ref), c.found) << c.name;
+            EXPECT_STREQ(ref.path, c.path) << c.name;
+        }
+    }
+    EXPECT_EQ(host::sys::headless::FileCalls(), before);
+    EXPECT_EQ(FoundBytes(ref), "(unreadable)");
+}
+
+TEST_F(LocatorTest, ChangesAreSeenAfterTheNextRecheck) {
+    struct Step {
+        enum Kind { kLoose, kPac, kRemove } kind;
+        const char* file;
+        const char* bytes;  // of the file, or of the archive's entry "start"
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> before, change;
+        const char* path;  // where "start" is found after the change
+        const char* bytes;
+    } cases[] = {
+        {"loose file added",
+         {{Step::kPac, "srp.pac", "archive"}},
+         {{Step::kLoose, "script/START.sct", "loose"}},
+         "script/start.sct",
+         "loose"},
+        {"loose file added in a new folder",
+         {},
+         {{Step::kLoose, "Script/start.txt", "loose"}},
+         "script/start.txt",
+         "loose"},
+        {"loose file removed",
+         {{Step::kLoose, "script/start.txt", "loose"}, {Step::kPac, "srp.pac", "archive"}},
+         {{Step::kRemove, "script/start.txt", nullptr}},
+         "srp.pac",
+         "archive"},
+        // Same size, most likely within the same timestamp tick.
+        {"archive rewritten in place",
+         {{Step::kPac, "srp.pac", "old"}},
+         {{Step::kPac, "srp.pac", "new"}},
+         "srp.pac",
+         "new"},
+        {"patch archive added",
+         {{Step::kPac, "srp.pac", "old"}},
+         {{Step::kPac, "srp_3.pac", "patch"}},
+         "srp_3.pac",
+         "patch"},
+        {"patch archive removed",
+         {{Step::kPac, "srp.pac", "old"}, {Step::kPac, "srp_3.pac", "patch"}},
+         {{Step::kRemove, "srp_3.pac", nullptr}},
+         "srp.pac",
+         "old"},
+    };
+    auto apply = [](testsupport::GameFolder& g, const std::vector<Step>& steps) {
+        for (const Step& st : steps) {
+            bool ok = st.kind == Step::kLoose ? g.AddFile(st.file, st.bytes)
+                      : st.kind == Step::kPac ? g.WritePac(st.file, {{"start", st.bytes}, {"x", "1"}})
+                                              : g.Remove(st.file);
+            if (!ok) return false;
+        }
+        return true;
+    };
+    for (const Case& c : cases) {
+        host::UseHeadless();
+        hw::headless::SetUnansweredHook(FailOnUnansweredBox);
+        testsupport::GameFolder folder;
+        ASSERT_TRUE(apply(folder, c.before)) << c.what;
+        ResourceLocator loc;
+        ResourceRef found;
+        loc.Find("start", RES_SCRIPT, 0, &found);
+        ASSERT_TRUE(apply(folder, c.change)) << c.what;
+        loc.RecheckFiles();
+        ASSERT_EQ(loc.Find("start", RES_SCRIPT, 0, &found), 1) << c.what;
+        EXPECT_STREQ(found.path, c.path) << c.what;
+        EXPECT_EQ(FoundBytes(found), c.bytes) << c.what;
+    }
+}
+
 TEST_F(LocatorTest, NoDiscBoxWithoutMediaRead) {
     EXPECT_EQ(locator.Find("missing", RES_GRP, 1, &ref), 0);
     EXPECT_EQ(hw::headless::BoxCount(), 0);
@@ -327,12 +429,84 @@ TEST_F(LocatorTest, SaveFolderThatCannotBeMade) {
     EXPECT_STREQ(hw::headless::Box(1).caption, "Data Error 2");
     EXPECT_NE(std::string(locator.SaveFolder()).find("Brand\\Game\\"), std::string::npos)
         << "the name is kept; later writes fail on their own";
+}
 
-    // Names too long for the folder buffer are refused, not cut.
-    hw::headless::QueueAnswer(hw::IDOK);
-    EXPECT_EQ(locator.SetupSaveFolder(3, std::string(2000, 'b').c_str(), "Game"), 0);
-    EXPECT_STREQ(locator.SaveFolder(), "");
-    EXPECT_EQ(hw::headless::BoxCount(), 3);
+TEST_F(LocatorTest, SaveFolderWithoutANameIsTheProgramsOwn) {
+    const std::string root = host::sys::Utf8ToSjis(game->Root().c_str());
+    std::string deep = game->Root();
+    for (int i = 0; i < 6; ++i) deep += "/" + std::string(200, 'd');
+    struct Case {
+        const char* what;
+        u32 type;
+        std::string brand, game, appData;
+        const char* caption;
+    } cases[] = {
+        {"brand too long", 3, std::string(2000, 'b'), "Game", "", "Data Error 1"},
+        {"game too long", 1, "Brand", std::string(2000, 'g'), "", "Data Error 2"},
+        {"base folder too long", 1, "Brand", "Game", deep, "Data Error 1"},
+    };
+    for (const Case& c : cases) {
+        host::sys::headless::ClearDebugLog();
+        host::sys::headless::SetSpecialFolder(host::sys::kFolderAppData, c.appData.c_str());
+        const int boxes = hw::headless::BoxCount();
+        hw::headless::QueueAnswer(hw::IDOK);
+        ResourceLocator loc;
+        EXPECT_EQ(loc.SetupSaveFolder(c.type, c.brand.c_str(), c.game.c_str()), 0) << c.what;
+        EXPECT_EQ(std::string(loc.SaveFolder()), root + "/save\\") << c.what;
+        EXPECT_TRUE(game->Exists("save")) << c.what;
+        ASSERT_EQ(hw::headless::BoxCount(), boxes + 1) << c.what;
+        EXPECT_EQ(kSaveFolderText, hw::headless::Box(boxes).text) << c.what;
+        EXPECT_STREQ(hw::headless::Box(boxes).caption, c.caption) << c.what;
+        EXPECT_NE(std::string(host::sys::headless::DebugLog()).find("no name"), std::string::npos) << c.what;
+    }
+
+    // Without a program folder to put it in, it is "save" in the game folder, where
+    // relative paths start.
+    host::sys::headless::SetProgramPath(std::string(1100, 'p').c_str());
+    ResourceLocator loc;
+    EXPECT_EQ(loc.SetupSaveFolder(0, "Brand", "Game"), 1);
+    EXPECT_STREQ(loc.SaveFolder(), "save\\");
+    EXPECT_TRUE(host::sys::DirectoryExists(loc.SaveFolder()));
+}
+
+TEST_F(LocatorTest, SaveFolderNamesThatLeadOutsideTheBaseAreLeftOut) {
+    const std::string root = host::sys::Utf8ToSjis(game->Root().c_str());
+    // The base is a few levels down, so that every refused name below would really
+    // lead somewhere else if it were taken.
+    const std::string base = game->Root() + "/home/user/data";
+    host::sys::headless::SetSpecialFolder(host::sys::kFolderAppData, base.c_str());
+    host::sys::headless::SetDrive('c', host::sys::kDriveFixed, "DISK", game->Root().c_str());
+    const std::string baseSjis = root + "/home/user/data";
+    const char* unsafe[] = {"..", "..\\..", "../../x", "a/../../x", "/x", "\\x", "c:x", "C:\\x"};
+    for (const char* bad : unsafe) {
+        struct Case {
+            std::string brand, game, saveFolder;
+        } cases[] = {
+            {bad, "Game", baseSjis + "\\Game\\"},
+            {"Brand", bad, baseSjis + "\\Brand\\"},
+            {bad, bad, baseSjis + "\\"},
+        };
+        for (const Case& c : cases) {
+            host::sys::headless::ClearDebugLog();
+            ResourceLocator loc;
+            EXPECT_EQ(loc.SetupSaveFolder(1, c.brand.c_str(), c.game.c_str()), 1) << bad;
+            EXPECT_EQ(std::string(loc.SaveFolder()), c.saveFolder) << c.brand << " / " << c.game;
+            EXPECT_TRUE(host::sys::DirectoryExists(loc.SaveFolder())) << bad;
+            const std::string log = host::sys::headless::DebugLog();
+            EXPECT_NE(log.find(std::string("\"") + bad + "\" refused"), std::string::npos) << log;
+        }
+    }
+    EXPECT_FALSE(game->Exists("x"));
+    EXPECT_FALSE(game->Exists("home/x"));
+    EXPECT_EQ(hw::headless::BoxCount(), 0);
+
+    // Plain names, subfolders among them, are taken as they are.
+    host::sys::headless::ClearDebugLog();
+    ResourceLocator loc;
+    ASSERT_TRUE(game->AddFolder("home/user/data/Brand/Game"));
+    EXPECT_EQ(loc.SetupSaveFolder(1, "Brand", "Game/Sub"), 1);
+    EXPECT_EQ(std::string(loc.SaveFolder()), baseSjis + "\\Brand\\Game/Sub\\");
+    EXPECT_EQ(std::string(host::sys::headless::DebugLog()).find("refused"), std::string::npos);
 }
 
 }  // namespace
