@@ -206,7 +206,9 @@ int RenderTarget::ReadPixels(Device* device, u32** out, int allocate) {
     return 1;
 }
 
-int RenderTarget::WritePixels(Device* device, const u32* pixels) { return WritePixelsFrom(device, pixels, width, height); }
+int RenderTarget::WritePixels(Device* device, const u32* pixels) {
+    return WritePixelsFrom(device, pixels, width, height);
+}
 
 int RenderTarget::ReadPixelsInto(Device* device, u32* pixels, u32 bufferWidth, u32 bufferHeight) {
     if (!pixels) return 0;

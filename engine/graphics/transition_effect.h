@@ -99,8 +99,9 @@ public:
     // Composes the two targets by the draw kind, also when idle. The main state
     // is the main sprite's current state, or the quake's while one runs.
     int Draw(const TransitionCanvas& canvas, const SpriteState& mainState);
-    // Buffer A := the old target's pixels, for the effects that dissolve the old
-    // scene into blocks.
+    // Buffer A := the old target's pixels. The effects that dissolve the old
+    // scene into blocks (draw kind TRANSITION_DRAW_OLD_MOSAIC after Start) work
+    // from this copy, since the old target is overwritten with their blocks.
     int ReadOldScene(const TransitionCanvas& canvas);
     // Not owned; null plays the mask transition as one without a mask.
     void SetMask(TransitionMask* transitionMask) { mask = transitionMask; }
