@@ -182,8 +182,7 @@ int GameSystem::Update() {
     graphicsManager.UpdateMovies(0);
     const int moving = AnimateStage(click);
     UpdateScreenEffects(frameTime, click);
-    const int running =
-        transition.Update(frameTime, click, &graphicsManager.device, static_cast<int>(transition.currentTarget));
+    const int running = transition.Update(frameTime, click);
 
     if (!running && transition.resumeScript && !moving && gameMode != MODE_MESSAGE_BOX) {
         script.runFlag = 1;

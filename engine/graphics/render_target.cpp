@@ -39,12 +39,14 @@ void RenderTarget::ClearFields() {
     savedDepthSurface.reset();
     savedViewport = Viewport{};
     saved = 0;
+    staging.reset();
 }
 
 int RenderTarget::Release() {
     savedRenderTarget.reset();
     savedDepthSurface.reset();
     saved = 0;
+    staging.reset();
     surface.reset();
     texture.reset();
     depthSurface.reset();
@@ -144,67 +146,93 @@ int RenderTarget::CaptureBackBuffer(Device* device) {
     return 1;
 }
 
-int RenderTarget::LockCopy(Device* device, SurfacePtr* copy, LockedRect* rect) {
+int RenderTarget::LockStaging(Device* device, int fetch, LockedRect* rect) {
     if (!device || !surface) return 0;
     SurfaceDesc desc;
     if (Failed(surface->GetDesc(&desc)) || BytesPerPixel(desc.format) != 4) return 0;
-    if (Failed(device->CreateOffscreenPlainSurface(desc.width, desc.height, desc.format, Pool::SystemMem, copy)))
-        return 0;
-    if (Failed(device->GetRenderTargetData(surface, *copy)) || Failed((*copy)->Lock(rect, nullptr, 0))) {
-        copy->reset();
+    if (staging) {
+        const SurfaceDesc& have = staging->Desc();
+        if (have.width != desc.width || have.height != desc.height || have.format != desc.format) staging.reset();
+    }
+    if (!staging &&
+        Failed(device->CreateOffscreenPlainSurface(desc.width, desc.height, desc.format, Pool::SystemMem, &staging))) {
+        staging.reset();
         return 0;
     }
-    return 1;
+    // A staging surface of another device is made again next time.
+    if (fetch && Failed(device->GetRenderTargetData(surface, staging))) {
+        staging.reset();
+        return 0;
+    }
+    return Failed(staging->Lock(rect, nullptr, 0)) ? 0 : 1;
+}
+
+int RenderTarget::UploadStaging(Device* device, u32 cols, u32 rows) {
+    if (cols == 0 || rows == 0) return 1;
+    const Rect r{0, 0, i32(cols), i32(rows)};
+    const Point at{0, 0};
+    if (!Failed(device->UpdateSurface(staging, &r, surface, &at))) return 1;
+    staging.reset();
+    return 0;
 }
 
 int RenderTarget::WriteAlpha(Device* device, const u8* alpha, u32 w, u32 h) {
     if (!alpha) return 0;
-    SurfacePtr copy;
     LockedRect rect;
-    if (!LockCopy(device, &copy, &rect)) return 0;
+    if (!LockStaging(device, 1, &rect)) return 0;
     // Only the part of the byte array that lies on the target is written.
-    const SurfaceDesc& desc = copy->Desc();
-    const u32 rows = h < desc.height ? h : desc.height, cols = w < desc.width ? w : desc.width;
+    const u32 rows = h < height ? h : height, cols = w < width ? w : width;
     for (u32 i = 0; i < rows; ++i) {
         u32* px = reinterpret_cast<u32*>(static_cast<u8*>(rect.bits) + size_t(i) * size_t(rect.pitch));
         const u8* a = alpha + size_t(i) * w;
         for (u32 j = 0; j < cols; ++j) px[j] = (px[j] & 0x00FFFFFFu) | u32(a[j]) << 24;
     }
-    copy->Unlock();
-    return Failed(device->UpdateSurface(copy, nullptr, surface, nullptr)) ? 0 : 1;
+    staging->Unlock();
+    return UploadStaging(device, cols, rows);
 }
 
 int RenderTarget::ReadPixels(Device* device, u32** out, int allocate) {
     if (!out || (!allocate && !*out)) return 0;
-    SurfacePtr copy;
-    LockedRect rect;
-    if (!LockCopy(device, &copy, &rect)) return 0;
     u32* buffer = *out;
     if (allocate) {
         buffer = static_cast<u32*>(std::malloc(size_t(width) * height * 4 + 4));
-        if (!buffer) {
-            copy->Unlock();
-            return 0;
-        }
+        if (!buffer) return 0;
     }
-    for (u32 i = 0; i < height; ++i)
-        std::memcpy(buffer + size_t(i) * width, static_cast<u8*>(rect.bits) + size_t(i) * size_t(rect.pitch),
-                    size_t(width) * 4);
-    copy->Unlock();
+    if (!ReadPixelsInto(device, buffer, width, height)) {
+        if (allocate) std::free(buffer);
+        return 0;
+    }
     *out = buffer;
     return 1;
 }
 
 int RenderTarget::WritePixels(Device* device, const u32* pixels) {
+    return WritePixelsFrom(device, pixels, width, height);
+}
+
+int RenderTarget::ReadPixelsInto(Device* device, u32* pixels, u32 bufferWidth, u32 bufferHeight) {
     if (!pixels) return 0;
-    SurfacePtr copy;
     LockedRect rect;
-    if (!LockCopy(device, &copy, &rect)) return 0;
-    for (u32 i = 0; i < height; ++i)
-        std::memcpy(static_cast<u8*>(rect.bits) + size_t(i) * size_t(rect.pitch), pixels + size_t(i) * width,
-                    size_t(width) * 4);
-    copy->Unlock();
-    const Rect r{0, 0, i32(width), i32(height)};
-    const Point at{0, 0};
-    return Failed(device->UpdateSurface(copy, &r, surface, &at)) ? 0 : 1;
+    if (!LockStaging(device, 1, &rect)) return 0;
+    const u32 rows = bufferHeight < height ? bufferHeight : height;
+    const u32 cols = bufferWidth < width ? bufferWidth : width;
+    for (u32 i = 0; i < rows; ++i)
+        std::memcpy(pixels + size_t(i) * bufferWidth, static_cast<u8*>(rect.bits) + size_t(i) * size_t(rect.pitch),
+                    size_t(cols) * 4);
+    staging->Unlock();
+    return 1;
+}
+
+int RenderTarget::WritePixelsFrom(Device* device, const u32* pixels, u32 bufferWidth, u32 bufferHeight) {
+    if (!pixels) return 0;
+    LockedRect rect;
+    // Only the written rectangle goes back, so the target's pixels need not be fetched.
+    if (!LockStaging(device, 0, &rect)) return 0;
+    const u32 rows = bufferHeight < height ? bufferHeight : height;
+    const u32 cols = bufferWidth < width ? bufferWidth : width;
+    for (u32 i = 0; i < rows; ++i)
+        std::memcpy(static_cast<u8*>(rect.bits) + size_t(i) * size_t(rect.pitch), pixels + size_t(i) * bufferWidth,
+                    size_t(cols) * 4);
+    staging->Unlock();
+    return UploadStaging(device, cols, rows);
 }

@@ -29,12 +29,17 @@ public:
     // The device's own target back; 0 when nothing was saved.
     int End(host::gpu::Device* device);
     int CaptureBackBuffer(host::gpu::Device* device);
-    // Alpha byte i x width + j for pixel (i, j); the rest of each pixel kept.
+    // Alpha byte i x width + j for pixel (i, j) where the array and the target
+    // overlap; the rest of each pixel kept.
     int WriteAlpha(host::gpu::Device* device, const u8* alpha, u32 width, u32 height);
     // width x height pixels, rows width apart. With allocate set *out becomes a
     // new buffer (std::malloc; the caller frees it), else *out is the caller's.
     int ReadPixels(host::gpu::Device* device, u32** out, int allocate);
     int WritePixels(host::gpu::Device* device, const u32* pixels);
+    // As ReadPixels and WritePixels for a buffer of its own size (rows
+    // bufferWidth apart): only where it overlaps the target.
+    int ReadPixelsInto(host::gpu::Device* device, u32* pixels, u32 bufferWidth, u32 bufferHeight);
+    int WritePixelsFrom(host::gpu::Device* device, const u32* pixels, u32 bufferWidth, u32 bufferHeight);
 
     host::gpu::SurfacePtr depthSurface;
     host::gpu::SurfacePtr surface;
@@ -47,8 +52,13 @@ public:
     host::gpu::Viewport savedViewport;
     // The device's own target is held (its depth surface may be none).
     u32 saved = 0;
+    // The system-memory surface the pixel transfers go through, kept between
+    // them: transitions move pixels every frame.
+    host::gpu::SurfacePtr staging;
 
 private:
-    // A system-memory surface holding the target's current pixels, locked.
-    int LockCopy(host::gpu::Device* device, host::gpu::SurfacePtr* copy, host::gpu::LockedRect* rect);
+    // The staging surface, locked; with fetch set it holds the target's pixels.
+    int LockStaging(host::gpu::Device* device, int fetch, host::gpu::LockedRect* rect);
+    // The first rows x cols pixels of the staging surface into the target.
+    int UploadStaging(host::gpu::Device* device, u32 cols, u32 rows);
 };

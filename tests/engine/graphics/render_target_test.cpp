@@ -206,4 +206,53 @@ TEST_F(RenderTargetTest, PixelsGoOutAndInAtTheAskedSize) {
     EXPECT_EQ(0, rt.ReadPixels(device.get(), &none, 0));
 }
 
+TEST_F(RenderTargetTest, AlphaStaysOnTheTargetWhereTheTextureIsWider) {
+    RenderTarget rt;
+    ASSERT_EQ(1, rt.Create(device.get(), 3, 2, kA8R8G8B8));  // texture 4 x 2
+    testsupport::WriteSurfacePixels(*rt.surface, std::vector<u32>(4 * 2, 0x11223344u));
+    const u8 alpha[5 * 3] = {10, 11, 12, 13, 14, 20, 21, 22, 23, 24, 30, 31, 32, 33, 34};
+    ASSERT_EQ(1, rt.WriteAlpha(device.get(), alpha, 5, 3));
+    EXPECT_EQ((std::vector<u32>{0x0A223344u, 0x0B223344u, 0x0C223344u, 0x11223344u, 0x14223344u, 0x15223344u,
+                                0x16223344u, 0x11223344u}),
+              testsupport::ReadSurfacePixels(*rt.surface));
+}
+
+TEST_F(RenderTargetTest, BuffersOfTheirOwnSizeMoveOnlyTheOverlap) {
+    RenderTarget rt;
+    ASSERT_EQ(1, rt.Create(device.get(), 4, 3, kA8R8G8B8));
+    std::vector<u32> start(4 * 4);
+    for (u32 i = 0; i < start.size(); ++i) start[i] = 0xFF000000u | i;
+    testsupport::WriteSurfacePixels(*rt.surface, start);  // texture 4 x 4
+
+    struct Case {
+        u32 width, height;
+    };
+    for (const Case& c : {Case{2, 2}, Case{6, 5}, Case{4, 3}}) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        testsupport::WriteSurfacePixels(*rt.surface, start);
+        // Read: the overlap lands rows `width` apart, the rest stays as it was.
+        std::vector<u32> buffer(size_t(c.width) * c.height, 0xDEADBEEFu);
+        ASSERT_EQ(1, rt.ReadPixelsInto(device.get(), buffer.data(), c.width, c.height));
+        for (u32 y = 0; y < c.height; ++y)
+            for (u32 x = 0; x < c.width; ++x) {
+                const bool on = x < 4 && y < 3;
+                EXPECT_EQ(on ? start[y * 4 + x] : 0xDEADBEEFu, buffer[y * c.width + x]) << x << "," << y;
+            }
+        // Write: only the overlap reaches the target.
+        for (u32& p : buffer) p ^= 0x00FFFFFFu;
+        ASSERT_EQ(1, rt.WritePixelsFrom(device.get(), buffer.data(), c.width, c.height));
+        const std::vector<u32> after = testsupport::ReadSurfacePixels(*rt.surface);
+        for (u32 y = 0; y < 4; ++y)
+            for (u32 x = 0; x < 4; ++x) {
+                const bool written = x < c.width && y < c.height && x < 4 && y < 3;
+                EXPECT_EQ(written ? buffer[y * c.width + x] : start[y * 4 + x], after[y * 4 + x]) << x << "," << y;
+            }
+    }
+    EXPECT_EQ(0, rt.ReadPixelsInto(device.get(), nullptr, 4, 3));
+    EXPECT_EQ(0, rt.WritePixelsFrom(device.get(), nullptr, 4, 3));
+    RenderTarget empty;
+    u32 one = 0;
+    EXPECT_EQ(0, empty.ReadPixelsInto(device.get(), &one, 1, 1));
+}
+
 }  // namespace
