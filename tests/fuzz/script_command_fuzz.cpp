@@ -16,6 +16,7 @@
 
 #include "game/game_system.h"
 #include "host/sys/debug.h"
+#include "host/sys/headless.h"
 #include "tests/fuzz/game_fuzz.h"
 #include "tests/support/headless_game.h"
 #include "tests/support/script_assembler.h"
@@ -115,7 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     game.variables.Clear();
     game.messageText.skipMode = game.messageText.autoMode = 0;
     game.gameMode = MODE_MESSAGE;
-    // Reset dropped the last script, so the new file is read.
+    // Reset dropped the last script, so the new file is read; the file changed
+    // since the last frame looked.
+    game.locator.RecheckFiles();
     if (!game.LoadScript("fz")) __builtin_trap();
     for (int batch = 0; batch < 2; ++batch) {
         game.script.runFlag = 1;
