@@ -1,5 +1,6 @@
 #include "engine/graphics/render_target.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -162,9 +163,10 @@ int RenderTarget::WriteAlpha(Device* device, const u8* alpha, u32 w, u32 h) {
     SurfacePtr copy;
     LockedRect rect;
     if (!LockCopy(device, &copy, &rect)) return 0;
-    // Only the part of the byte array that lies on the target is written.
+    // Only the part of the byte array that lies on the target's picture is
+    // written, not the padding of its texture.
     const SurfaceDesc& desc = copy->Desc();
-    const u32 rows = h < desc.height ? h : desc.height, cols = w < desc.width ? w : desc.width;
+    const u32 rows = std::min({h, height, desc.height}), cols = std::min({w, width, desc.width});
     for (u32 i = 0; i < rows; ++i) {
         u32* px = reinterpret_cast<u32*>(static_cast<u8*>(rect.bits) + size_t(i) * size_t(rect.pitch));
         const u8* a = alpha + size_t(i) * w;
