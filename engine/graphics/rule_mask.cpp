@@ -45,7 +45,7 @@ int RuleMask::LoadBytes(const u8* data, std::size_t size) {
     if (!data || !ReadGrpHeader(data, size, &header) || header.compression != GRP_MASK) return 0;
     const u32 w = header.width, h = header.height;
     const u64 pixels = u64(w) * h;
-    if (pixels > kRuleMaskMaxPixels) return 0;
+    if (pixels == 0 || pixels > kRuleMaskMaxPixels) return 0;
     const u32 blockSize = header.planeSize[0];
     if (blockSize > size - kGrpHeaderSize) return 0;
     const u8* block = data + kGrpHeaderSize;

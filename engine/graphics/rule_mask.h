@@ -31,8 +31,8 @@ public:
     // Takes effect at the next load. 1.
     int SetDuration(u32 ms);
     // 1, armed; 0, nothing changed, when the resource cannot be read or is not a
-    // whole mask: another type byte, a block cut short or malformed, or rows the
-    // block does not fill.
+    // whole mask: another type byte, no pixels or more than any screen has, a
+    // block cut short or malformed, or rows the block does not fill.
     int Load(const ResourceRef& ref);
     // The same from the bytes of a mask file.
     int LoadBytes(const u8* data, std::size_t size);

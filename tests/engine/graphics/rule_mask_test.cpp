@@ -141,6 +141,7 @@ TEST(RuleMask, MalformedFilesAreRefusedAndChangeNothing) {
         {"block smaller than the rows",
          testsupport::AssembleRuleMask(4, 4, testsupport::EncodeRleBlock(Ramp(4, 3, 16)))},
         {"groups expanding past the block's size", testsupport::AssembleRuleMask(4, 4, longRun)},
+        {"no pixels", testsupport::AssembleRuleMask(0, 46, testsupport::EncodeRleBlock(rows))},
         {"rows overflowing 32 bits", testsupport::AssembleRuleMask(65535, 65535, testsupport::EncodeRleBlock(rows))},
         {"a block claiming far more than it holds",
          testsupport::AssembleRuleMask(4, 4, Bytes{0x00, 0x00, 0x00, 0x01, 0, 0, 0, 0})},
