@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 #include "game/program_entry.h"
@@ -42,7 +43,8 @@ int main() {
         return 1;
     }
 
-    GameSystem game;
+    // Megabytes of sprites: too large for the stack.
+    auto game = std::make_unique<GameSystem>();
     // The main thread's own CPU time, sampled by a second thread once start-up is
     // over and again five seconds later, so only the idle loop counts.
     const pthread_t mainThread = pthread_self();
@@ -60,7 +62,7 @@ int main() {
         frames = host::window::headless::PresentCount() - presents0;
         host::window::PostQuitMessage(0);
     });
-    RunGame(game);
+    RunGame(*game);
     stopper.join();
 
     const double percent = wall > 0 ? 100.0 * cpu / wall : 0.0;

@@ -224,11 +224,9 @@ int GameSystem::AnimateStage(int click) {
             LayerBank& bank =
                 back ? layerSets[set].backBanks[layer] : layerSets[set].frontBanks[layer - kBackLayerCount];
             const int result = bank.Update(frameTime, click);
-            if (result == 1) moving = 1;
-            if (result != 100) continue;
+            if (result == kSpriteMoving) moving = 1;
             for (int i = 0; i < kLayerBankSprites; ++i) {
-                if (!bank.TakeCellChanged(i, 0)) continue;
-                const char* cell = bank.GetCellName(i);
+                const char* cell = bank.TakeCellToReload(i, result);
                 if (!cell) continue;
                 // Loading may rewrite the bank the name lives in.
                 char name[kTokenBufferSize];

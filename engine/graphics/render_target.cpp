@@ -1,5 +1,6 @@
 #include "engine/graphics/render_target.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 

@@ -357,6 +357,34 @@ TEST_F(GameFrameTest, FilesChangedBetweenFramesAreFoundFromTheNextFrame) {
     EXPECT_STREQ(ref.path, "grd.pac");
 }
 
+// A stepped cell is taken for loading in the frame it steps, whether its bank
+// reports the step or a later sprite's movement, and it is taken only once.
+TEST_F(GameFrameTest, TheStageFrameTakesEveryCellStepOnce) {
+    for (bool laterSpriteMoves : {false, true}) {
+        SCOPED_TRACE(laterSpriteMoves);
+        h.reset();
+        h = std::make_unique<testsupport::HeadlessGame>();
+        Start();
+        LayerBank& bank = Game().layerSets[1].frontBanks[2];
+        bank.SetShown(0, 1);
+        Sprite& cells = bank.mainSprites[0];
+        ASSERT_EQ(cells.SetFrames("cell%02d", 1, 2, 2, 1, 2, 1), 1);
+        cells.StartFrames(Game().frameTime);
+        if (laterSpriteMoves) {
+            bank.SetShown(3, 1);
+            Sprite& mover = bank.mainSprites[3];
+            mover.BeginKey();
+            mover.KeyPosition(TWEEN_LERP, 100, TWEEN_LERP, 0, 0, 0);
+            mover.KeyDuration(10000);
+            mover.CommitKey();
+            mover.StartAt(Game().frameTime);
+        }
+        ASSERT_EQ(NextFrame(), 1);
+        EXPECT_EQ(cells.currentCell, 1);
+        EXPECT_EQ(bank.TakeCellChanged(0, 0), 0);
+    }
+}
+
 TEST_F(GameFrameTest, ShutdownLeavesNoWindowNoDeviceAndNoScript) {
     Start();
     WindowHandle window = Game().gameWindow.Handle();

@@ -266,6 +266,22 @@ Bytes AssembleGrp(const GrpParts& parts) {
     return out;
 }
 
+Bytes AssembleRuleMask(int width, int height, const Bytes& block) {
+    GrpParts parts;
+    parts.header.compression = GRP_MASK;
+    parts.header.width = u16(width);
+    parts.header.height = u16(height);
+    parts.planes[0] = block;
+    return AssembleGrp(parts);
+}
+
+Bytes EncodeRuleMask(int width, int height, const Bytes& grey) {
+    Bytes bottomUp;
+    for (int r = height - 1; r >= 0; --r)
+        bottomUp.insert(bottomUp.end(), grey.begin() + size_t(r) * width, grey.begin() + size_t(r + 1) * width);
+    return AssembleRuleMask(width, height, EncodeRleBlock(bottomUp));
+}
+
 Bytes EncodeGrp(const GrpSource& source, u8 compression, const GrpEncodeOptions& options) {
     const Region r = ResolveRegion(source, options);
     Bytes planes[4];

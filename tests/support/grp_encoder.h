@@ -58,6 +58,12 @@ struct GrpParts {
 };
 Bytes AssembleGrp(const GrpParts& parts);
 
+// A rule mask: width x height grey values, top row first, stored as the file
+// does, bottom row first in one byte-RLE block behind a header of type 0xFE.
+Bytes EncodeRuleMask(int width, int height, const Bytes& grey);
+// The same header around any block, for malformed masks.
+Bytes AssembleRuleMask(int width, int height, const Bytes& block);
+
 // A photo-like picture: gradients with noise and, with alpha, a figure-shaped
 // opaque area with soft edges on a transparent ground. Same seed, same picture.
 GrpSource MakeTestPicture(int width, int height, u32 seed, bool alpha);

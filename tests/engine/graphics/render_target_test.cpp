@@ -200,6 +200,11 @@ TEST_F(RenderTargetTest, PixelsGoOutAndInAtTheAskedSize) {
     ASSERT_EQ(1, rt.ReadPixels(device.get(), &out, 0));
     EXPECT_EQ((std::vector<u32>{0x0A000001u, 0x0B000002u, 0x0C000003u, 0x14000004u, 0x15000005u, 0x16000006u}), mine);
 
+    // The texture's padding column is not the target's: its alpha stays.
+    const std::vector<u32> texels = testsupport::ReadSurfacePixels(*rt.surface);
+    EXPECT_EQ(0u, texels[3] >> 24);
+    EXPECT_EQ(0u, texels[4 + 3] >> 24);
+
     headless::FailLocks(1);
     EXPECT_EQ(0, rt.ReadPixels(device.get(), &out, 0));
     u32* none = nullptr;
