@@ -51,8 +51,14 @@ struct BackendOps {
     int (*displayChangeFault)();
 
     // Shows a modal box and returns the id of the button taken; texts are
-    // Shift-JIS and never null.
-    int (*showBox)(WindowHandle owner, const char* text, const char* caption, u32 style, const ButtonSet& box);
+    // Shift-JIS and never null. *chosen: false when nobody chose the answer
+    // (the box could not be shown or asked, and the escape answer stands in).
+    int (*showBox)(WindowHandle owner, const char* text, const char* caption, u32 style, const ButtonSet& box,
+                   bool* chosen);
+    // Waits up to ms for native events between passes of a box's loop. False
+    // when none can come any more (the headless backend once the test's idle
+    // hook queued nothing): the box then ends unanswered.
+    bool (*waitEvents)(u32 ms);
 };
 
 extern const BackendOps kSdlBackend;
@@ -64,6 +70,6 @@ const BackendOps& Ops();
 // The parts the selection starts afresh.
 void ResetWindowModel();       // closes native sides through the table still selected
 void ResetDisplayModel();      // the mode list is read again at the next call
-void ResetHeadlessRecords();   // queued answers, shown boxes, the hook, the display fault
+void ResetHeadlessRecords();   // queued answers, shown boxes, the hooks, the window and display faults
 
 }  // namespace host::window::detail
