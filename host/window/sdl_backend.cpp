@@ -11,6 +11,7 @@
 #include "host/sys/sjis.h"
 #include "host/window/detail/backend.h"
 #include "host/window/detail/box_loop.h"
+#include "host/window/detail/display_loss.h"
 #include "host/window/detail/input_state.h"
 #include "host/window/detail/key_map.h"
 #include "host/window/detail/native_window.h"
@@ -178,6 +179,12 @@ void TranslateButton(const SDL_MouseButtonEvent& e) {
 
 void TranslateEvent(const SDL_Event& e) {
     switch (e.type) {
+    case SDL_QUIT:
+        // Signals and the last window's close do not send it (sdl_video.cpp): the
+        // display itself has gone, as a Wayland compositor that quit.
+        ReportDisplayLost();
+        PostQuitMessage(kDisplayLostStatus);
+        break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         TranslateKey(e.key);
