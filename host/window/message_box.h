@@ -31,9 +31,10 @@ struct BoxButton {
     int id;
     const char* label;  // Shift-JIS
 };
-// A box with buttons of its own, left to right; Enter takes defaultId (the first
-// button when defaultId is none of them), Escape or closing it answers escapeId.
-// Headless: recorded with style MB_OK.
+// A box with buttons of its own, left to right; the focus starts on defaultId
+// (the first button when defaultId is none of them) and Enter takes the button
+// in focus; Escape or closing it answers escapeId. Headless: recorded with
+// style MB_OK.
 int MessageBoxButtons(WindowHandle owner, const char* text, const char* caption, const BoxButton* buttons,
                       int count, int defaultId, int escapeId, bool* chosen = nullptr);
 

@@ -19,7 +19,8 @@ struct Button {
     const char* keyword;  // for the terminal, or null
 };
 
-// A message box's buttons left to right, with the answers of Enter and Escape.
+// A message box's buttons left to right, the one in focus at first (which
+// Enter takes) and the answer of Escape and of closing the box.
 struct ButtonSet {
     std::vector<Button> buttons;
     int defaultId = IDOK;
