@@ -86,13 +86,15 @@ int StartGame(GameSystem& game) {
 }
 
 int RunGame(GameSystem& game) {
-    if (!StartGame(game)) return 0;
+    if (!StartGame(game)) return kStartFailedStatus;
+    int status = 0;
     while (game.running) {
         u32 sleepMs = kBusySleepMs;
         Message msg;
         if (PeekMessage(&msg)) {
             if (msg.message == WM_QUIT) {
                 game.running = 0;
+                status = static_cast<int>(static_cast<iptr_t>(msg.wparam));
                 break;
             }
             TranslateMessage(msg);
@@ -105,5 +107,5 @@ int RunGame(GameSystem& game) {
         Random();
     }
     game.Shutdown();
-    return 0;
+    return status;
 }

@@ -7,7 +7,13 @@
 // command and char handlers in its window's table. 1, or 0 when Init failed
 // (the failing step has told the player; nothing needs shutting down).
 int StartGame(GameSystem& game);
-// Start-up, the message loop and shutdown of one game object. 0.
+// The program's status when its start failed (the failing step has said why).
+constexpr int kStartFailedStatus = 1;
+
+// Start-up, the message loop and shutdown of one game object: the program's
+// exit status. kStartFailedStatus when the start failed (no loop, no
+// shutdown), else the code of the quit message that ended the loop (0 when the
+// player quit; a lost display quits with another), 0 when the loop ended otherwise.
 int RunGame(GameSystem& game);
 
 // The program's handlers; the context is the GameSystem they act on.

@@ -46,13 +46,18 @@ int UpdateDialogProc(Setup* setup, int command, int* exitCode) {
                                  host::window::MB_OK | host::window::MB_ICONWARNING);
         return 0;
     }
-    *exitCode = setup->Update() == 0 ? 0 : 1;
+    *exitCode = setup->Update() == 0 ? 0 : kUpdateFailedStatus;
     return 1;
 }
 
 int UpdateMain(Setup* setup) {
     host::sys::InstanceLock lock;
-    if (!CreateHiddenWindow(&lock, 1)) return 0;
+    if (!CreateHiddenWindow(&lock, 1)) {
+        // A lock that could not be made has said why on the debugger output.
+        std::fprintf(stderr,
+                     lock.Failed() ? "update: cannot check for another copy\n" : "update: another copy is running\n");
+        return kUpdateNotStartedStatus;
+    }
 
     const char* installList[kInstallListCount + 1];
     for (int i = 0; i <= kInstallListCount; ++i) installList[i] = kInstallFileList[i];
@@ -68,8 +73,11 @@ int UpdateMain(Setup* setup) {
                                                {kDialogCancelButton, kCancelLabel}};
     int exitCode = 0;
     for (;;) {
+        bool chosen = false;
         int answer = host::window::MessageBoxButtons(nullptr, question, caption, buttons, 2, kDialogUpdateButton,
-                                                     kDialogCancelButton);
+                                                     kDialogCancelButton, &chosen);
+        // A question nobody saw is not a cancel: the update never started.
+        if (!chosen) return kUpdateNotStartedStatus;
         if (UpdateDialogProc(setup, answer, &exitCode)) break;
     }
     return exitCode;

@@ -19,12 +19,14 @@ int CreateHiddenWindow(host::sys::InstanceLock* lock, int singleInstance);
 
 // Acts on the button the question was answered with. 1 when the dialog ends
 // (exitCode set), 0 when it stays open. Any answer but the update button
-// cancels, so a box that could not be shown never loops.
+// cancels.
 int UpdateDialogProc(Setup* setup, int command, int* exitCode);
 
-// The program entry with the program's Setup object. 0 after a cancel, a
-// finished update or when another copy runs; 1 when files failed or the update
-// could not run (nothing to update found beside the program, among others).
+// Exit statuses besides 0 (a cancel or a finished update).
+constexpr int kUpdateFailedStatus = 1;      // files could not be updated, or none was found to update
+constexpr int kUpdateNotStartedStatus = 2;  // another copy runs, or nobody saw the question
+
+// The program entry with the program's Setup object: its exit status.
 int UpdateMain(Setup* setup);
 
 }  // namespace updater

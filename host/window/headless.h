@@ -40,6 +40,9 @@ WindowHandle CaptureWindow();
 int CursorCount();
 // Makes FindWindow see a copy of this class and title in another process.
 void SimulateOtherWindow(const char* className, const char* title);
+// Top-level windows cannot be made while set, as on the real backend without
+// a display: CreateWindow answers null.
+void FailWindows(bool fail);
 
 // ---- display modes ----
 
@@ -74,5 +77,21 @@ ShownBox Box(int index);
 // restores the default; UseHeadless() does too.
 using UnansweredHook = void (*)(const char* text, const char* caption);
 void SetUnansweredHook(UnansweredHook hook);
+
+// While set, a box without a queued answer is drawn and run as on the real
+// backend: over its owner's last frame (for a null owner the first shown
+// top-level window's), else in a window of its own, and answered by the
+// queued input, which goes to the box's window. Once the box has taken every
+// queued message the idle hook runs; when it queues nothing the box is
+// unanswered (the unanswered hook, then the escape answer).
+void DriveBoxes(bool drive);
+// The picture with the box has been presented (LastFrame) when this runs.
+using BoxIdleHook = void (*)();
+void SetBoxIdleHook(BoxIdleHook hook);
+// The window the box being driven is drawn in; null when none is shown.
+WindowHandle BoxWindow();
+// A button of the box being driven, in client pixels of its window; false
+// when there is no such button.
+bool BoxButton(int index, int* x, int* y, int* width, int* height);
 
 }  // namespace host::window::headless

@@ -1,6 +1,7 @@
 // The headless backend of the window module: windows without a native side,
 // input only from the test controls, presents recorded, display modes from a
-// table the test sets, and message-box answers from a queue the test fills.
+// table the test sets, and message-box answers from a queue the test fills or
+// from the test's input to a box drawn as on the real backend.
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -12,6 +13,7 @@
 #include "host/sys/instance.h"
 #include "host/sys/sjis.h"
 #include "host/window/detail/backend.h"
+#include "host/window/detail/box_loop.h"
 #include "host/window/detail/input_state.h"
 #include "host/window/detail/window_model.h"
 #include "host/window/headless.h"
@@ -36,6 +38,9 @@ struct Records {
     std::deque<int> answers;
     std::deque<ShownRecord> shown;  // a deque keeps earlier records' texts in place
     headless::UnansweredHook hook = nullptr;
+    bool driveBoxes = false;
+    headless::BoxIdleHook idleHook = nullptr;
+    bool failWindows = false;
     int displayFault = DISP_CHANGE_SUCCESSFUL;
     // Per kind of request: plain, CDS_TEST, CDS_FULLSCREEN, CDS_RESET.
     int requestFault[4] = {DISP_CHANGE_SUCCESSFUL, DISP_CHANGE_SUCCESSFUL, DISP_CHANGE_SUCCESSFUL,
@@ -47,7 +52,7 @@ Records& R() {
     return *records;
 }
 
-bool OpenNative(WindowData*) { return true; }
+bool OpenNative(WindowData*) { return !R().failWindows; }
 void CloseNative(WindowData*) {}
 void RetitleNative(WindowData*) {}
 void PumpEvents() {}
@@ -79,18 +84,30 @@ void AbortUnanswered(const char* text, const char* caption) {
     std::abort();
 }
 
-int AnswerBox(WindowHandle, const char* text, const char* caption, u32 style, const ButtonSet& box) {
+int AnswerBox(WindowHandle owner, const char* text, const char* caption, u32 style, const ButtonSet& box,
+              bool* chosen) {
     Records& r = R();
-    int answer;
+    int answer = box.escapeId;
+    *chosen = true;
     if (!r.answers.empty()) {
         answer = r.answers.front();
         r.answers.pop_front();
-    } else {
+    } else if (!r.driveBoxes || RunDrawnBox(owner, text, caption, style, box, &answer) != BoxOutcome::Chosen) {
         (r.hook ? r.hook : &AbortUnanswered)(text, caption);
         answer = box.escapeId;
+        *chosen = false;
     }
     r.shown.push_back(ShownRecord{text, caption, style, answer});
     return answer;
+}
+
+// The test's idle hook is the only source of more input.
+bool WaitEvents(u32) {
+    Records& r = R();
+    if (!r.idleHook) return false;
+    const size_t before = Model().queue.size();
+    r.idleHook();
+    return Model().queue.size() != before || Model().quitPosted;
 }
 
 }  // namespace
@@ -106,6 +123,7 @@ const BackendOps kHeadlessBackend = {
     .readDisplayModes = &ReadDisplayModes,
     .displayChangeFault = &DisplayChangeFault,
     .showBox = &AnswerBox,
+    .waitEvents = &WaitEvents,
 };
 
 void ResetHeadlessRecords() {
@@ -113,6 +131,9 @@ void ResetHeadlessRecords() {
     r.answers.clear();
     r.shown.clear();
     r.hook = nullptr;
+    r.driveBoxes = false;
+    r.idleHook = nullptr;
+    r.failWindows = false;
     r.displayFault = DISP_CHANGE_SUCCESSFUL;
     for (int& fault : r.requestFault) fault = DISP_CHANGE_SUCCESSFUL;
 }
@@ -214,6 +235,22 @@ ShownBox Box(int index) {
 }
 
 void SetUnansweredHook(UnansweredHook hook) { R().hook = hook; }
+
+void DriveBoxes(bool drive) { R().driveBoxes = drive; }
+void SetBoxIdleHook(BoxIdleHook hook) { R().idleHook = hook; }
+WindowHandle BoxWindow() { return RunningBoxWindow(); }
+
+bool BoxButton(int index, int* x, int* y, int* width, int* height) {
+    BoxRect r;
+    if (!RunningBoxButton(index, &r)) return false;
+    if (x) *x = r.x;
+    if (y) *y = r.y;
+    if (width) *width = r.width;
+    if (height) *height = r.height;
+    return true;
+}
+
+void FailWindows(bool fail) { R().failWindows = fail; }
 
 }  // namespace headless
 

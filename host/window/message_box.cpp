@@ -1,6 +1,7 @@
 #include "host/window/message_box.h"
 
 #include "host/window/detail/backend.h"
+#include "host/window/detail/box_loop.h"
 
 namespace host::window {
 namespace {
@@ -52,27 +53,32 @@ bool HasButton(const ButtonSet& box, int id) {
     return false;
 }
 
-int Show(WindowHandle owner, const char* text, const char* caption, u32 style, const ButtonSet& box) {
+int Show(WindowHandle owner, const char* text, const char* caption, u32 style, const ButtonSet& box, bool* chosen) {
     if (!text) text = "";
     if (!caption) caption = "";
-    return detail::Ops().showBox(owner, text, caption, style, box);
+    // An error reaches the log of whoever started the program, seen or not.
+    if (detail::IsErrorBox(style, caption)) detail::WriteBoxToStderr(caption, text);
+    bool seen = false;
+    const int answer = detail::Ops().showBox(owner, text, caption, style, box, &seen);
+    if (chosen) *chosen = seen;
+    return answer;
 }
 
 }  // namespace
 
-int MessageBox(WindowHandle owner, const char* text, const char* caption, u32 style) {
-    return Show(owner, text, caption, style, ClassicBox(style));
+int MessageBox(WindowHandle owner, const char* text, const char* caption, u32 style, bool* chosen) {
+    return Show(owner, text, caption, style, ClassicBox(style), chosen);
 }
 
 int MessageBoxButtons(WindowHandle owner, const char* text, const char* caption, const BoxButton* buttons, int count,
-                      int defaultId, int escapeId) {
+                      int defaultId, int escapeId, bool* chosen) {
     ButtonSet box;
     for (int i = 0; buttons && i < count; ++i) box.buttons.push_back(Button{buttons[i].id, buttons[i].label, nullptr});
     box.escapeId = escapeId;
     box.defaultId = HasButton(box, defaultId) ? defaultId : box.buttons.empty() ? escapeId : box.buttons[0].id;
     // A box with no buttons at all still needs something to press.
     if (box.buttons.empty()) box.buttons.push_back(Button{escapeId, kOk.label, kOk.keyword});
-    return Show(owner, text, caption, MB_OK, box);
+    return Show(owner, text, caption, MB_OK, box, chosen);
 }
 
 }  // namespace host::window

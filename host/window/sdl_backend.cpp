@@ -1,6 +1,6 @@
 // The SDL2 backend of the window module: a native window behind each top-level
 // window, SDL events turned into messages, frames scaled onto the window, the
-// desktop's display modes, and SDL's message box with the terminal behind it.
+// desktop's display modes; message boxes are drawn by us (box_loop.cpp).
 #include <SDL2/SDL.h>
 #include <unistd.h>
 
@@ -13,12 +13,13 @@
 
 #include "host/sys/sjis.h"
 #include "host/window/detail/backend.h"
+#include "host/window/detail/box_loop.h"
+#include "host/window/detail/display_loss.h"
 #include "host/window/detail/frame_scale.h"
 #include "host/window/detail/input_state.h"
 #include "host/window/detail/key_map.h"
 #include "host/window/detail/native_window.h"
 #include "host/window/detail/sdl_video.h"
-#include "host/window/detail/terminal_question.h"
 #include "host/window/detail/window_model.h"
 
 namespace host::window {
@@ -220,6 +221,12 @@ void TranslateButton(const SDL_MouseButtonEvent& e) {
 
 void TranslateEvent(const SDL_Event& e) {
     switch (e.type) {
+        case SDL_QUIT:
+            // Signals and the last window's close do not send it (sdl_video.cpp): the
+            // display itself has gone, as a Wayland compositor that quit.
+            ReportDisplayLost();
+            PostQuitMessage(kDisplayLostStatus);
+            break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: TranslateKey(e.key); break;
         case SDL_MOUSEMOTION: {
@@ -362,48 +369,10 @@ int NoDisplayChangeFault(u32) { return DISP_CHANGE_SUCCESSFUL; }
 
 // ---- message boxes ------------------------------------------------------------
 
-u32 IconFlags(u32 style) {
-    switch (style & 0xF0) {
-        case MB_ICONERROR: return SDL_MESSAGEBOX_ERROR;
-        case MB_ICONWARNING: return SDL_MESSAGEBOX_WARNING;
-        default: return SDL_MESSAGEBOX_INFORMATION;
-    }
-}
-
-int AnswerReal(WindowHandle owner, const char* text, const char* caption, u32 style, const ButtonSet& box) {
-    std::string utf8Text = sys::SjisToUtf8(text), utf8Caption = sys::SjisToUtf8(caption);
-    std::vector<std::string> labels;
-    for (const Button& b : box.buttons) labels.push_back(sys::SjisToUtf8(b.label ? b.label : ""));
-
-    // A modal box takes the mouse from the window, as it always did.
-    if (GetCapture()) ReleaseCapture();
-    std::vector<SDL_MessageBoxButtonData> sdlButtons;
-    for (size_t i = 0; i < box.buttons.size(); ++i) {
-        SDL_MessageBoxButtonData d{};
-        if (box.buttons[i].id == box.defaultId) d.flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-        if (box.buttons[i].id == box.escapeId) d.flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-        d.buttonid = int(i);
-        d.text = labels[i].c_str();
-        sdlButtons.push_back(d);
-    }
-    SDL_MessageBoxData data{};
-    data.flags = IconFlags(style) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
-    data.window = NativeWindowOf(owner);
-    data.title = utf8Caption.c_str();
-    data.message = utf8Text.c_str();
-    data.numbuttons = int(sdlButtons.size());
-    data.buttons = sdlButtons.data();
-    int pressed = -1;
-    if (SDL_ShowMessageBox(&data, &pressed) == 0) {
-        if (pressed >= 0 && size_t(pressed) < box.buttons.size()) return box.buttons[size_t(pressed)].id;
-        return box.escapeId;
-    }
-    // No display to show it on: ask on the terminal, if there is one.
-    std::vector<TerminalChoice> choices;
-    for (size_t i = 0; i < box.buttons.size(); ++i)
-        choices.push_back(TerminalChoice{box.buttons[i].id, labels[i].c_str(), box.buttons[i].keyword});
-    return AskOnTerminal(utf8Caption.c_str(), utf8Text.c_str(), choices.data(), int(choices.size()), box.defaultId,
-                         box.escapeId);
+// Boxes are drawn by us (box_loop.cpp); between its passes a box only waits.
+bool WaitEvents(u32 ms) {
+    SDL_Delay(ms);
+    return true;
 }
 
 }  // namespace
@@ -418,7 +387,8 @@ const BackendOps kSdlBackend = {
     .showCursor = &ShowNativeCursor,
     .readDisplayModes = &ReadDisplayModes,
     .displayChangeFault = &NoDisplayChangeFault,
-    .showBox = &AnswerReal,
+    .showBox = &ShowBoxOrAsk,
+    .waitEvents = &WaitEvents,
 };
 }  // namespace detail
 

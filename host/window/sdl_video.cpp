@@ -2,10 +2,24 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstring>
+
+#include "host/window/detail/display_loss.h"
+
 namespace host::window {
 namespace {
 enum class VideoState { NotTried, Running, Failed };
 VideoState g_video = VideoState::NotTried;
+
+// SDL falls back to drivers that draw nowhere when there is no display; a
+// game running unseen is no start. They count only when asked for by name.
+bool ShowsAnything(const char* driver) {
+    if (!driver) return false;
+    if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) return true;
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return asked && std::strcmp(asked, driver) == 0;
+}
+
 }  // namespace
 
 bool StartVideo() {
@@ -20,12 +34,17 @@ bool StartVideo() {
         // Frames are drawn in software; the window surface shows them without the
         // GL stack SDL would otherwise load behind it (Mesa, LLVM, its threads).
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        g_video = VideoState::Failed;
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-            // Text input is the edit boxes' business; off by default.
-            SDL_StopTextInput();
-            g_video = VideoState::Running;
-        } else {
-            g_video = VideoState::Failed;
+            const char* driver = SDL_GetCurrentVideoDriver();
+            if (!ShowsAnything(driver)) {
+                SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            } else {
+                if (driver && std::strcmp(driver, "x11") == 0) WatchX11Connection();
+                // Text input is the edit boxes' business; off by default.
+                SDL_StopTextInput();
+                g_video = VideoState::Running;
+            }
         }
     }
     return g_video == VideoState::Running;

@@ -14,7 +14,7 @@ namespace host::window {
 namespace {
 
 constexpr size_t kMaxAnswer = 256;
-constexpr int kMaxTries = 10;  // a terminal that keeps typing nonsense gets the escape answer
+constexpr int kMaxTries = 10;  // a terminal that keeps typing nonsense has chosen nothing
 
 bool SameIgnoringCase(const std::string& a, const char* b, size_t n) {
     if (!b || std::strlen(b) < n || a.size() != n) return false;
@@ -90,10 +90,10 @@ bool ParseTerminalAnswer(const char* line, const TerminalChoice* choices, int co
     return true;
 }
 
-int AskOnTerminal(const char* caption, const char* text, const TerminalChoice* choices, int count, int defaultId,
-                  int escapeId) {
+bool AskOnTerminal(const char* caption, const char* text, const TerminalChoice* choices, int count, int defaultId,
+                   int* answer) {
     int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return escapeId;
+    if (fd < 0) return false;
     std::string out = "\n[ ";
     out += caption ? caption : "";
     out += " ]\n";
@@ -108,20 +108,16 @@ int AskOnTerminal(const char* caption, const char* text, const TerminalChoice* c
         out += "\n";
     }
     WriteAll(fd, out);
-    int answer = escapeId;
-    for (int tries = 0; tries < kMaxTries; ++tries) {
+    bool understood = false;
+    for (int tries = 0; tries < kMaxTries && !understood; ++tries) {
         WriteAll(fd, "> ");
         std::string line;
         bool tooLong = false;
         if (!ReadLine(fd, &line, &tooLong)) break;
-        if (!tooLong && ParseTerminalAnswer(line.c_str(), choices, count, defaultId, &answer)) {
-            ::close(fd);
-            return answer;
-        }
-        answer = escapeId;
+        understood = !tooLong && ParseTerminalAnswer(line.c_str(), choices, count, defaultId, answer);
     }
     ::close(fd);
-    return escapeId;
+    return understood;
 }
 
 }  // namespace host::window

@@ -91,6 +91,7 @@ WindowData* Find(WindowHandle h) {
 bool IsTopLevel(const WindowData& w) { return !(w.style & WS_CHILD); }
 
 WindowData* InputTarget() {
+    if (WindowData* m = Find(Model().modal)) return m;
     if (WindowData* c = Find(Model().capture)) return c;
     for (auto& w : Model().windows)
         if (IsTopLevel(*w)) return w.get();
@@ -164,6 +165,7 @@ void ResetWindowModel() {
     s.quitCode = 0;
     ResetInputState();
     s.capture = nullptr;
+    s.modal = nullptr;
     s.cursorCount = 0;
     s.lastFrameWindow = nullptr;
     s.lastFrame.clear();
@@ -177,17 +179,10 @@ void ResetWindowModel() {
 using namespace detail;
 
 namespace {
+
 constexpr int kMaxFrameSide = 16384;
-}  // namespace
 
-bool FindWindow(const char* className, const char* title) {
-    std::string key = WindowKey(className, title);
-    for (const KeyHold& k : Keys())
-        if (k.key == key) return true;
-    return sys::InstanceRunning(key.c_str());
-}
-
-WindowHandle CreateWindow(const WindowDesc& desc) {
+WindowHandle MakeWindow(const WindowDesc& desc, bool holdKey) {
     auto w = std::make_unique<WindowData>();
     w->className = desc.className ? desc.className : "";
     w->title = desc.title ? desc.title : "";
@@ -204,7 +199,7 @@ WindowHandle CreateWindow(const WindowDesc& desc) {
     // A child has no native window of its own: SDL has no child windows.
     if (IsTopLevel(*w) && !Ops().openNative(w.get())) return nullptr;
     w->id = g_nextId++;
-    if (IsTopLevel(*w)) HoldKey(w.get());
+    if (IsTopLevel(*w) && holdKey) HoldKey(w.get());
     WindowHandle h = HandleOf(w.get());
     {
         std::lock_guard<std::recursive_mutex> lock(Model().mutex);
@@ -218,6 +213,19 @@ WindowHandle CreateWindow(const WindowDesc& desc) {
     return h;
 }
 
+}  // namespace
+
+WindowHandle detail::CreateModuleWindow(const WindowDesc& desc) { return MakeWindow(desc, false); }
+
+bool FindWindow(const char* className, const char* title) {
+    std::string key = WindowKey(className, title);
+    for (const KeyHold& k : Keys())
+        if (k.key == key) return true;
+    return sys::InstanceRunning(key.c_str());
+}
+
+WindowHandle CreateWindow(const WindowDesc& desc) { return MakeWindow(desc, true); }
+
 void DestroyWindow(WindowHandle h) {
     if (!Find(h)) return;
     std::vector<WindowHandle> children;
@@ -229,6 +237,7 @@ void DestroyWindow(WindowHandle h) {
     if (!w) return;  // the procedure destroyed it itself
     ModelState& s = Model();
     if (s.capture == h) ReleaseCapture();
+    if (s.modal == h) s.modal = nullptr;
     if (s.lastFrameWindow == h) {
         s.lastFrame = std::move(w->frame);
         s.lastFrameWindow = nullptr;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/platform/random.h"
 #include "host/sys/clock.h"
@@ -28,6 +30,8 @@ constexpr u32 WM_TEST_PAINT = WM_USER + 1;
 constexpr u32 WM_TEST_AFTER_NO = WM_USER + 2;
 constexpr u32 WM_TEST_QUIT = WM_USER + 3;
 constexpr u32 WM_TEST_HIDE_CURSOR = WM_USER + 4;
+constexpr u32 WM_TEST_QUIT_CODE = WM_USER + 5;
+constexpr u32 WM_TEST_ESCAPE = WM_USER + 6;
 
 // What the scripted messages saw while the loop ran.
 struct Seen {
@@ -45,8 +49,8 @@ int gScriptLength = 0;
 
 iptr_t QueueScript(void*, WindowHandle window, uptr_t, iptr_t) {
     for (int i = 0; i < gScriptLength; ++i) {
-        if (gScript[i] == WM_KEYDOWN)
-            headless::PushMessage(window, WM_KEYDOWN, VK_ESCAPE, 1);
+        if (gScript[i] == WM_KEYDOWN || gScript[i] == WM_KEYUP)
+            headless::PushMessage(window, gScript[i], VK_ESCAPE, 1);
         else
             headless::PushMessage(window, gScript[i], 0, 0);
     }
@@ -80,6 +84,11 @@ iptr_t TestQuit(void*, WindowHandle, uptr_t, iptr_t) {
     return 0;
 }
 
+iptr_t TestQuitWithCode(void*, WindowHandle, uptr_t, iptr_t) {
+    PostQuitMessage(5);
+    return 0;
+}
+
 // The game's window gets the test's handlers before the program starts it.
 class ProgramEntryTest : public ::testing::Test {
 protected:
@@ -93,6 +102,7 @@ protected:
         window.SetMessageHandler(WM_TEST_AFTER_NO, AfterNo, &game);
         window.SetMessageHandler(WM_TEST_QUIT, TestQuit, &game);
         window.SetMessageHandler(WM_TEST_HIDE_CURSOR, HideCursor, &game);
+        window.SetMessageHandler(WM_TEST_QUIT_CODE, TestQuitWithCode, &game);
     }
 
     template <int N>
@@ -147,11 +157,113 @@ TEST_F(ProgramEntryTest, QuitEndsTheLoopWithoutAFinalSleepAndShutsDown) {
     EXPECT_EQ(host::sys::TimerPeriodDepth(), 0);
 }
 
+TEST_F(ProgramEntryTest, TheQuitMessagesCodeIsTheStatus) {
+    static const u32 script[] = {WM_TEST_QUIT_CODE};
+    Script(script);
+    EXPECT_EQ(h.Run(), 5);
+    EXPECT_EQ(h.Game().gameWindow.Handle(), nullptr) << "shut down";
+}
+
+// The quit question drawn over the game's frame and answered with keys, as a
+// player would: No keeps the game, Yes ends it.
+std::vector<u32> gGameFrame, gShownFrame;
+int gIdle = 0;
+
+void AnswerQuitQuestion() {
+    // A question that keeps coming back would keep the game running.
+    if (gIdle > 4) {
+        PostQuitMessage(99);
+        return;
+    }
+    int w = 0, hgt = 0;
+    const u32* shown = headless::LastFrame(&w, &hgt);
+    ASSERT_NE(shown, nullptr);
+    gShownFrame.assign(shown, shown + size_t(w) * size_t(hgt));
+    // The first question is answered No (Right, Enter), the second Yes (Enter).
+    if (gIdle++ == 0) {
+        headless::KeyDown(VK_RIGHT);
+        headless::KeyUp(VK_RIGHT);
+    }
+    headless::KeyDown(VK_RETURN);
+    headless::KeyUp(VK_RETURN);
+}
+
+iptr_t PressEscape(void*, WindowHandle, uptr_t, iptr_t) {
+    headless::KeyDown(VK_ESCAPE);
+    headless::KeyUp(VK_ESCAPE);
+    return 0;
+}
+
+iptr_t KeepFrame(void*, WindowHandle window, uptr_t, iptr_t) {
+    SendMessage(window, WM_PAINT, 0, 0);
+    int w = 0, hgt = 0;
+    const u32* pixels = headless::LastFrame(&w, &hgt);
+    if (pixels) gGameFrame.assign(pixels, pixels + size_t(w) * size_t(hgt));
+    return 0;
+}
+
+TEST_F(ProgramEntryTest, TheQuitQuestionIsDrawnInTheGameWindowAndAnsweredByKeys) {
+    h.Game().gameWindow.SetMessageHandler(WM_TEST_PAINT, KeepFrame, &h.Game());
+    h.Game().gameWindow.SetMessageHandler(WM_TEST_ESCAPE, PressEscape, &h.Game());
+    // Escape, released before the question comes up, as a player's press is;
+    // the second press only once the first question is gone.
+    static const u32 script[] = {WM_TEST_PAINT, WM_KEYDOWN, WM_KEYUP, WM_TEST_AFTER_NO, WM_TEST_ESCAPE};
+    Script(script);
+    gIdle = 0;
+    gGameFrame.clear();
+    headless::DriveBoxes(true);
+    headless::SetBoxIdleHook(&AnswerQuitQuestion);
+    EXPECT_EQ(h.Run(), 0);
+
+    EXPECT_EQ(gIdle, 2);
+    EXPECT_EQ(gSeen.runningAfterNo, 1u);
+    ASSERT_EQ(headless::BoxCount(), 2);
+    EXPECT_EQ(headless::Box(0).answer, IDNO);
+    EXPECT_EQ(headless::Box(1).answer, IDYES);
+    // The question was drawn into a frame of the game's own size.
+    ASSERT_FALSE(gGameFrame.empty());
+    ASSERT_EQ(gShownFrame.size(), gGameFrame.size());
+    EXPECT_NE(gShownFrame, gGameFrame);
+    EXPECT_EQ(h.Game().running, 0u);
+}
+
+TEST(ProgramStatusTest, EveryFailedStartEndsWithTheFailureStatusAndSaysWhy) {
+    const struct {
+        const char* what;
+        bool script;
+        void (*fault)(GameSystem&);
+        const char* said;  // UTF-8, on stderr
+    } cases[] = {
+        {"a second copy", true, [](GameSystem& g) { headless::SimulateOtherWindow(g.windowClassName, g.gameTitle); },
+         "ERROR: \xe3\x81\x93\xe3\x81\xae\xe3\x83\x97\xe3\x83\xad\xe3\x82\xb0\xe3\x83\xa9\xe3\x83\xa0"},  // このプログラム
+        {"no window (no display)", true, [](GameSystem&) { headless::FailWindows(true); },
+         "\xe3\x82\xa8\xe3\x83\xa9\xe3\x83\xbc: "},  // エラー
+        {"no scripts", false, [](GameSystem&) {},
+         "\xe3\x82\xa8\xe3\x83\xa9\xe3\x83\xbc: \xe3\x82\xb9\xe3\x82\xaf\xe3\x83\xaa\xe3\x83\x97\xe3\x83\x88"},  // エラー:
+                                                                                                                 // スクリプト
+    };
+    for (const auto& c : cases) {
+        testsupport::HeadlessGame h;
+        if (c.script) {
+            ASSERT_TRUE(h.AddIdleStartScript());
+        }
+        c.fault(h.Game());
+        // Every box of the failing start takes its escape answer.
+        headless::SetUnansweredHook([](const char*, const char*) {});
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(h.Run(), kStartFailedStatus) << c.what;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.said), std::string::npos) << c.what << ": " << err;
+        EXPECT_GE(headless::BoxCount(), 1) << c.what;
+        EXPECT_EQ(host::sys::headless::SleptMs(), 0u) << c.what << ": no loop ran";
+    }
+}
+
 TEST_F(ProgramEntryTest, FailedStartRunsNoLoopAndNoShutdown) {
     headless::SimulateOtherWindow(h.Game().windowClassName, h.Game().gameTitle);
     headless::QueueAnswer(IDOK);
     headless::QueueAnswer(IDOK);
-    EXPECT_EQ(h.Run(), 0);
+    EXPECT_EQ(h.Run(), kStartFailedStatus);
     EXPECT_STREQ(headless::Box(0).text, kAlreadyRunning);
     EXPECT_EQ(headless::BoxCount(), 2);
     EXPECT_EQ(host::sys::headless::SleptMs(), 0u);

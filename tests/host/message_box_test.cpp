@@ -1,11 +1,15 @@
 #include "host/window/message_box.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "host/sys/backend.h"
+#include "host/sys/sjis.h"
 #include "host/window/headless.h"
 
 namespace hw = host::window;
@@ -98,6 +102,99 @@ TEST_F(MessageBoxTest, NullTextsAreShownEmpty) {
     EXPECT_EQ(hw::MessageBox(nullptr, nullptr, nullptr, hw::MB_OK), hw::IDOK);
     EXPECT_STREQ(hw::headless::Box(0).text, "");
     EXPECT_STREQ(hw::headless::Box(0).caption, "");
+}
+
+TEST_F(MessageBoxTest, ErrorBoxesAlsoGoToStderrInUtf8) {
+    const struct {
+        u32 style;
+        const char* caption;
+        bool error;
+    } cases[] = {
+        {hw::MB_OK | hw::MB_ICONERROR, "Notice", true},
+        {hw::MB_YESNO | hw::MB_ICONERROR, "", true},
+        {hw::MB_OK | hw::MB_ICONWARNING, "Notice", false},  // shares a bit with the error icon
+        {hw::MB_OK | hw::MB_ICONINFORMATION, "Notice", false},
+        {hw::MB_OK, "\x83\x47\x83\x89\x81\x5b", true},                          // エラー
+        {hw::MB_OK, "\x8f\x89\x8a\xfa\x89\xbb\x83\x47\x83\x89\x81\x5b", true},  // 初期化エラー
+        {hw::MB_OK, "ERROR", true},
+        {hw::MB_OK, "Script Error", true},
+        {hw::MB_OK, "Display Change Error!!", true},
+        {hw::MB_OK, "\x8a\x6d\x94\x46", false},  // 確認
+        // The bytes of エラー across character boundaries, and "rror" after テ,
+        // whose trail byte is an 'e': neither is the word.
+        {hw::MB_OK, "\x88\x83\x47\x83\x89\x81\x5b", false},
+        {hw::MB_OK, "\x83\x65rror", false},
+    };
+    for (const auto& c : cases) {
+        hw::headless::QueueAnswer(hw::IDOK);
+        testing::internal::CaptureStderr();
+        hw::MessageBox(nullptr, "\x83\x58\x83\x4e\x83\x8a\x83\x76\x83\x67 failed", c.caption, c.style);  // スクリプト
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (c.error) {
+            EXPECT_EQ(err, host::sys::SjisToUtf8(c.caption) +
+                               ": \xe3\x82\xb9\xe3\x82\xaf\xe3\x83\xaa\xe3\x83\x97\xe3\x83\x88 failed\n")
+                << c.caption;
+        } else {
+            EXPECT_EQ(err, "") << c.caption;
+        }
+    }
+    // Boxes with buttons of their own too, by their caption.
+    const hw::BoxButton ok[] = {{hw::IDOK, "OK"}};
+    hw::headless::QueueAnswer(hw::IDOK);
+    testing::internal::CaptureStderr();
+    hw::MessageBoxButtons(nullptr, "two\nlines", "ERROR", ok, 1, hw::IDOK, hw::IDOK);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: two\nlines\n");
+}
+
+TEST_F(MessageBoxTest, AnAnswerNobodyChoseIsReportedSo) {
+    bool chosen = false;
+    hw::headless::QueueAnswer(hw::IDYES);
+    EXPECT_EQ(hw::MessageBox(nullptr, "q", "c", hw::MB_YESNO, &chosen), hw::IDYES);
+    EXPECT_TRUE(chosen);
+    hw::headless::SetUnansweredHook(&RecordUnanswered);
+    EXPECT_EQ(hw::MessageBox(nullptr, "q", "c", hw::MB_YESNO, &chosen), hw::IDNO);
+    EXPECT_FALSE(chosen);
+    const hw::BoxButton buttons[] = {{1008, "Update"}, {hw::IDCANCEL, "Cancel"}};
+    chosen = true;
+    EXPECT_EQ(hw::MessageBoxButtons(nullptr, "u", "c", buttons, 2, 1008, hw::IDCANCEL, &chosen), hw::IDCANCEL);
+    EXPECT_FALSE(chosen);
+}
+
+// The real backend on a machine with neither display nor terminal: the text
+// goes to stderr (once, for an error box) and the escape answer stands in.
+TEST_F(MessageBoxTest, WithoutDisplayOrTerminalTheTextGoesToStderr) {
+    const struct {
+        u32 style;
+        const char* caption;
+        int answer;
+    } cases[] = {
+        {hw::MB_YESNO | hw::MB_ICONQUESTION, "\x8a\x6d\x94\x46", hw::IDNO},
+        {hw::MB_OKCANCEL, "Setup", hw::IDCANCEL},
+        {hw::MB_OK | hw::MB_ICONERROR, "Broken", hw::IDOK},
+    };
+    for (const auto& c : cases) {
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        pid_t pid = fork();
+        if (pid == 0) {
+            setsid();  // no controlling terminal from here on
+            dup2(out[1], STDERR_FILENO);
+            setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+            hw::headless::Use(host::Backend::Real);
+            bool chosen = true;
+            const int answer = hw::MessageBox(nullptr, "text", c.caption, c.style, &chosen);
+            _exit(answer == c.answer && !chosen ? 0 : 1);
+        }
+        close(out[1]);
+        std::string err;
+        char buf[256];
+        for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) err.append(buf, size_t(n));
+        close(out[0]);
+        int status = 1;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.caption;
+        EXPECT_EQ(err, host::sys::SjisToUtf8(c.caption) + ": text\n");
+    }
 }
 
 TEST_F(MessageBoxTest, UseHeadlessClearsAnswersRecordsAndHook) {

@@ -62,12 +62,13 @@ TEST(TerminalQuestionTest, AmbiguousPrefixesAndMissingDefaultsAreRefused) {
     EXPECT_FALSE(hw::ParseTerminalAnswer("1", nullptr, 0, 0, &answer));
 }
 
-TEST(TerminalQuestionTest, NoTerminalGivesTheEscapeAnswer) {
+TEST(TerminalQuestionTest, NoTerminalIsNoAnswer) {
     pid_t pid = fork();
     if (pid == 0) {
         setsid();  // no controlling terminal from here on
-        int r = hw::AskOnTerminal("caption", "text", kYesNoCancel, 3, hw::IDYES, hw::IDCANCEL);
-        _exit(r == hw::IDCANCEL ? 0 : 1);
+        int answer = -5;
+        const bool asked = hw::AskOnTerminal("caption", "text", kYesNoCancel, 3, hw::IDYES, &answer);
+        _exit(!asked && answer == -5 ? 0 : 1);
     }
     int status = 1;
     waitpid(pid, &status, 0);

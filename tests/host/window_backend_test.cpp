@@ -95,6 +95,17 @@ TEST_F(WindowBackendTest, TheModuleSelectionDecidesNotTheHostWideOne) {
     ExpectHeadlessModule();
 }
 
+// SDL falls back to a driver that shows nothing; a window there is no window.
+TEST_F(WindowBackendTest, ADriverThatShowsNothingIsNoDisplay) {
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("SDL_VIDEODRIVER", "x11,offscreen", 1);
+    hw::headless::Use(host::Backend::Real);
+    EXPECT_EQ(MakeWindow(), nullptr);
+    EXPECT_EQ(g_creates, 0);
+    EXPECT_EQ(hw::CurrentDisplayMode().width, 0u);
+}
+
 TEST_F(WindowBackendTest, SelectingStartsTheModuleAfresh) {
     hw::headless::Use(host::Backend::Headless);
     hw::WindowHandle w = MakeWindow();

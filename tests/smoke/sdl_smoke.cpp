@@ -1,10 +1,18 @@
 // Opens a real window through the SDL backend, shows a gradient and pumps its
-// messages for half a second. Exit code 0 when every step worked.
+// messages for half a second, answers message boxes drawn in the window and
+// in one of their own with key events as SDL reports them, and sees the quit
+// a display's end posts. Exit code 0 when every step worked.
+#include <SDL2/SDL.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "host/sys/clock.h"
 #include "host/window/display.h"
+#include "host/window/message_box.h"
 #include "host/window/window.h"
 
 namespace hw = host::window;
@@ -30,6 +38,35 @@ iptr_t SmokeProc(hw::WindowHandle w, u32 message, uptr_t wparam, iptr_t lparam) 
 int Fail(const char* what) {
     std::fprintf(stderr, "sdl_smoke: %s\n", what);
     return 1;
+}
+
+void PushKey(SDL_Keycode key, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = key;
+    SDL_PushEvent(&e);
+}
+
+// Shows a box answered by keys pushed from another thread: SDL's queue holds
+// them until the box's own loop takes them, whenever they are pushed. 0 when
+// nobody chose the answer.
+int AnswerWithKeys(hw::WindowHandle owner, u32 style, std::vector<SDL_Keycode> keys) {
+    std::thread typist([keys] {
+        SDL_Delay(200);
+        for (SDL_Keycode k : keys) {
+            PushKey(k, true);
+            PushKey(k, false);
+        }
+    });
+    // "終了してもよろしいですか？" / "確認"
+    bool chosen = false;
+    const int answer = hw::MessageBox(owner,
+                                      "\x8f\x49\x97\xb9\x82\xb5\x82\xc4\x82\xe0\x82\xe6\x82\xeb\x82\xb5\x82\xa2\x82\xc5"
+                                      "\x82\xb7\x82\xa9\x81\x48",
+                                      "\x8a\x6d\x94\x46", style, &chosen);
+    typist.join();
+    return chosen ? answer : 0;
 }
 
 }  // namespace
@@ -75,10 +112,39 @@ int main() {
         host::sys::SleepMs(10);
     }
 
+    const int paintsBeforeBox = g_paints;
+    if (AnswerWithKeys(w, hw::MB_YESNOCANCEL | hw::MB_ICONQUESTION, {SDLK_RIGHT, SDLK_RETURN}) != hw::IDNO)
+        return Fail("the box in the window did not answer Right, Enter with No");
+    if (g_paints != paintsBeforeBox) return Fail("the window was painted while the box was up");
+
+    // A display that ends by itself posts a quit with a failure code and says so.
+    int err[2];
+    if (pipe(err) != 0) return Fail("no pipe");
+    const int savedStderr = dup(STDERR_FILENO);
+    dup2(err[1], STDERR_FILENO);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    hw::Message m;
+    bool quitSeen = false;
+    while (hw::PeekMessage(&m)) quitSeen = quitSeen || (m.message == hw::WM_QUIT && m.wparam != 0);
+    dup2(savedStderr, STDERR_FILENO);
+    close(err[1]);
+    char said[256] = {};
+    const ssize_t n = read(err[0], said, sizeof said - 1);
+    close(err[0]);
+    if (!quitSeen) return Fail("SDL_QUIT posted no failing quit");
+    if (n <= 0 || std::string(said).find("display") == std::string::npos)
+        return Fail("SDL_QUIT said nothing on stderr");
+
     hw::DestroyWindow(w);
     if (g_destroyed != 1) return Fail("WM_DESTROY did not arrive");
     if (hw::IsWindow(w)) return Fail("window still there");
     if (hw::FindWindow(desc.className, desc.title)) return Fail("window key still held");
+
+    // With no window of ours left the box comes in a window of its own.
+    if (AnswerWithKeys(nullptr, hw::MB_YESNO, {SDLK_RETURN}) != hw::IDYES)
+        return Fail("the box in a window of its own did not answer Enter with Yes");
     std::printf("sdl_smoke: ok (desktop %ux%u, %d paints)\n", desktop.width, desktop.height, g_paints);
     return 0;
 }

@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace updater;
 using host::window::IDCANCEL;
@@ -192,7 +194,7 @@ TEST_F(UpdateProgramTest, FailedCopyKeepsTheOldFileAndIsReported) {
     ASSERT_EQ(0, ::utimensat(AT_FDCWD, (game_ + "/srp_6.pac").c_str(), old, 0));
     host::sys::headless::FailAtomicWrite("srp_6.pac", host::sys::headless::WriteStep::Write);
 
-    EXPECT_EQ(1, Run({kDialogUpdateButton, IDOK}));
+    EXPECT_EQ(kUpdateFailedStatus, Run({kDialogUpdateButton, IDOK}));
     EXPECT_EQ("new 5", ReadNativeFile(game_ + "/srp_5.pac")) << "the other files still go in";
     EXPECT_EQ("old 6", ReadNativeFile(game_ + "/srp_6.pac"));
     struct stat st;
@@ -275,9 +277,52 @@ TEST_F(UpdateProgramTest, SecondCopyExitsAtOnce) {
     PutSource("grd_2.pac", "new");
     host::sys::InstanceLock running;
     ASSERT_TRUE(running.Acquire(InstanceKey()));
-    EXPECT_EQ(0, Run({}));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(kUpdateNotStartedStatus, Run({}));
+    EXPECT_EQ("update: another copy is running\n", testing::internal::GetCapturedStderr());
     EXPECT_EQ(0, host::window::headless::BoxCount());
     EXPECT_TRUE(InstalledFiles().empty());
+}
+
+// With no display and no terminal nobody sees the question: that is no cancel.
+TEST_F(UpdateProgramTest, AQuestionNobodySawIsAFailedStart) {
+    PutSource("grd_2.pac", "new");
+    host::window::headless::SetUnansweredHook([](const char*, const char*) {});
+    EXPECT_EQ(kUpdateNotStartedStatus, Run({}));
+    EXPECT_EQ(1, host::window::headless::BoxCount());
+    EXPECT_TRUE(InstalledFiles().empty());
+}
+
+// The tool has no window of its own: each box comes in a small window that
+// goes with it, and keys answer it.
+TEST_F(UpdateProgramTest, TheBoxesComeInWindowsOfTheirOwnAndKeysAnswerThem) {
+    PutSource("grd_2.pac", "new");
+    static std::vector<std::pair<int, int>> s_sizes;
+    static std::vector<host::window::WindowHandle> s_windows;
+    s_sizes.clear();
+    s_windows.clear();
+    host::window::headless::DriveBoxes(true);
+    host::window::headless::SetBoxIdleHook([] {
+        int w = 0, h = 0;
+        host::window::headless::LastFrame(&w, &h);
+        s_sizes.emplace_back(w, h);
+        s_windows.push_back(host::window::headless::BoxWindow());
+        host::window::headless::KeyDown(host::window::VK_RETURN);
+        host::window::headless::KeyUp(host::window::VK_RETURN);
+    });
+    EXPECT_EQ(0, Run({}));
+    EXPECT_EQ("new", ReadNativeFile(game_ + "/grd_2.pac"));
+    ASSERT_EQ(2, host::window::headless::BoxCount());
+    EXPECT_EQ(kDialogUpdateButton, host::window::headless::Box(0).answer);
+    EXPECT_EQ(kDoneText, BoxText(1));
+    ASSERT_EQ(2u, s_windows.size());
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(nullptr, s_windows[i]);
+        EXPECT_FALSE(host::window::IsWindow(s_windows[i])) << "gone with its box";
+        EXPECT_GT(s_sizes[i].first, 200);
+        EXPECT_LT(s_sizes[i].first, 800);
+        EXPECT_LT(s_sizes[i].second, 300);
+    }
 }
 
 }  // namespace

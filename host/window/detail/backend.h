@@ -19,7 +19,8 @@ struct Button {
     const char* keyword;  // for the terminal, or null
 };
 
-// A message box's buttons left to right, with the answers of Enter and Escape.
+// A message box's buttons left to right, the one in focus at first (which
+// Enter takes) and the answer of Escape and of closing the box.
 struct ButtonSet {
     std::vector<Button> buttons;
     int defaultId = IDOK;
@@ -52,8 +53,14 @@ struct BackendOps {
     int (*displayChangeFault)(u32 flags);
 
     // Shows a modal box and returns the id of the button taken; texts are
-    // Shift-JIS and never null.
-    int (*showBox)(WindowHandle owner, const char* text, const char* caption, u32 style, const ButtonSet& box);
+    // Shift-JIS and never null. *chosen: false when nobody chose the answer
+    // (the box could not be shown or asked, and the escape answer stands in).
+    int (*showBox)(WindowHandle owner, const char* text, const char* caption, u32 style, const ButtonSet& box,
+                   bool* chosen);
+    // Waits up to ms for native events between passes of a box's loop. False
+    // when none can come any more (the headless backend once the test's idle
+    // hook queued nothing): the box then ends unanswered.
+    bool (*waitEvents)(u32 ms);
 };
 
 extern const BackendOps kSdlBackend;
@@ -65,6 +72,6 @@ const BackendOps& Ops();
 // The parts the selection starts afresh.
 void ResetWindowModel();      // closes native sides through the table still selected
 void ResetDisplayModel();     // the mode list is read again at the next call
-void ResetHeadlessRecords();  // queued answers, shown boxes, the hook, the display fault
+void ResetHeadlessRecords();  // queued answers, shown boxes, the hooks, the window and display faults
 
 }  // namespace host::window::detail

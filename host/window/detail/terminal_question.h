@@ -15,8 +15,9 @@ struct TerminalChoice {
 bool ParseTerminalAnswer(const char* line, const TerminalChoice* choices, int count, int defaultId, int* answer);
 
 // Prints caption, text and the numbered choices on /dev/tty and reads answers
-// until one is understood. escapeId when there is no terminal or input ends.
-int AskOnTerminal(const char* caption, const char* text, const TerminalChoice* choices, int count, int defaultId,
-                  int escapeId);
+// until one is understood. False, *answer untouched, when there is no terminal,
+// or input ends or keeps naming no choice: nobody chose.
+bool AskOnTerminal(const char* caption, const char* text, const TerminalChoice* choices, int count, int defaultId,
+                   int* answer);
 
 }  // namespace host::window

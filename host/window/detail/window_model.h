@@ -42,6 +42,8 @@ struct ModelState {
     int quitCode = 0;
     std::vector<std::unique_ptr<WindowData>> windows;
     WindowHandle capture = nullptr;
+    // The window a message box runs in: input without a window of its own goes there.
+    WindowHandle modal = nullptr;
     int cursorCount = 0;
     // Presents of windows without a native side: the frame of the window that
     // presented last, kept in that window and copied here only when it goes.
@@ -61,9 +63,12 @@ bool IsTopLevel(const WindowData& w);
 bool IsFramed(u32 style);
 void FrameInsets(u32 style, int* left, int* top, int* right, int* bottom);
 void ClientSizeOf(const WindowData& w, int* width, int* height);
-// The window that input without a window of its own goes to: the capture
-// window, else the first top-level one; null when there is none.
+// The window that input without a window of its own goes to: a message box's,
+// the capture window, else the first top-level one; null when there is none.
 WindowData* InputTarget();
+// CreateWindow for a window of the module's own (a message box's): it holds no
+// class+title key, so FindWindow never sees it.
+WindowHandle CreateModuleWindow(const WindowDesc& desc);
 // className + "\n" + title: the key FindWindow looks for.
 std::string WindowKey(const char* className, const char* title);
 
