@@ -49,10 +49,10 @@ bool IsHalfWidthWordChar(u32 code) { return code > ' ' && code < 0x7F; }
 // Marks that close a phrase: a line never starts with one.
 bool IsClosingMark(u32 code) {
     static const u32 kMarks[] = {
-        ')',    ']',    '}',    ',',    '.',    '!',    '?',    ':',    ';',    0xA1,   0xA3,   0xA4,  // half-width
-                                                                                                       // 。」、
-        0x8141, 0x8142, 0x8143, 0x8144, 0x8146, 0x8147, 0x8148, 0x8149, 0x815B, 0x816A, 0x816C, 0x816E, 0x8170,
-        0x8172, 0x8174, 0x8176, 0x8178, 0x817A,  // 、。，．：；？！ー and the closing brackets
+        ')', ']', '}', ',', '.', '!', '?', ':', ';', 0xA1, 0xA3, 0xA4,  // half-width
+                                                                        // 。」、
+        0x8141, 0x8142, 0x8143, 0x8144, 0x8146, 0x8147, 0x8148, 0x8149, 0x815B, 0x816A, 0x816C, 0x816E, 0x8170, 0x8172,
+        0x8174, 0x8176, 0x8178, 0x817A,  // 、。，．：；？！ー and the closing brackets
         0x829F, 0x82A1, 0x82A3, 0x82A5, 0x82A7, 0x82C1, 0x82E1, 0x82E3, 0x82E5,  // small hiragana
         0x8340, 0x8342, 0x8344, 0x8346, 0x8348, 0x8362, 0x8383, 0x8385, 0x8387,  // small katakana
     };

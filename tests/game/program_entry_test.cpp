@@ -227,20 +227,29 @@ TEST_F(ProgramEntryTest, TheQuitQuestionIsDrawnInTheGameWindowAndAnsweredByKeys)
     EXPECT_EQ(h.Game().running, 0u);
 }
 
+void SecondCopy(GameSystem& g) { headless::SimulateOtherWindow(g.windowClassName, g.gameTitle); }
+void NoWindow(GameSystem&) { headless::FailWindows(true); }
+void NoFault(GameSystem&) {}
+
+// What each failed start says on stderr, in UTF-8: "ERROR: このプログラム...",
+// "エラー: ..." and "エラー: スクリプト...".
+const char kSaysSecondCopy[] =
+    "ERROR: \xe3\x81\x93\xe3\x81\xae\xe3\x83\x97\xe3\x83\xad\xe3\x82\xb0\xe3\x83\xa9\xe3\x83\xa0";
+const char kSaysError[] = "\xe3\x82\xa8\xe3\x83\xa9\xe3\x83\xbc: ";
+const char kSaysNoScript[] =
+    "\xe3\x82\xa8\xe3\x83\xa9\xe3\x83\xbc: \xe3\x82\xb9\xe3\x82\xaf\xe3\x83\xaa\xe3\x83\x97\xe3\x83\x88";
+
 TEST(ProgramStatusTest, EveryFailedStartEndsWithTheFailureStatusAndSaysWhy) {
-    const struct {
+    struct Case {
         const char* what;
         bool script;
         void (*fault)(GameSystem&);
-        const char* said;  // UTF-8, on stderr
-    } cases[] = {
-        {"a second copy", true, [](GameSystem& g) { headless::SimulateOtherWindow(g.windowClassName, g.gameTitle); },
-         "ERROR: \xe3\x81\x93\xe3\x81\xae\xe3\x83\x97\xe3\x83\xad\xe3\x82\xb0\xe3\x83\xa9\xe3\x83\xa0"},  // このプログラム
-        {"no window (no display)", true, [](GameSystem&) { headless::FailWindows(true); },
-         "\xe3\x82\xa8\xe3\x83\xa9\xe3\x83\xbc: "},  // エラー
-        {"no scripts", false, [](GameSystem&) {},
-         "\xe3\x82\xa8\xe3\x83\xa9\xe3\x83\xbc: \xe3\x82\xb9\xe3\x82\xaf\xe3\x83\xaa\xe3\x83\x97\xe3\x83\x88"},  // エラー:
-                                                                                                                 // スクリプト
+        const char* said;
+    };
+    const Case cases[] = {
+        {"a second copy", true, SecondCopy, kSaysSecondCopy},
+        {"no window (no display)", true, NoWindow, kSaysError},
+        {"no scripts", false, NoFault, kSaysNoScript},
     };
     for (const auto& c : cases) {
         testsupport::HeadlessGame h;
