@@ -123,3 +123,8 @@ const char* FileMacroTable::Value(int index) const {
     if (index < 0 || index >= count_) return nullptr;
     return macros_[index].value;
 }
+
+const char* FileMacroTable::Name(int index) const {
+    if (index < 0 || index >= count_) return nullptr;
+    return macros_[index].name;
+}

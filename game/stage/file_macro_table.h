@@ -54,6 +54,8 @@ public:
     int Find(const char* name) const;
     // The value text of entry `index`, null outside the table or for an empty entry.
     const char* Value(int index) const;
+    // Its name, empty for an empty entry; null outside the table.
+    const char* Name(int index) const;
     int Count() const { return count_; }
     void Clear();
 

@@ -109,6 +109,9 @@ TEST_F(FileMacroTableTest, FindsOnlyMacroNamesThatAreThere) {
                  {"fm_0123456789ab", -1}};
     for (const Case& c : cases) EXPECT_EQ(table.Find(c.name), c.index) << (c.name ? c.name : "null");
     EXPECT_EQ(table.Value(0), nullptr) << "the entry of the long name stays empty";
+    EXPECT_STREQ(table.Name(0), "");
+    EXPECT_STREQ(table.Name(1), "fm_a");
+    EXPECT_EQ(table.Name(2), nullptr);
     EXPECT_EQ(table.Value(2), nullptr);
     EXPECT_EQ(table.Value(-1), nullptr);
 
