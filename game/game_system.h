@@ -68,6 +68,13 @@ constexpr u32 kBatchWorkLimit = 100000;
 constexpr u32 kScriptLoadWork = 1000;
 constexpr u32 kLabelSearchRecordsPerWork = 64;
 constexpr u32 kBatchTimeLimitMs = 10;
+// An image name as the loaders copy it, terminator included.
+constexpr size_t kImageNameSize = 1024;
+// File macros inside file macros nest at most this deep; composite level k
+// blends its later parts through image slot kCompositeScratchFirstSlot + k.
+// These slots sit at the top of the table, where nothing else loads.
+constexpr int kCompositeDepthLimit = 8;
+constexpr int kCompositeScratchFirstSlot = kImageTextureCount - kCompositeDepthLimit;
 
 // The interpreter's own account of the batch that runs (or ran last).
 struct ScriptBatch {
@@ -212,6 +219,15 @@ public:
     int LoadTransitionMask(const char* name);
     int UpdateScreenEffects(u32 now, int click);
     int DrawScreenEffects();
+    // A named picture into an image slot: a solid colour, a file macro, the
+    // costume variant of a character picture, or a file the locator finds. The
+    // given name is left as it is; `loaded` (when given) receives the name after
+    // the costume rule, the one that was looked up.
+    int LoadImage(const char* name, int slot, u32 kind, char* loaded = nullptr, size_t loadedSize = 0);
+    // The "/"-separated pictures blended into one, the first as the base: 0 when
+    // the first cannot be loaded; a later one that cannot is left out.
+    int LoadCompositeImage(int slot, const char* text);
+    int ApplyLayerColourEffect(int layerSet, int layer, int index, u32 effect);
     int ShowLayerImage(const char* name, int layerSet, int layer, int index, u32 kind, int colourEffect, int keepState,
                        int shown, int leaveShown);
     Sprite* GetLayerSprite(int layerSet, int layer, int index, int setShown, int shownValue, int onlyIfShown);
@@ -332,6 +348,10 @@ private:
     // The frame's left click after the dispatcher, for the per-mode handler.
     int RunModeHandler(int click);
 };
+
+// 1 with the colour's bytes for the names of the solid colours ("bl", "wh",
+// "rd", "gr", "bu", ignoring case), else 0.
+int ParseColourName(const char* name, u8* red, u8* green, u8* blue);
 
 // The system data's file in a save folder ("%ssavedata.%03d", slot 0).
 int SystemDataPath(const char* saveFolder, char* out, size_t outSize);

@@ -25,8 +25,7 @@ int ApplyCostumeCode(const CostumeCodes& costume, u32 k, char* name, size_t name
     const size_t end = static_cast<size_t>(costume.position) + costume.length;
     if (costume.length == 0 || end > nameLength) return 0;
     const char* code = costume.codes[k - 1];
-    size_t n = strnlen(code, kCostumeCodeSize - 1);
-    if (n > costume.length) n = costume.length;
-    std::memcpy(name + costume.position, code, n);
+    if (strnlen(code, kCostumeCodeSize - 1) < costume.length) return 0;
+    std::memcpy(name + costume.position, code, costume.length);
     return 1;
 }

@@ -20,7 +20,8 @@ struct CostumeCodes {
 };
 
 // Applies code k (1-based, as the setting counts) to a character picture's name
-// ("c" or "C" first). Nothing changes unless k names a configured code and the
-// replaced bytes lie inside the name; at most the code's own length is copied,
-// so the name keeps its terminator. 1 when the name was changed.
+// ("c" or "C" first). Nothing changes unless k names a configured code, the
+// replaced bytes lie inside the name and the code is at least as long as they
+// are (a shorter one would leave half a costume name); a longer code gives its
+// first bytes. The name keeps its terminator. 1 when the name was changed.
 int ApplyCostumeCode(const CostumeCodes& costume, u32 k, char* name, size_t nameSize);

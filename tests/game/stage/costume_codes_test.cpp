@@ -42,7 +42,7 @@ TEST(CostumeCodesTest, AppliesACodeOnlyInsideTheNameAndTheTable) {
         const char* result;
     } cases[] = {
         {"chr_01_x", 1, 1, "chr_aa_x"},   {"Chr_01_x", 3, 1, "Chr_cc_x"},  // a longer code is cut to the length
-        {"chr_01_x", 2, 1, "chr_b1_x"},                                    // a shorter one replaces only its own bytes
+        {"chr_01_x", 2, 0, "chr_01_x"},                                    // a shorter one does not fit
         {"chr_01", 1, 1, "chr_aa"},                                        // the replaced bytes end the name exactly
         {"chr_0", 1, 0, "chr_0"},                                          // they would run past its end
         {"chr_01_x", 4, 0, "chr_01_x"},                                    // beyond the codes read
