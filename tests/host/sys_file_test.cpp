@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <string>
 
+#include "tests/support/headless_root.h"
+
 using namespace host::sys;
 
 namespace {
@@ -19,22 +21,7 @@ namespace {
 const char kHyou[] = "\x95\x5c";
 const char kSo[] = "\x83\x5c";
 
-class SysFileTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        host::UseHeadless();
-        root_ = headless::Root();
-    }
-    std::string Native(const std::string& rel) { return root_ + "/" + rel; }
-    void MakeNativeDir(const std::string& rel) { ASSERT_EQ(0, mkdir(Native(rel).c_str(), 0777)); }
-    void WriteNative(const std::string& rel, const std::string& bytes) {
-        FILE* f = std::fopen(Native(rel).c_str(), "wb");
-        ASSERT_NE(nullptr, f);
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
-    std::string root_;
-};
+using SysFileTest = testsupport::HeadlessRootTest;
 
 TEST_F(SysFileTest, ResolvesEachComponentIgnoringAsciiCase) {
     std::string hyou = SjisToUtf8(kHyou);
