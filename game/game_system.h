@@ -228,10 +228,21 @@ public:
     // the first cannot be loaded; a later one that cannot is left out.
     int LoadCompositeImage(int slot, const char* text);
     int ApplyLayerColourEffect(int layerSet, int layer, int index, u32 effect);
+    // Index 0-9 of a layer: the picture into its image slot and its entry (the
+    // name as given, "-" loading the entry's name again), then the sprite set
+    // up. 0, with nothing changed, when the name is empty or cannot be loaded.
     int ShowLayerImage(const char* name, int layerSet, int layer, int index, u32 kind, int colourEffect, int keepState,
                        int shown, int leaveShown);
     Sprite* GetLayerSprite(int layerSet, int layer, int index, int setShown, int shownValue, int onlyIfShown);
+    // Every front layer of a set whose sprite 0 is shown loads its entry's
+    // picture again, as the costume setting now resolves it.
+    int ReloadFrontLayers(int layerSet);
+    // Layer set 0: hide (saving the shown flags) or restore all front layers, or one.
     int ShowFrontLayers(int show);
+    int ShowFrontLayer(int frontLayer, int show);
+    // The sprite operations act on main sprites 0-4: 0 for an address outside
+    // the tables, else 1, doing nothing when the sprite is hidden and only a
+    // shown one counts (always so where no onlyIfShown is passed).
     int SetLayerSpritePosition(int layerSet, int layer, int index, float x, float y, float z, int onlyIfShown);
     int SetLayerSpriteRotation(int layerSet, int layer, int index, float x, float y, float z, int onlyIfShown);
     int SetLayerSpriteScale(int layerSet, int layer, int index, float x, float y, float z, int onlyIfShown);
@@ -247,6 +258,10 @@ public:
     int KeyLayerSpriteDuration(int layerSet, int layer, int index, u32 milliseconds);
     int CommitLayerSpriteKey(int layerSet, int layer, int index);
     int StartLayerSpriteAt(int layerSet, int layer, int index, u32 time);
+    int SetLayerSpriteFrames(int layerSet, int layer, int index, const char* pattern, i32 firstNumber, i32 lastNumber,
+                             i32 cellCount, i32 loopStart, i32 loopEnd, u32 cellMs);
+    // The frames start at the frame time; the last argument is not used.
+    int StartLayerSpriteFrames(int layerSet, int layer, int index, int unused);
     int DrawLayerSet(int layerSet);
     int DrawTargetSprite(int renderTarget, const SpriteState& state);
     // Loads the picture the stage shows until the layers load their own.

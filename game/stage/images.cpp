@@ -18,10 +18,6 @@ const SolidColour kSolidColours[] = {
     {"bl", 0, 0, 0}, {"wh", 255, 255, 255}, {"rd", 255, 0, 0}, {"gr", 0, 255, 0}, {"bu", 0, 0, 255},
 };
 
-// Image slots of one layer set: its layers, each with a block of sprite slots.
-constexpr int kLayersPerSet = kBackLayerCount + kFrontLayerCount;
-constexpr int kImageSlotsPerLayer = 30;
-
 // The file macros being expanded, outermost first (-1 for a composite that is
 // no macro): a macro met again inside its own expansion, or a nesting deeper
 // than the scratch slots allow, is refused instead of recursing for ever.
@@ -125,11 +121,9 @@ int GameSystem::LoadCompositeImage(int slot, const char* text) {
 }
 
 int GameSystem::ApplyLayerColourEffect(int layerSet, int layer, int index, u32 effect) {
-    if (layerSet < 0 || layerSet >= kLayerSetCount || layer < 0 || layer >= kLayersPerSet || index < 0 ||
-        index >= kImageSlotsPerLayer)
-        return 0;
+    const int slot = LayerImageSlot(layerSet, layer, index);
+    if (slot < 0) return 0;
     if (effect == COLOUR_NONE) return 1;
-    const int slot = (layerSet * kLayersPerSet + layer) * kImageSlotsPerLayer + index;
     graphicsManager.GetTexture(slot)->ApplyColourEffect(effect);
     return 1;
 }

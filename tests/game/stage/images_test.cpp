@@ -258,7 +258,8 @@ TEST_F(ImagesTest, ALayerColourEffectWorksOnThatLayersImageSlot) {
     EXPECT_EQ(Quadrants(kLayerSlot), (std::vector<u32>{0xFF00FFFFu, 0xFFEFDFCFu, 0xFF00FFFFu, 0xFFEFDFCFu}));
     struct Case {
         int layerSet, layer, index;
-    } outside[] = {{-1, 0, 0}, {4, 0, 0}, {0, -1, 0}, {0, 15, 0}, {0, 0, -1}, {0, 0, 30}};
+        // Slots 10-29 of a layer's block hold no sprite's picture.
+    } outside[] = {{-1, 0, 0}, {4, 0, 0}, {0, -1, 0}, {0, 15, 0}, {0, 0, -1}, {0, 0, 10}, {0, 0, 30}};
     for (const Case& c : outside)
         EXPECT_EQ(game.ApplyLayerColourEffect(c.layerSet, c.layer, c.index, COLOUR_NEGATIVE), 0)
             << c.layerSet << " " << c.layer << " " << c.index;
