@@ -81,7 +81,6 @@ int GameSystem::Init(InstanceHandle instanceHandle) {
     SetButtonScreenSize(windowSizes.designWidth, windowSizes.designHeight);
     LoadMessageWindow(0, 1);
     LoadChoiceMenu();
-    LoadStagePicture();
 
     if (!StartScript()) {
         MessageBox(gameWindow.Handle(), kScriptInitFailed, kErrorCaption, MB_OK);

@@ -232,9 +232,16 @@ public:
     int CommitLayerSpriteKey(int layerSet, int layer, int index);
     int StartLayerSpriteAt(int layerSet, int layer, int index, u32 time);
     int DrawLayerSet(int layerSet);
-    int DrawTargetSprite(int renderTarget, const SpriteState& state);
-    // Loads the picture the stage shows until the layers load their own.
-    int LoadStagePicture();
+    int DrawLayer(int firstSlot, const LayerBank& bank, const LayerImageEntry* entries);
+    int DrawImageSprite(int slot, const SpriteState& state);
+    int DrawMovieSprite(int slot, const SpriteState& state);
+    int DrawTextSprite(int slot, const SpriteState& state);
+    int DrawTargetSprite(int renderTarget, const SpriteState& state, float centreX = kDrawCentreMiddle,
+                         float centreY = kDrawCentreMiddle);
+    // Widgets first .. end - 1; 0 when first >= end.
+    int DrawButtons(int first, int end);
+    // Where the game picture lies in the back buffer now.
+    ScreenOffset StageOffset() const { return ScreenOffset{windowSizes.screenOffsetX, windowSizes.screenOffsetY}; }
 
     // The program's instance, as the entry point handed it over.
     InstanceHandle instance = nullptr;
