@@ -6,6 +6,7 @@
 
 #include "engine/graphics/graphics_manager.h"
 #include "engine/graphics/layer_set.h"
+#include "engine/graphics/rule_mask.h"
 #include "engine/graphics/screen_effects.h"
 #include "engine/graphics/sprite.h"
 #include "engine/graphics/transition_effect.h"
@@ -206,10 +207,18 @@ public:
     int AddMapButton(i16 x, i16 y, i16 width, i16 height, const char* name);
     int OpenEntryMenu(int count, const char* background, const char* sheet, const char* overlay);
     int AddEntryRecord(u16 kind, const u8* record);
+    int BlankMessageTextures();
+
+    // The stage: transitions, flash and quake, layer pictures and drawing.
+    // PrepareTransition always gives 0; with effects off it prepares number 0.
     int PrepareTransition(int number, int parameter);
     int StartTransition();
     int DrawTransition();
     int LoadTransitionMask(const char* name);
+    // 1 when the record after this graphics command may run in the same batch.
+    // Until it returns 1 the frame resumes the script once the transition and
+    // the stage have come to rest.
+    int CanChainGraphicsCommand(u16 command);
     int UpdateScreenEffects(u32 now, int click);
     int DrawScreenEffects();
     int ShowLayerImage(const char* name, int layerSet, int layer, int index, u32 kind, int colourEffect, int keepState,
@@ -307,7 +316,9 @@ public:
     ScriptProgram script;
     ScriptBatch scriptBatch;
 
-    // Stage effects, menus, screens and extras.
+    // Stage effects, menus, screens and extras. The transition plays the rule
+    // mask loaded here.
+    RuleMask transitionMask;
     TransitionEffect transition;
     ScreenEffects screenEffects;
     ChoiceMenu choiceMenu;
