@@ -207,6 +207,7 @@ public:
     int AddMapButton(i16 x, i16 y, i16 width, i16 height, const char* name);
     int OpenEntryMenu(int count, const char* background, const char* sheet, const char* overlay);
     int AddEntryRecord(u16 kind, const u8* record);
+    int StartWait(u32 kind, u32 parameter);
     int BlankMessageTextures();
 
     // The stage: transitions, flash and quake, layer pictures and drawing.
@@ -219,6 +220,9 @@ public:
     // Until it returns 1 the frame resumes the script once the transition and
     // the stage have come to rest.
     int CanChainGraphicsCommand(u16 command);
+    // 0 while skipping or when the colour cannot be made.
+    int StartFlash(u16 blendKind, u8 red, u8 green, u8 blue, u32 t1, u32 t2, u32 t3);
+    int StartQuake(i32 direction, i32 count);
     int UpdateScreenEffects(u32 now, int click);
     int DrawScreenEffects();
     int ShowLayerImage(const char* name, int layerSet, int layer, int index, u32 kind, int colourEffect, int keepState,
