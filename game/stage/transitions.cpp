@@ -21,8 +21,8 @@ TransitionCanvas StageCanvas(GameSystem& game) {
 
 bool IsTextLine(const ScriptCommand& c) { return c.group == SCRIPT_TEXT && c.sub <= kTextLastLineCommand; }
 
-// The front-layer commands a background change may run on with, and whose
-// pictures change together under one transition.
+// Front-layer changes, which may join the change before them under one
+// transition.
 bool IsLayerChange(const ScriptCommand& c) {
     return c.group == SCRIPT_GRAPHICS &&
            ((c.sub >= LAYER_CLEAR && c.sub <= LAYER_ZOOM_EX) || c.sub == LAYER_FULL || c.sub == TRANSITION);
