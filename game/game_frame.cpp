@@ -81,7 +81,6 @@ int GameSystem::Init(InstanceHandle instanceHandle) {
     SetButtonScreenSize(windowSizes.designWidth, windowSizes.designHeight);
     LoadMessageWindow(0, 1);
     LoadChoiceMenu();
-    LoadStagePicture();
 
     if (!StartScript()) {
         MessageBox(gameWindow.Handle(), kScriptInitFailed, kErrorCaption, MB_OK);
@@ -293,15 +292,20 @@ int GameSystem::Draw() {
 
 int GameSystem::RenderSceneCapture(int renderTarget) {
     const i32 offsetX = windowSizes.screenOffsetX, offsetY = windowSizes.screenOffsetY;
-    windowSizes.screenOffsetX = windowSizes.screenOffsetY = 0;
+    const bool captured = drawType == 0 && variables.sys[SYS_GRAPHIC];
+    // A scene that goes into a target lies at its origin there; the
+    // composition puts it where the game picture lies. Drawn straight, with
+    // effects off, nothing else would move it there.
+    if (captured || drawType == 1) windowSizes.screenOffsetX = windowSizes.screenOffsetY = 0;
     int result = 0;
     if (drawType == 0) {
         DrawLayerSet(0);
         DrawScreenEffects();
-        // With effects on, the drawn stage is to be captured into the target and
-        // the back buffer cleared (RenderTarget::CaptureBackBuffer, then
-        // GraphicsDevice::Clear); until the transition draws the captured target
-        // back, the stage stays drawn where it is.
+        if (captured) {
+            if (RenderTarget* target = graphicsManager.GetRenderTarget(renderTarget))
+                target->CaptureBackBuffer(graphicsManager.Device3D());
+            graphicsManager.device.Clear();
+        }
         result = 1;
     } else if (drawType == 1) {
         if (graphicsManager.BeginRenderTarget(renderTarget, 1)) {

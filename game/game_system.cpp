@@ -52,7 +52,10 @@ void StoreFullscreenMode(const WindowSize& size, int aspect, FullscreenMode* mod
 
 }  // namespace
 
-GameSystem::GameSystem() { LoadSystemConfig(); }
+GameSystem::GameSystem() {
+    transition.SetMask(&transitionMask);
+    LoadSystemConfig();
+}
 
 GameSystem::~GameSystem() = default;
 

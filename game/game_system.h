@@ -6,6 +6,7 @@
 
 #include "engine/graphics/graphics_manager.h"
 #include "engine/graphics/layer_set.h"
+#include "engine/graphics/rule_mask.h"
 #include "engine/graphics/screen_effects.h"
 #include "engine/graphics/sprite.h"
 #include "engine/graphics/transition_effect.h"
@@ -213,10 +214,22 @@ public:
     int AddMapButton(i16 x, i16 y, i16 width, i16 height, const char* name);
     int OpenEntryMenu(int count, const char* background, const char* sheet, const char* overlay);
     int AddEntryRecord(u16 kind, const u8* record);
+    int StartWait(u32 kind, u32 parameter);
+    int BlankMessageTextures();
+
+    // The stage: transitions, flash and quake, layer pictures and drawing.
+    // PrepareTransition always gives 0; with effects off it prepares number 0.
     int PrepareTransition(int number, int parameter);
     int StartTransition();
     int DrawTransition();
     int LoadTransitionMask(const char* name);
+    // 1 when the record after this graphics command may run in the same batch.
+    // Until it returns 1 the frame resumes the script once the transition and
+    // the stage have come to rest.
+    int CanChainGraphicsCommand(u16 command);
+    // 0 while skipping or when the colour cannot be made.
+    int StartFlash(u16 blendKind, u8 red, u8 green, u8 blue, u32 t1, u32 t2, u32 t3);
+    int StartQuake(i32 direction, i32 count);
     int UpdateScreenEffects(u32 now, int click);
     int DrawScreenEffects();
     // A named picture into an image slot: a solid colour, a file macro, the
@@ -263,9 +276,16 @@ public:
     // The frames start at the frame time; the last argument is not used.
     int StartLayerSpriteFrames(int layerSet, int layer, int index, int unused);
     int DrawLayerSet(int layerSet);
-    int DrawTargetSprite(int renderTarget, const SpriteState& state);
-    // Loads the picture the stage shows until the layers load their own.
-    int LoadStagePicture();
+    int DrawLayer(int firstSlot, const LayerBank& bank, const LayerImageEntry* entries);
+    int DrawImageSprite(int slot, const SpriteState& state);
+    int DrawMovieSprite(int slot, const SpriteState& state);
+    int DrawTextSprite(int slot, const SpriteState& state);
+    int DrawTargetSprite(int renderTarget, const SpriteState& state, float centreX = kDrawCentreMiddle,
+                         float centreY = kDrawCentreMiddle);
+    // Widgets first .. end - 1; 0 when first >= end.
+    int DrawButtons(int first, int end);
+    // Where the game picture lies in the back buffer now.
+    ScreenOffset StageOffset() const { return ScreenOffset{windowSizes.screenOffsetX, windowSizes.screenOffsetY}; }
 
     // The program's instance, as the entry point handed it over.
     InstanceHandle instance = nullptr;
@@ -331,7 +351,9 @@ public:
     ScriptProgram script;
     ScriptBatch scriptBatch;
 
-    // Stage effects, menus, screens and extras.
+    // Stage effects, menus, screens and extras. The transition plays the rule
+    // mask loaded here.
+    RuleMask transitionMask;
     TransitionEffect transition;
     ScreenEffects screenEffects;
     ChoiceMenu choiceMenu;

@@ -27,6 +27,8 @@ int GameSystem::SetScreenMode(u32, int create, int) {
     }
     if (!graphicsManager.InitDevice(gameWindow.Handle(), instance, width, height, 0)) return 0;
     for (int target : {0, 1, 3, 9}) graphicsManager.CreateRenderTarget(target, width, height, TEXTURE_FORMAT_A8R8G8B8);
+    // The transition works on the scene targets' pictures: the same size.
+    transition.Resize(width, height);
     return 1;
 }
 

@@ -5,6 +5,8 @@
 
 // ScreenState: the slot is not in use.
 constexpr u16 SCR_FREE = 0xFFFF;
+// ScreenState: open, with nothing under way.
+constexpr u16 SCR_IDLE = 0x100;
 
 class ScreenSlot {
 public:

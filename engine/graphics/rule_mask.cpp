@@ -109,6 +109,13 @@ int RuleMask::Step(u32 now) {
     return 2;
 }
 
+const u8* RuleMask::Alpha(i32* outWidth, i32* outHeight) const {
+    const u8* alpha = Alpha();
+    if (outWidth) *outWidth = alpha ? width : 0;
+    if (outHeight) *outHeight = alpha ? height : 0;
+    return alpha;
+}
+
 int RuleMask::FreeBuffers() {
     mask.clear();
     mask.shrink_to_fit();

@@ -3,11 +3,13 @@
 // each one `step` milliseconds after the one below, and fade in over the fade
 // width; each frame gives an alpha byte per pixel for the new scene's target.
 // The file is a GRP header of type 0xFE and one byte-RLE block of the rows,
-// stored bottom row first.
+// stored bottom row first. The mask transition plays it through the
+// TransitionMask interface.
 #pragma once
 #include <cstddef>
 #include <vector>
 
+#include "engine/graphics/transition_effect.h"
 #include "engine/resources/resource_ref.h"
 #include "host/sys/types.h"
 
@@ -19,10 +21,10 @@ constexpr i32 kRuleMaskMaxStep = 100;
 // allocated.
 constexpr u32 kRuleMaskMaxPixels = 4096u * 4096u;
 
-class RuleMask {
+class RuleMask : public TransitionMask {
 public:
     RuleMask();
-    virtual ~RuleMask();
+    ~RuleMask() override;
     RuleMask(const RuleMask&) = delete;
     RuleMask& operator=(const RuleMask&) = delete;
 
@@ -38,14 +40,16 @@ public:
     int LoadBytes(const u8* data, std::size_t size);
     // The transition's start; Step measures from here.
     void Start(u32 now);
+    void SetStartTime(u32 now) override { Start(now); }
     // 0 when not active, 1 when nothing changed since the last call, 2 when the
     // alpha bytes were computed afresh (also once more when the time runs out,
     // with every pixel opaque).
-    int Step(u32 now);
+    int Step(u32 now) override;
     int FreeBuffers();
 
     // width x height alpha bytes, top row first; null before a load.
     const u8* Alpha() const { return alphaOut.empty() ? nullptr : alphaOut.data(); }
+    const u8* Alpha(i32* outWidth, i32* outHeight) const override;
 
     u32 active = 0;
     u32 requestedDuration = kRuleMaskDefaultDuration;

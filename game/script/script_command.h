@@ -17,9 +17,14 @@ enum ScriptGroup : u16 {
     SCRIPT_SYSTEM = 0x50,
 };
 
-// The two records the program itself looks at.
+// Records the program itself looks at.
 constexpr u16 kFlowLabel = 0;        // LABEL: text argument is the label name
 constexpr u16 kSystemScriptId = 20;  // SCRIPT_ID: first argument is the script's number
+// Text sub-commands up to this one show a line of text.
+constexpr u16 kTextLastLineCommand = 7;
+// SYNC_TIME and SYNC_TIME_NOSKIP: timed waits.
+constexpr u16 kSystemSyncTime = 40;
+constexpr u16 kSystemSyncTimeNoSkip = 41;
 
 constexpr size_t kScriptArgsSize = 4096;  // one fetched command's argument buffer
 constexpr size_t kScriptRecordHead = 4;   // group and sub-command, counted in the length

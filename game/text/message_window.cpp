@@ -9,5 +9,6 @@ int GameSystem::DrawScreenFrame(int) {
     return 0;
 }
 int GameSystem::HideMessageWindow() { return 1; }
+int GameSystem::BlankMessageTextures() { return 1; }
 int GameSystem::LoadFaceImage(const char*, const char*) { return 1; }
 int GameSystem::ClearFace() { return 1; }

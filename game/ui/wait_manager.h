@@ -1,5 +1,25 @@
 // The pending wait of a script. Placeholder until it is built.
 #pragma once
+#include "host/sys/types.h"
+
+// What a wait lasts for; 0 is no wait.
+enum WaitKind : u32 {
+    WAIT_NONE = 0,
+    WAIT_TIME = 1,
+    WAIT_TIME_NOSKIP = 2,
+    WAIT_AUTO_VOICE = 3,
+    WAIT_AUTO_DELAY = 4,
+    WAIT_MUSIC_TIME = 5,
+    WAIT_BUFFER0 = 6,
+    WAIT_BUFFER1 = 7,
+    WAIT_BUFFER2 = 8,
+    WAIT_BUFFER3 = 9,
+    WAIT_MOVIE = 10,
+    WAIT_MOVIE_NOSKIP = 11,
+    WAIT_CLICK = 12,
+    WAIT_FLASH = 13,
+    WAIT_QUAKE = 14,
+};
 
 class WaitManager {
 public:

@@ -120,6 +120,29 @@ TEST(RuleMask, NothingRunsWithoutALoad) {
     EXPECT_EQ(nullptr, m.Alpha());
 }
 
+// What the mask transition sees of a mask: its start, its steps and its size.
+TEST(RuleMask, PlaysAsTheTransitionsMask) {
+    RuleMask m;
+    TransitionMask& asMask = m;
+    i32 w = -1, h = -1;
+    EXPECT_EQ(nullptr, asMask.Alpha(&w, &h));
+    EXPECT_EQ(0, w);
+    EXPECT_EQ(0, h);
+    EXPECT_EQ(0, asMask.Step(5));
+
+    m.SetStep(10);
+    m.SetDuration(40);
+    ASSERT_EQ(1, Load(m, 2, 3, {3, 2, 1, 0, 0, 0}));
+    asMask.SetStartTime(100);
+    EXPECT_EQ(2, asMask.Step(115));
+    const u8* alpha = asMask.Alpha(&w, &h);
+    EXPECT_EQ(2, w);
+    EXPECT_EQ(3, h);
+    ASSERT_NE(nullptr, alpha);
+    EXPECT_EQ((Bytes{0, 0, 255, 255, 255, 255}), Bytes(alpha, alpha + 6));
+    EXPECT_EQ(1, asMask.Step(115));
+}
+
 TEST(RuleMask, MalformedFilesAreRefusedAndChangeNothing) {
     const Bytes rows = Ramp(4, 4, 16);
     // The rows, then a run of 127 more in a block that declares 16 bytes of output.
