@@ -145,6 +145,11 @@ size_t ScriptArgumentSize(const ScriptCommand& command) {
     return size < kScriptArgsSize ? size : kScriptArgsSize;
 }
 
+int ResolveTransition(u16 number, int maskReady) {
+    constexpr int kFadeTransition = 1;
+    return number != kRuleMaskTransition || maskReady ? number : kFadeTransition;
+}
+
 int ReadPictureCommand(const ScriptCommand& command, PictureCommand* out) {
     const PictureLayout* layout = FindPictureLayout(command.sub);
     if (command.group != SCRIPT_GRAPHICS || !layout || !out || !Reaches(command, size_t(layout->name))) return 0;
@@ -255,6 +260,13 @@ int ReadMultiImageCommand(const ScriptCommand& command, MultiImageCommand* out) 
     }
     *out = m;
     return 1;
+}
+
+MultiImageValues MultiImageExValues(const MultiImageField& field, const Sprite* kept, const CharaPosition& entry) {
+    if (field.kind != MULTI_FIELD_KEEP)
+        return {field.yGiven ? float(field.y) : float(entry.y), field.scaleX, field.scaleY, 1.0f};
+    if (!kept) return {float(entry.y), 1.0f, 1.0f, 1.0f};
+    return {kept->current.y, kept->current.scaleX, kept->current.scaleY, kept->current.alpha};
 }
 
 int ReadDeferredArgs(const ScriptCommand& command, DeferredCommand* out) {

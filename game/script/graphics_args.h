@@ -6,9 +6,11 @@
 #pragma once
 #include "engine/graphics/layer_record.h"
 #include "engine/graphics/layer_set.h"
+#include "engine/graphics/sprite.h"
 #include "engine/platform/text_utils.h"
 #include "game/script/graphics_commands.h"
 #include "game/script/script_command.h"
+#include "game/script/script_program.h"
 #include "host/sys/types.h"
 
 // The transition number that plays the rule mask.
@@ -18,6 +20,10 @@ constexpr i32 kBackgroundFrameCount = 20;
 
 // The argument bytes a record carries, at most the fetched buffer's.
 size_t ScriptArgumentSize(const ScriptCommand& command);
+
+// The transition a command prepares: the rule-mask one only when its mask is
+// there (loaded by the command, or earlier), else the plain fade.
+int ResolveTransition(u16 number, int maskReady);
 
 // How the background and front-layer commands place their picture.
 enum PictureMotion : u8 {
@@ -94,6 +100,14 @@ struct MultiImageCommand {
 int ReadMultiImageCommand(const ScriptCommand& command, MultiImageCommand* out);
 // The front layer of field k (1-based) of count, or -1 past front layer 9.
 int MultiImageLayer(int count, int field);
+
+// What a MULTI_IMAGE_EX field sets on its layer's sprite. kept: that sprite
+// when it was shown before the command hid the front layers, else null; "-"
+// then starts from the entry's y, scale 1 and alpha 1.
+struct MultiImageValues {
+    float y, scaleX, scaleY, alpha;
+};
+MultiImageValues MultiImageExValues(const MultiImageField& field, const Sprite* kept, const CharaPosition& entry);
 
 // DEFERRED: the argument bytes are the whole record.
 int ReadDeferredArgs(const ScriptCommand& command, DeferredCommand* out);

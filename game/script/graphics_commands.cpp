@@ -10,23 +10,13 @@
 
 namespace {
 
-constexpr int kFallbackTransition = 1;
 // Beyond every transition number: prepares one that plays nothing.
 constexpr int kNoTransition = -1;
 constexpr float kPercent = 0.01f;
 constexpr float kPerMille = 0.001f;
 
-// A rule mask that does not load falls back to the plain fade.
 int PictureTransition(GameSystem& game, const PictureCommand& p) {
-    if (p.transition != kRuleMaskTransition) return p.transition;
-    return game.LoadTransitionMask(p.mask) ? p.transition : kFallbackTransition;
-}
-
-// The several-character commands name no mask of their own: the one loaded
-// last plays, and with none ever loaded the plain fade does.
-int MultiImageTransition(GameSystem& game, const MultiImageCommand& m) {
-    if (m.transition != kRuleMaskTransition) return m.transition;
-    return game.TransitionMaskLoaded() ? m.transition : kFallbackTransition;
+    return ResolveTransition(p.transition, p.transition == kRuleMaskTransition && game.LoadTransitionMask(p.mask));
 }
 
 // One keyframe of the command's duration toward (x1, y1).
@@ -105,32 +95,27 @@ int RunFramesCommand(GameSystem& game, const FramesCommand& f) {
     return game.CanChainGraphicsCommand(BG_FRAMES);
 }
 
-struct SpriteValues {
-    float y, scaleX, scaleY, alpha;
-};
-
 int RunMultiImageCommand(GameSystem& game, u16 sub, const MultiImageCommand& m) {
     const int set = int(game.script.targetLayerSet);
     const CharaPosition* entries = game.script.charaPositions;
 
-    // "-" keeps the values of a sprite that was shown before the front layers
-    // are hidden; a layer that showed nothing starts from its entry.
-    SpriteValues kept[kFrontLayerCount];
+    // "-" takes the values of what its layer showed before the front layers are hidden.
+    MultiImageValues values[kFrontLayerCount];
     for (int f = 0; f < kFrontLayerCount; ++f) {
-        kept[f] = SpriteValues{float(entries[f].y), 1.0f, 1.0f, 1.0f};
-        if (m.fields[f].kind != MULTI_FIELD_KEEP) continue;
-        if (const Sprite* s = game.GetLayerSprite(set, kFirstFrontLayer + f, 0, 0, 0, 1))
-            kept[f] = SpriteValues{s->current.y, s->current.scaleX, s->current.scaleY, s->current.alpha};
+        const MultiImageField& field = m.fields[f];
+        const Sprite* kept =
+            field.kind == MULTI_FIELD_KEEP ? game.GetLayerSprite(set, kFirstFrontLayer + f, 0, 0, 0, 1) : nullptr;
+        values[f] = MultiImageExValues(field, kept, entries[f]);
     }
 
     game.ShowFrontLayers(0);
-    game.PrepareTransition(MultiImageTransition(game, m), 0);
+    // These commands name no mask: the one loaded last plays.
+    game.PrepareTransition(ResolveTransition(m.transition, game.TransitionMaskLoaded()), 0);
     for (int f = 0; f < kFrontLayerCount; ++f) {
         const MultiImageField& field = m.fields[f];
         if (field.kind == MULTI_FIELD_NONE) continue;
         const int layer = kFirstFrontLayer + f;
         const float entryX = float(entries[f].x), entryY = float(entries[f].y);
-        const float y = field.yGiven ? float(field.y) : entryY;
         if (sub == MULTI_IMAGE) {
             game.ShowLayerImage(field.name, set, layer, 0, RES_CHR, 0, 0, 1, 0);
             Place(game, set, layer, entryX, entryY);
@@ -141,13 +126,12 @@ int RunMultiImageCommand(GameSystem& game, u16 sub, const MultiImageCommand& m) 
             if (field.kind != MULTI_FIELD_VALUES) continue;
             // Across the line the sprite stays where it stood.
             const Sprite* s = game.GetLayerSprite(set, layer, 0, 1, 1, 1);
-            Place(game, set, layer, s ? s->current.x : entryX, y);
+            Place(game, set, layer, s ? s->current.x : entryX, field.yGiven ? float(field.y) : entryY);
             game.SetLayerSpriteScale(set, layer, 0, field.scaleX, field.scaleY, 1.0f, 1);
             game.SetLayerSpriteAlpha(set, layer, 0, s ? s->current.alpha : 1.0f, 1);
             continue;
         }
-        const SpriteValues v =
-            field.kind == MULTI_FIELD_KEEP ? kept[f] : SpriteValues{y, field.scaleX, field.scaleY, 1.0f};
+        const MultiImageValues& v = values[f];
         Place(game, set, layer, entryX, v.y);
         game.SetLayerSpriteScale(set, layer, 0, v.scaleX, v.scaleY, 1.0f, 1);
         game.SetLayerSpriteAlpha(set, layer, 0, v.alpha, 1);

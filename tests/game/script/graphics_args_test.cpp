@@ -365,6 +365,53 @@ TEST(GraphicsArgsTest, FieldsPastTheLastFrontLayerAreDropped) {
     EXPECT_EQ(ReadMultiImageCommand(Command("graphics 201 u16:0 u8:1 \",a\""), &m), 0);
 }
 
+TEST(GraphicsArgsTest, TheRuleMaskTransitionNeedsItsMask) {
+    struct Case {
+        u16 number;
+        int maskReady;
+        int prepared;
+    } cases[] = {
+        {kRuleMaskTransition, 1, kRuleMaskTransition},
+        // No mask loaded, by the command or ever: the 500 ms fade.
+        {kRuleMaskTransition, 0, 1},
+        {20, 0, 20},
+        {0, 0, 0},
+        {65534, 0, 65534},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ResolveTransition(c.number, c.maskReady), c.prepared) << c.number;
+}
+
+TEST(GraphicsArgsTest, AKeptFieldTakesTheValuesOfWhatItsLayerShowed) {
+    const CharaPosition entry = {-200, 40};
+    Sprite shown;
+    shown.SetPosition(12, 34, 0);
+    shown.SetScale(0.5f, 2.0f, 1);
+    shown.SetAlpha(0.75f);
+
+    MultiImageCommand m;
+    ASSERT_EQ(ReadMultiImageCommand(Command("graphics 203 u16:0 u8:3 \",-,c/5/2/3,d\""), &m), 1);
+    struct Case {
+        const char* name;
+        const MultiImageField& field;
+        const Sprite* kept;
+        MultiImageValues values;
+    } cases[] = {
+        {"kept from the sprite", m.fields[0], &shown, {34, 0.5f, 2.0f, 0.75f}},
+        // Nothing shown there: the entry's y, scale 1, alpha 1.
+        {"kept, nothing shown", m.fields[0], nullptr, {40, 1, 1, 1}},
+        {"given", m.fields[1], &shown, {5, 2, 3, 1}},
+        {"a bare name", m.fields[2], nullptr, {40, 1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MultiImageValues v = MultiImageExValues(c.field, c.kept, entry);
+        EXPECT_FLOAT_EQ(v.y, c.values.y);
+        EXPECT_FLOAT_EQ(v.scaleX, c.values.scaleX);
+        EXPECT_FLOAT_EQ(v.scaleY, c.values.scaleY);
+        EXPECT_FLOAT_EQ(v.alpha, c.values.alpha);
+    }
+}
+
 TEST(GraphicsArgsTest, DeferredRecordsAreTheirArguments) {
     DeferredCommand d;
     d.Reset();
