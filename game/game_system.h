@@ -218,16 +218,18 @@ public:
     int DrawTransition();
     int LoadTransitionMask(const char* name);
     // 1 when the record after this graphics command may run in the same batch.
+    // Until it returns 1 the frame resumes the script once the transition and
+    // the stage have come to rest.
     int CanChainGraphicsCommand(u16 command);
+    // 0 while skipping or when the colour cannot be made.
+    int StartFlash(u16 blendKind, u8 red, u8 green, u8 blue, u32 t1, u32 t2, u32 t3);
+    int StartQuake(i32 direction, i32 count);
     // 1 when a rule mask has been loaded for the mask transition.
     int TransitionMaskLoaded();
     // The time of the next rule-mask transition, and the milliseconds between
-    // two of its levels.
+    // the starts of two of its levels.
     int SetTransitionMaskDuration(u32 milliseconds);
     int SetTransitionMaskStep(u32 milliseconds);
-    // 0 when the flash or quake did not start (as while skipping).
-    int StartFlash(u16 blendKind, u8 red, u8 green, u8 blue, u32 t1, u32 t2, u32 t3);
-    int StartQuake(i32 direction, i32 count);
     // Movies: 1 when the full-screen one started; a layer movie plays on the
     // extra sprite of a layer set.
     int PlayFullScreenMovie(const char* name, u8 bank, u16 index);
@@ -252,8 +254,8 @@ public:
     int ShowLayerImage(const char* name, int layerSet, int layer, int index, u32 kind, int colourEffect, int keepState,
                        int shown, int leaveShown);
     Sprite* GetLayerSprite(int layerSet, int layer, int index, int setShown, int shownValue, int onlyIfShown);
+    // Layer set 0: hide (saving the shown flags) or restore all front layers, or one.
     int ShowFrontLayers(int show);
-    // One front layer (0-9) of layer set 0, hidden or shown as ShowFrontLayers does.
     int ShowFrontLayer(int frontLayer, int show);
     int SetLayerSpritePosition(int layerSet, int layer, int index, float x, float y, float z, int onlyIfShown);
     int SetLayerSpriteRotation(int layerSet, int layer, int index, float x, float y, float z, int onlyIfShown);
@@ -272,8 +274,8 @@ public:
     int StartLayerSpriteAt(int layerSet, int layer, int index, u32 time);
     int SetLayerSpriteFrames(int layerSet, int layer, int index, const char* pattern, i32 firstNumber, i32 lastNumber,
                              i32 cellCount, i32 loopStart, i32 loopEnd, u32 cellMs);
-    // The frame animation starts at the frame time; the last argument is not used.
-    int StartLayerSpriteFrames(int layerSet, int layer, int index, u32 unused);
+    // The frames start at the frame time; the last argument is not used.
+    int StartLayerSpriteFrames(int layerSet, int layer, int index, int unused);
     int DrawLayerSet(int layerSet);
     int DrawTargetSprite(int renderTarget, const SpriteState& state);
     // Loads the picture the stage shows until the layers load their own.

@@ -90,7 +90,7 @@ int RunFramesCommand(GameSystem& game, const FramesCommand& f) {
     game.ShowFrontLayers(0);
     game.SetLayerSpriteFrames(set, 0, 0, f.pattern, 1, kBackgroundFrameCount, kBackgroundFrameCount, 1,
                               kBackgroundFrameCount, f.cellTime);
-    game.StartLayerSpriteFrames(set, 0, 0, game.frameTime);
+    game.StartLayerSpriteFrames(set, 0, 0, int(game.frameTime));
     game.PrepareTransition(kNoTransition, 0);
     return game.CanChainGraphicsCommand(BG_FRAMES);
 }
@@ -259,4 +259,4 @@ int GameSystem::HideCalendar() { return 1; }
 int GameSystem::SetNaviGauge(int, const char*) { return 1; }
 int GameSystem::ShowFrontLayer(int, int) { return 1; }
 int GameSystem::SetLayerSpriteFrames(int, int, int, const char*, i32, i32, i32, i32, i32, u32) { return 1; }
-int GameSystem::StartLayerSpriteFrames(int, int, int, u32) { return 1; }
+int GameSystem::StartLayerSpriteFrames(int, int, int, int) { return 1; }
