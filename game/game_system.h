@@ -230,6 +230,22 @@ public:
     // 0 while skipping or when the colour cannot be made.
     int StartFlash(u16 blendKind, u8 red, u8 green, u8 blue, u32 t1, u32 t2, u32 t3);
     int StartQuake(i32 direction, i32 count);
+    // 1 when a rule mask has been loaded for the mask transition.
+    int TransitionMaskLoaded();
+    // The time of the next rule-mask transition, and the milliseconds between
+    // the starts of two of its levels.
+    int SetTransitionMaskDuration(u32 milliseconds);
+    int SetTransitionMaskStep(u32 milliseconds);
+    // Movies: 1 when the full-screen one started; a layer movie plays on the
+    // extra sprite of a layer set.
+    int PlayFullScreenMovie(const char* name, u8 bank, u16 index);
+    int PlayLayerMovie(int layerSet, const char* name, int loop, int x, int y);
+    int StopLayerMovie(int layerSet);
+    // The calendar and gauge overlays.
+    int SetCalendarImage(const char* name);
+    int ShowCalendar();
+    int HideCalendar();
+    int SetNaviGauge(int on, const char* name);
     int UpdateScreenEffects(u32 now, int click);
     int DrawScreenEffects();
     // A named picture into an image slot: a solid colour, a file macro, the
