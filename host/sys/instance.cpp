@@ -61,7 +61,8 @@ std::string RealFolderProblem(const std::string& folder) {
     if (lstat(folder.c_str(), &st) != 0) return std::string("cannot be made: ") + std::strerror(errno);
     if (!S_ISDIR(st.st_mode)) return "is not a folder";
     if (st.st_uid != getuid()) return "belongs to another user";
-    if (st.st_mode & 0077) return "is open to other users";
+    // Others may look; only their writing could plant or replace a lock.
+    if (st.st_mode & 0022) return "is open to other users";
     return std::string();
 }
 

@@ -166,3 +166,17 @@ TEST_F(RealLockFolderTest, AFolderOthersCouldReachIsRefusedAndSaidWhy) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RealLockFolderTest, ARuntimeFolderOthersMayOnlyReadIsUsed) {
+    const std::string runtime = tmpdir_ + "/run";
+    ASSERT_EQ(0, mkdir(runtime.c_str(), 0755));
+    chmod(runtime.c_str(), 0755);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    InstanceLock a;
+    EXPECT_TRUE(a.Acquire(kKey));
+    EXPECT_FALSE(a.Failed());
+}
+
+}  // namespace
