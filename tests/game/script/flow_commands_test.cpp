@@ -9,22 +9,12 @@
 #include <vector>
 
 #include "game/script/script_program.h"
+#include "tests/support/assembled_command.h"
 #include "tests/support/script_assembler.h"
 
 namespace {
 
-// The first record of an assembled script, as the interpreter fetches it.
-ScriptCommand Command(const std::string& line) {
-    std::vector<u8> bytes;
-    std::string error;
-    EXPECT_TRUE(testsupport::AssembleScript(line + "\n", &bytes, &error)) << error;
-    ScriptProgram program;
-    EXPECT_EQ(program.LoadFromMemory(bytes.data(), bytes.size(), "t"), 1);
-    ScriptCommand command;
-    std::memset(&command, 0, sizeof command);
-    EXPECT_EQ(program.GetCommand(0, &command), 1);
-    return command;
-}
+ScriptCommand Command(const std::string& line) { return testsupport::AssembledCommand(line); }
 
 TEST(FlowCommandsTest, MenuCommandsReadTheirHeadFieldsAndTransitionPrefix) {
     struct Case {
