@@ -26,6 +26,10 @@ class FrameRecorder;
 class Surface;
 using SurfacePtr = std::shared_ptr<Surface>;
 
+namespace headless {
+i64 ResidentPixelBytes(const Surface& surface);
+}
+
 class Surface {
 public:
     ~Surface();
@@ -83,6 +87,7 @@ public:
 
 private:
     friend class detail::FrameRecorder;
+    friend i64 headless::ResidentPixelBytes(const Surface& surface);
     Surface() = default;
     void Settle() const {
         if (deferredUses_.load(std::memory_order_acquire) > 0) DrawHeldBack();

@@ -1,6 +1,7 @@
 #include "host/gpu/surface.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -307,3 +308,32 @@ TEST_F(GpuSurfaceTest, APaddedPictureKeepsOnlyItsBoxAndDrawsTheSame) {
         EXPECT_EQ(whole, headless::PixelBytes());
     }
 }
+
+namespace {
+
+// A target larger than what is drawn on it (a power-of-two texture for a
+// smaller screen) and a depth surface nothing reads: only the rows written
+// take memory.
+TEST_F(GpuSurfaceTest, PixelsNothingWroteTakeNoMemory) {
+    SpritePtr sprite;
+    ASSERT_EQ(RESULT_OK, CreateSprite(device, &sprite));
+    SurfacePtr rt = RenderTarget(1024, 1024), depth;
+    ASSERT_EQ(RESULT_OK, device->CreateDepthStencilSurface(1024, 1024, Format::D16, &depth));
+    EXPECT_EQ(0, headless::ResidentPixelBytes(*rt));
+    EXPECT_EQ(0, headless::ResidentPixelBytes(*depth));
+
+    TexturePtr t = testsupport::MakeGpuTexture(*device, 64, 8, testsupport::OpaquePicture(64, 8, 1));
+    ASSERT_TRUE(t);
+    ASSERT_EQ(RESULT_OK, device->SetRenderTarget(0, rt));
+    ASSERT_EQ(RESULT_OK, device->SetDepthStencilSurface(depth));
+    ASSERT_EQ(RESULT_OK, device->BeginScene());
+    ASSERT_EQ(RESULT_OK, sprite->DrawTransform(t, nullptr, DrawMatrix(0, 0, 1, 0), 0xFFFFFFFFu));
+    ASSERT_EQ(RESULT_OK, device->EndScene());
+    // Eight rows of 4 KiB; a page more where the pixels do not start on one.
+    const i64 rows = 8 * 1024 * 4, page = sysconf(_SC_PAGESIZE);
+    EXPECT_GE(headless::ResidentPixelBytes(*rt), rows);
+    EXPECT_LE(headless::ResidentPixelBytes(*rt), rows + page);
+    EXPECT_EQ(0, headless::ResidentPixelBytes(*depth));
+}
+
+}  // namespace
