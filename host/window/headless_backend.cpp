@@ -40,6 +40,7 @@ struct Records {
     // Per kind of request: plain, CDS_TEST, CDS_FULLSCREEN, CDS_RESET.
     int requestFault[4] = {DISP_CHANGE_SUCCESSFUL, DISP_CHANGE_SUCCESSFUL, DISP_CHANGE_SUCCESSFUL,
                            DISP_CHANGE_SUCCESSFUL};
+    int nativeSyncs = 0;
 };
 
 Records& R() {
@@ -50,6 +51,7 @@ Records& R() {
 bool OpenNative(WindowData*) { return true; }
 void CloseNative(WindowData*) {}
 void RetitleNative(WindowData*) {}
+void SyncNative(WindowData*) { ++R().nativeSyncs; }
 void PumpEvents() {}
 void Present(WindowData* w) { RecordPresent(*w); }
 void CaptureMouse(WindowData*, bool) {}
@@ -99,6 +101,7 @@ const BackendOps kHeadlessBackend = {
     .openNative = &OpenNative,
     .closeNative = &CloseNative,
     .retitleNative = &RetitleNative,
+    .syncNative = &SyncNative,
     .pumpEvents = &PumpEvents,
     .present = &Present,
     .captureMouse = &CaptureMouse,
@@ -115,6 +118,7 @@ void ResetHeadlessRecords() {
     r.hook = nullptr;
     r.displayFault = DISP_CHANGE_SUCCESSFUL;
     for (int& fault : r.requestFault) fault = DISP_CHANGE_SUCCESSFUL;
+    r.nativeSyncs = 0;
 }
 
 }  // namespace detail
@@ -185,6 +189,7 @@ const u32* LastFrame(int* width, int* height) {
 }
 
 int PresentCount() { return Model().presentCount; }
+int NativeSyncCount() { return R().nativeSyncs; }
 WindowHandle CaptureWindow() { return GetCapture(); }
 int CursorCount() { return Model().cursorCount; }
 

@@ -297,7 +297,6 @@ void TranslateEvent(const SDL_Event& e) {
 
 void PumpEvents() {
     if (!VideoRunning()) return;
-    for (auto& w : Model().windows) SyncNative(w.get());
     SDL_Event e;
     while (SDL_PollEvent(&e)) TranslateEvent(e);
 }
@@ -412,6 +411,7 @@ const BackendOps kSdlBackend = {
     .openNative = &OpenNative,
     .closeNative = &CloseNative,
     .retitleNative = &RetitleNative,
+    .syncNative = &SyncNative,
     .pumpEvents = &PumpEvents,
     .present = &Present,
     .captureMouse = &CaptureMouse,
