@@ -145,17 +145,37 @@ SurfacePtr Surface::Make(const SurfaceDesc& desc, u64 deviceId, bool lockable) {
 
 const u8* Surface::ReadBits() const {
     Settle();
-    if (pending_.active) {
-        pending_.active = false;
-        Fill32(reinterpret_cast<u32*>(bits_), size_t(pitch_ / 4) * desc_.height, pending_.value);
-    }
+    if (pending_.active) WritePending();
     return bits_;
 }
 
 u8* Surface::Bits() const {
     ReadBits();
+    untouched_ = false;
     MarkWritten();
     return bits_;
+}
+
+void Surface::WritePending() const {
+    pending_.active = false;
+    if (!bits_ || (untouched_ && pending_.value == 0)) return;
+    untouched_ = false;
+    Fill32(reinterpret_cast<u32*>(bits_), size_t(pitch_ / 4) * desc_.height, pending_.value);
+}
+
+void Surface::WriteHeld() const {
+    held_.active = false;
+    if (!bits_ || (untouched_ && held_.pattern == 0)) return;
+    untouched_ = false;
+    const Rect& r = held_.rect;
+    const u32 bpp = BytesPerPixel(desc_.format);
+    for (i32 y = r.top; y < r.bottom; ++y) {
+        u8* row = bits_ + size_t(y) * size_t(pitch_) + size_t(r.left) * bpp;
+        if (bpp == 4)
+            Fill32(reinterpret_cast<u32*>(row), size_t(r.right - r.left), held_.pattern);
+        else
+            std::fill_n(reinterpret_cast<u16*>(row), r.right - r.left, u16(held_.pattern));
+    }
 }
 
 raster::TextureInput Surface::DrawSource(float uMax, float vMax) const {
@@ -289,8 +309,23 @@ void Surface::DrawHeldBack() const {
 }
 
 void Surface::DeferFill(u32 value) {
+    held_.active = false;
     pending_.active = true;
     pending_.value = value;
+    MarkWritten();
+}
+
+void Surface::DeferFill(const Rect& rect, u32 pattern) {
+    // One fill held at a time: an earlier one goes first unless this one
+    // covers it.
+    if (pending_.active) WritePending();
+    const Rect& was = held_.rect;
+    if (held_.active &&
+        !(rect.left <= was.left && rect.top <= was.top && rect.right >= was.right && rect.bottom >= was.bottom))
+        WriteHeld();
+    held_.active = true;
+    held_.rect = rect;
+    held_.pattern = pattern;
     MarkWritten();
 }
 

@@ -242,17 +242,19 @@ void FrameRecorder::Forget() {
 void FrameRecorder::Execute(const FrameCommand& c) {
     const Surface& t = *c.target;
     switch (c.kind) {
-        case FrameCommand::Kind::ClearColour: {
+        case FrameCommand::Kind::ClearColour:
+        case FrameCommand::Kind::ClearDepth: {
             const u32 bpp = BytesPerPixel(t.Desc().format);
             // Held back unless a caller holds a lock on the pixels and would
             // write them after the clear.
-            if (bpp == 4 && !t.IsLocked() && IsWhole(t, c.rect))
+            if (t.IsLocked())
+                FillRect(t, c.rect, c.pattern, bpp);
+            else if (bpp == 4 && IsWhole(t, c.rect))
                 c.target->DeferFill(c.pattern);
             else
-                FillRect(t, c.rect, c.pattern, bpp);
+                c.target->DeferFill(c.rect, c.pattern);
             return;
         }
-        case FrameCommand::Kind::ClearDepth: FillRect(t, c.rect, c.pattern, 2); return;
         case FrameCommand::Kind::Draw: break;
     }
     raster::DrawState st = c.state;
