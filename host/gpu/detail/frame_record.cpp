@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <utility>
 
 #include "host/gpu/headless.h"
 #include "host/gpu/pixel_format.h"
@@ -223,10 +224,12 @@ void FrameRecorder::EndFrame() {
             SurfacePtr s = t.surface.lock();
             if (s && s->Version() != t.version) current_.valid = false;
         }
-        last_ = std::move(current_);
+        std::swap(last_, current_);
     }
-    current_ = Record{};
-    current_.bytes.reserve(last_.bytes.size());
+    // Its buffers serve the next frame, without a trip through the allocator.
+    current_.bytes.clear();
+    current_.targets.clear();
+    current_.valid = true;
     matching_ = g_skip.load() && last_.valid && !last_.bytes.empty();
 }
 
