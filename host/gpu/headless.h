@@ -53,7 +53,8 @@ int PresentCount();
 // Bytes of pixels live surfaces hold (a packed texture counts its box).
 i64 PixelBytes();
 // The part of one surface's pixels the system holds in memory: the pages
-// written (or read) since the surface was made; -1 when it cannot tell.
+// wholly inside them written (or read) since the surface was made; -1 when
+// it cannot tell.
 i64 ResidentPixelBytes(const Surface& surface);
 // Raster worker threads running now (none while nothing large is drawn).
 int LiveRasterWorkers();

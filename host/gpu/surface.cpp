@@ -376,9 +376,13 @@ i64 ResidentPixelBytes(const Surface& surface) {
     const size_t bytes = surface.bits_ ? size_t(surface.pitch_) * surface.desc_.height
                                        : size_t(surface.packedPitch_) * size_t(surface.packedHeight_);
     if (!bits || bytes == 0) return 0;
+    // Whole pages only: one the pixels share with the allocator's own records
+    // is not theirs to count.
     const size_t page = PageSize();
-    const uptr_t start = reinterpret_cast<uptr_t>(bits) / page * page;
-    const size_t length = RoundUp(reinterpret_cast<uptr_t>(bits) + bytes, page) - start;
+    const uptr_t start = RoundUp(reinterpret_cast<uptr_t>(bits), page);
+    const uptr_t end = (reinterpret_cast<uptr_t>(bits) + bytes) / page * page;
+    if (end <= start) return 0;
+    const size_t length = end - start;
     std::vector<unsigned char> resident(length / page);
     if (mincore(reinterpret_cast<void*>(start), length, resident.data()) != 0) return -1;
     i64 pages = 0;

@@ -333,9 +333,10 @@ TEST_F(GpuSurfaceTest, PixelsNothingWroteTakeNoMemory) {
         ASSERT_EQ(RESULT_OK, device->BeginScene());
         ASSERT_EQ(RESULT_OK, sprite->DrawTransform(t, nullptr, DrawMatrix(0, 0, 1, 0), 0xFFFFFFFFu));
         ASSERT_EQ(RESULT_OK, device->EndScene());
-        // Eight rows of 4 KiB; a page more where the pixels do not start on one.
+        // Eight rows of 4 KiB, a page either way where the pixels do not start
+        // on one.
         const i64 rows = 8 * 1024 * 4, page = sysconf(_SC_PAGESIZE);
-        EXPECT_GE(headless::ResidentPixelBytes(*rt), rows);
+        EXPECT_GE(headless::ResidentPixelBytes(*rt), rows - page);
         EXPECT_LE(headless::ResidentPixelBytes(*rt), rows + page);
         EXPECT_EQ(0, headless::ResidentPixelBytes(*depth));
     }
