@@ -3,6 +3,7 @@
 // set-up, which it never frees, is not reported as a leak of an input.
 // Included by the one source file of each such target.
 #pragma once
+#include "host/window/headless.h"
 #include "host/window/message_box.h"
 
 extern "C" __attribute__((used)) const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }

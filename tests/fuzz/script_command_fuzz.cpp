@@ -16,6 +16,7 @@
 
 #include "game/game_system.h"
 #include "host/sys/debug.h"
+#include "host/sys/headless.h"
 #include "tests/fuzz/game_fuzz.h"
 #include "tests/support/headless_game.h"
 #include "tests/support/script_assembler.h"
