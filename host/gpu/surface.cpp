@@ -13,14 +13,6 @@
 #include "host/gpu/headless.h"
 #include "host/gpu/pixel_format.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ORVANTO_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ORVANTO_ASAN 1
-#endif
-#endif
-
 namespace host::gpu {
 namespace {
 
@@ -42,20 +34,32 @@ size_t PageSize() {
     return page;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizedHeap = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitizedHeap = true;
+#else
+constexpr bool kSanitizedHeap = false;
+#endif
+#else
+constexpr bool kSanitizedHeap = false;
+#endif
+
 // Zeroed pixels. A surface made and never written (a render target before its
 // first clear, a depth surface, rows of a power-of-two texture past its
 // picture) costs no memory; so huge pages only where the pixels are written
 // whole anyway, since the first write to one makes all 2 MiB of it resident.
 u8* AllocPixels(size_t bytes, bool huge) {
-#if defined(ORVANTO_ASAN)
-    // The sanitizer's calloc gives large blocks fresh pages as well, and keeps
-    // its guards around them.
-    u8* bits = static_cast<u8*>(std::calloc(1, bytes));
-    const uptr_t first = RoundUp(reinterpret_cast<uptr_t>(bits), PageSize());
-    const uptr_t last = (reinterpret_cast<uptr_t>(bits) + bytes) / PageSize() * PageSize();
-    if (bits && !huge && last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_NOHUGEPAGE);
-    return bits;
-#else
+    if constexpr (kSanitizedHeap) {
+        // The sanitizer's calloc gives large blocks fresh pages as well, and
+        // keeps its guards around them.
+        u8* bits = static_cast<u8*>(std::calloc(1, bytes));
+        const uptr_t first = RoundUp(reinterpret_cast<uptr_t>(bits), PageSize());
+        const uptr_t last = (reinterpret_cast<uptr_t>(bits) + bytes) / PageSize() * PageSize();
+        if (bits && !huge && last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_NOHUGEPAGE);
+        return bits;
+    }
     if (bytes < kMappedFrom) {
         const size_t padded = RoundUp(bytes, kAlignment);
         u8* bits = static_cast<u8*>(std::aligned_alloc(kAlignment, padded));
@@ -77,20 +81,14 @@ u8* AllocPixels(size_t bytes, bool huge) {
         madvise(bits, length, MADV_NOHUGEPAGE);
     }
     return bits;
-#endif
 }
 
 void FreePixels(u8* bits, size_t bytes) {
     if (!bits) return;
-#if defined(ORVANTO_ASAN)
-    (void)bytes;
-    std::free(bits);
-#else
-    if (bytes < kMappedFrom)
+    if (kSanitizedHeap || bytes < kMappedFrom)
         std::free(bits);
     else
         munmap(bits, RoundUp(bytes, PageSize()));
-#endif
 }
 
 }  // namespace
