@@ -323,14 +323,19 @@ void PumpEvents() {
             if (w->native && g_connection.Attach(w->native->sdl)) break;
     }
     const u32 now = NowMs();
-    if (g_connection.Attached() && !g_pump.Due(now, false) && !g_connection.InputWaiting()) return;
-    bool took = false;
+    // Input that SDL turns into no event at once (a focus change it settles
+    // later) keeps the pumps coming as much as events do.
+    bool active = false;
+    if (g_connection.Attached()) {
+        active = g_connection.InputWaiting();
+        if (!g_pump.Due(now, active)) return;
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        took = true;
+        active = true;
         TranslateEvent(e);
     }
-    g_pump.Pumped(now, took);
+    g_pump.Pumped(now, active);
 }
 
 // A child window has no screen of its own: its presents are only recorded.
