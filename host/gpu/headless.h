@@ -4,6 +4,10 @@
 #pragma once
 #include "host/gpu/types.h"
 
+namespace host::gpu {
+class Surface;
+}
+
 namespace host::gpu::headless {
 
 // CreateDriver returns null.
@@ -48,6 +52,10 @@ int LiveDevices();
 int PresentCount();
 // Bytes of pixels live surfaces hold (a packed texture counts its box).
 i64 PixelBytes();
+// The part of one surface's pixels the system holds in memory: the pages
+// wholly inside them written (or read) since the surface was made; -1 when
+// it cannot tell.
+i64 ResidentPixelBytes(const Surface& surface);
 // Raster worker threads running now (none while nothing large is drawn).
 int LiveRasterWorkers();
 // Polygons the rasterizer has drawn for devices since the headless state

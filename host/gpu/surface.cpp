@@ -1,13 +1,16 @@
 #include "host/gpu/surface.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "host/gpu/detail/fault_state.h"
 #include "host/gpu/detail/frame_record.h"
+#include "host/gpu/headless.h"
 #include "host/gpu/pixel_format.h"
 
 namespace host::gpu {
@@ -20,22 +23,78 @@ constexpr size_t kAlignment = 64;
 // Large pictures are read row by row across many pages; on huge pages their
 // rows cost far fewer address translations.
 constexpr size_t kHugePage = size_t(2) << 20;
+// Blocks from this size on are mapped straight from the system, so that their
+// pages stay zero pages, held by no one, until something writes them.
+constexpr size_t kMappedFrom = size_t(64) << 10;
+
+size_t RoundUp(size_t v, size_t step) { return (v + step - 1) / step * step; }
+
+size_t PageSize() {
+    static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    return page;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizedHeap = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitizedHeap = true;
+#else
+constexpr bool kSanitizedHeap = false;
+#endif
+#else
+constexpr bool kSanitizedHeap = false;
+#endif
+
+// Zeroed pixels. A surface made and never written (a render target before its
+// first clear, a depth surface, rows of a power-of-two texture past its
+// picture) costs no memory; so huge pages only where the pixels are written
+// whole anyway, since the first write to one makes all 2 MiB of it resident.
+u8* AllocPixels(size_t bytes, bool huge) {
+    if constexpr (kSanitizedHeap) {
+        // The sanitizer's calloc gives large blocks fresh pages as well, and
+        // keeps its guards around them.
+        u8* bits = static_cast<u8*>(std::calloc(1, bytes));
+        const uptr_t first = RoundUp(reinterpret_cast<uptr_t>(bits), PageSize());
+        const uptr_t last = (reinterpret_cast<uptr_t>(bits) + bytes) / PageSize() * PageSize();
+        if (bits && !huge && last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_NOHUGEPAGE);
+        return bits;
+    }
+    if (bytes < kMappedFrom) {
+        const size_t padded = RoundUp(bytes, kAlignment);
+        u8* bits = static_cast<u8*>(std::aligned_alloc(kAlignment, padded));
+        if (bits) std::memset(bits, 0, padded);
+        return bits;
+    }
+    const size_t length = RoundUp(bytes, PageSize());
+    const size_t slack = huge && length >= kHugePage ? kHugePage : 0;
+    void* mapped = mmap(nullptr, length + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return nullptr;
+    u8* bits = static_cast<u8*>(mapped);
+    if (slack) {
+        u8* start = reinterpret_cast<u8*>(RoundUp(reinterpret_cast<uptr_t>(bits), kHugePage));
+        if (start > bits) munmap(bits, size_t(start - bits));
+        if (bits + slack > start) munmap(start + length, size_t(bits + slack - start));
+        bits = start;
+        madvise(bits, length, MADV_HUGEPAGE);
+    } else if (!huge) {
+        madvise(bits, length, MADV_NOHUGEPAGE);
+    }
+    return bits;
+}
+
+void FreePixels(u8* bits, size_t bytes) {
+    if (!bits) return;
+    if (kSanitizedHeap || bytes < kMappedFrom)
+        std::free(bits);
+    else
+        munmap(bits, RoundUp(bytes, PageSize()));
+}
 
 }  // namespace
 
 // A packed box saves less than this share of the texture: not worth a copy.
 constexpr i64 kPackMinSaving = 4;  // a quarter
-
-u8* AllocPixels(size_t bytes) {
-    size_t align = bytes >= kHugePage ? kHugePage : kAlignment;
-    size_t padded = (bytes + align - 1) / align * align;
-    u8* bits = static_cast<u8*>(std::aligned_alloc(align, padded));
-    if (!bits) return nullptr;
-#if defined(MADV_HUGEPAGE)
-    if (align == kHugePage) madvise(bits, padded, MADV_HUGEPAGE);
-#endif
-    return bits;
-}
 
 // Rows of a packed box: 64-byte aligned, and never a multiple of 4 KiB
 // apart, where every row would fall into the same cache sets.
@@ -49,9 +108,9 @@ Surface::~Surface() {
     if (bits_) g_pixelBytes -= i64(pitch_) * desc_.height;
     if (packed_.load()) g_pixelBytes -= i64(packedPitch_) * packedHeight_;
     if (retired_) g_pixelBytes -= retiredBytes_;
-    std::free(bits_);
-    std::free(packed_.load());
-    std::free(retired_);
+    FreePixels(bits_, size_t(pitch_) * desc_.height);
+    FreePixels(packed_.load(), size_t(packedPitch_) * size_t(packedHeight_));
+    FreePixels(retired_, size_t(retiredBytes_));
     detail::CountSurface(-1);
 }
 
@@ -60,12 +119,14 @@ SurfacePtr Surface::Make(const SurfaceDesc& desc, u64 deviceId, bool lockable) {
     if (bpp == 0 || desc.width == 0 || desc.height == 0) return nullptr;
     size_t pitch = size_t(desc.width) * bpp;
     size_t bytes = pitch * desc.height;
-    u8* bits = AllocPixels(bytes);
+    // Targets are often drawn over a part only (a power-of-two texture for a
+    // smaller screen); the rest must not become resident.
+    const bool huge = !(desc.usage & (USAGE_RENDERTARGET | USAGE_DEPTHSTENCIL));
+    u8* bits = AllocPixels(bytes, huge);
     if (!bits) return nullptr;
-    std::memset(bits, 0, bytes);
     Surface* s = new (std::nothrow) Surface;
     if (!s) {
-        std::free(bits);
+        FreePixels(bits, bytes);
         return nullptr;
     }
     g_pixelBytes += i64(bytes);
@@ -82,17 +143,37 @@ SurfacePtr Surface::Make(const SurfaceDesc& desc, u64 deviceId, bool lockable) {
 
 const u8* Surface::ReadBits() const {
     Settle();
-    if (pending_.active) {
-        pending_.active = false;
-        Fill32(reinterpret_cast<u32*>(bits_), size_t(pitch_ / 4) * desc_.height, pending_.value);
-    }
+    if (pending_.active) WritePending();
     return bits_;
 }
 
 u8* Surface::Bits() const {
     ReadBits();
+    untouched_ = false;
     MarkWritten();
     return bits_;
+}
+
+void Surface::WritePending() const {
+    pending_.active = false;
+    if (!bits_ || (untouched_ && pending_.value == 0)) return;
+    untouched_ = false;
+    Fill32(reinterpret_cast<u32*>(bits_), size_t(pitch_ / 4) * desc_.height, pending_.value);
+}
+
+void Surface::WriteHeld() const {
+    held_.active = false;
+    if (!bits_ || (untouched_ && held_.pattern == 0)) return;
+    untouched_ = false;
+    const Rect& r = held_.rect;
+    const u32 bpp = BytesPerPixel(desc_.format);
+    for (i32 y = r.top; y < r.bottom; ++y) {
+        u8* row = bits_ + size_t(y) * size_t(pitch_) + size_t(r.left) * bpp;
+        if (bpp == 4)
+            Fill32(reinterpret_cast<u32*>(row), size_t(r.right - r.left), held_.pattern);
+        else
+            std::fill_n(reinterpret_cast<u16*>(row), r.right - r.left, u16(held_.pattern));
+    }
 }
 
 raster::TextureInput Surface::DrawSource(float uMax, float vMax) const {
@@ -102,7 +183,7 @@ raster::TextureInput Surface::DrawSource(float uMax, float vMax) const {
     {
         std::lock_guard<std::mutex> lock(layout_);
         if (retired_) g_pixelBytes -= retiredBytes_;
-        std::free(retired_);
+        FreePixels(retired_, size_t(retiredBytes_));
         retired_ = nullptr;
         if (u8* p = packed_.load()) {
             if (uMax <= float(packedWidth_ - 1) && vMax <= float(packedHeight_ - 1)) {
@@ -164,7 +245,7 @@ bool Surface::TryPack(float uMax, float vMax) const {
     if (i64(pw) * ph * kPackMinSaving > i64(w) * h * (kPackMinSaving - 1)) return false;
     if (uMax > float(pw - 1) || vMax > float(ph - 1)) return false;
     const i32 pitch = PackedPitch(pw);
-    u8* box = AllocPixels(size_t(pitch) * size_t(ph));
+    u8* box = AllocPixels(size_t(pitch) * size_t(ph), true);
     if (!box) return false;
     u32 alphas = pad;
     for (i32 y = 0; y < ph; ++y) {
@@ -184,7 +265,7 @@ bool Surface::TryPack(float uMax, float vMax) const {
     packedHeight_ = ph;
     padValue_ = pad;
     g_pixelBytes += i64(pitch) * ph - i64(pitch_) * h;
-    std::free(bits_);
+    FreePixels(bits_, size_t(pitch_) * size_t(h));
     bits_ = nullptr;
     packed_.store(box);
     return true;
@@ -195,7 +276,7 @@ void Surface::Unpack() const {
     u8* box = packed_.load();
     if (!box) return;
     const size_t bytes = size_t(pitch_) * desc_.height;
-    u8* bits = AllocPixels(bytes);
+    u8* bits = AllocPixels(bytes, true);
     // Without memory for the whole layout the box stays; the caller then
     // finds no pixels, as with a surface that could not be made.
     if (!bits) return;
@@ -213,7 +294,7 @@ void Surface::Unpack() const {
     g_pixelBytes += i64(bytes);
     // A draw on another thread may still read the box.
     if (retired_) g_pixelBytes -= retiredBytes_;
-    std::free(retired_);
+    FreePixels(retired_, size_t(retiredBytes_));
     retired_ = box;
     retiredBytes_ = i64(packedPitch_) * packedHeight_;
     packed_.store(nullptr);
@@ -226,8 +307,23 @@ void Surface::DrawHeldBack() const {
 }
 
 void Surface::DeferFill(u32 value) {
+    held_.active = false;
     pending_.active = true;
     pending_.value = value;
+    MarkWritten();
+}
+
+void Surface::DeferFill(const Rect& rect, u32 pattern) {
+    // One fill held at a time: an earlier one goes first unless this one
+    // covers it.
+    if (pending_.active) WritePending();
+    const Rect& was = held_.rect;
+    if (held_.active &&
+        !(rect.left <= was.left && rect.top <= was.top && rect.right >= was.right && rect.bottom >= was.bottom))
+        WriteHeld();
+    held_.active = true;
+    held_.rect = rect;
+    held_.pattern = pattern;
     MarkWritten();
 }
 
@@ -271,5 +367,25 @@ Result Surface::Unlock() {
 namespace host::gpu::headless {
 
 i64 PixelBytes() { return g_pixelBytes.load(); }
+
+i64 ResidentPixelBytes(const Surface& surface) {
+    std::lock_guard<std::mutex> lock(surface.layout_);
+    const u8* bits = surface.bits_ ? surface.bits_ : surface.packed_.load();
+    const size_t bytes = surface.bits_ ? size_t(surface.pitch_) * surface.desc_.height
+                                       : size_t(surface.packedPitch_) * size_t(surface.packedHeight_);
+    if (!bits || bytes == 0) return 0;
+    // Whole pages only: one the pixels share with the allocator's own records
+    // is not theirs to count.
+    const size_t page = PageSize();
+    const uptr_t start = RoundUp(reinterpret_cast<uptr_t>(bits), page);
+    const uptr_t end = (reinterpret_cast<uptr_t>(bits) + bytes) / page * page;
+    if (end <= start) return 0;
+    const size_t length = end - start;
+    std::vector<unsigned char> resident(length / page);
+    if (mincore(reinterpret_cast<void*>(start), length, resident.data()) != 0) return -1;
+    i64 pages = 0;
+    for (unsigned char r : resident) pages += r & 1;
+    return pages * i64(page);
+}
 
 }  // namespace host::gpu::headless

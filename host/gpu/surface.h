@@ -26,6 +26,10 @@ class FrameRecorder;
 class Surface;
 using SurfacePtr = std::shared_ptr<Surface>;
 
+namespace headless {
+i64 ResidentPixelBytes(const Surface& surface);
+}
+
 class Surface {
 public:
     ~Surface();
@@ -56,9 +60,15 @@ public:
     // writes it only where it does not draw, and a present shows its colour,
     // so the per-frame clear costs no pass over memory of its own.
     void DeferFill(u32 value);
-    // For the rasterizer, which takes over the held-back fill.
+    // A clear of a rectangle (one pixel in the surface's format), held back
+    // until the pixels are next reached and written then; a depth clear is
+    // never written, since nothing reads depth.
+    void DeferFill(const Rect& rect, u32 pattern);
+    // For the rasterizer, which takes over the held-back fill and draws.
     u8* DrawBits() const {
         Settle();
+        pending_.fresh = untouched_;
+        untouched_ = false;
         return bits_;
     }
     raster::PendingFill* Pending() const {
@@ -83,12 +93,16 @@ public:
 
 private:
     friend class detail::FrameRecorder;
+    friend i64 headless::ResidentPixelBytes(const Surface& surface);
     Surface() = default;
     void Settle() const {
         if (deferredUses_.load(std::memory_order_acquire) > 0) DrawHeldBack();
         if (packed_) Unpack();
+        if (held_.active) WriteHeld();
     }
     void DrawHeldBack() const;
+    void WriteHeld() const;
+    void WritePending() const;
     // Packs a 32-bit texture whose part past a box is one value; false when
     // that box is most of it or the draw reaches past it.
     bool TryPack(float uMax, float vMax) const;
@@ -110,6 +124,14 @@ private:
     // The version last drawn from, and the last one tried for packing.
     mutable u64 drawnVersion_ = 0, checkedVersion_ = 0;
     mutable raster::PendingFill pending_;
+    struct HeldFill {
+        bool active = false;
+        Rect rect;
+        u32 pattern = 0;
+    };
+    mutable HeldFill held_;
+    // Every pixel still zero, as made: a fill of zero has nothing to write.
+    mutable bool untouched_ = true;
     std::atomic<bool> locked_{false};
     u64 uid_ = 0;
     mutable std::atomic<u64> version_{0};

@@ -44,6 +44,7 @@ void SetDisplayTable(const DisplayMode& desktop, const DisplayMode* modes, int c
     s.desktop = desktop;
     s.current = desktop;
     s.modes.assign(modes, modes + (count > 0 && modes ? count : 0));
+    NativeChanged();
 }
 
 int DisplayChanges() { return S().changes; }
@@ -52,11 +53,13 @@ void ResetDisplayModel() {
     State& s = S();
     s.loaded = false;
     s.changes = 0;
+    NativeChanged();
 }
 
 }  // namespace detail
 
 using detail::Modes;
+using detail::NativeChanged;
 using detail::Ops;
 
 DisplayMode CurrentDisplayMode() { return Modes().current; }
@@ -76,6 +79,7 @@ int ChangeDisplayMode(const DisplayMode* mode, u32 flags) {
         if (!(flags & CDS_TEST)) {
             s.current = s.desktop;
             ++s.changes;
+            NativeChanged();
         }
         return DISP_CHANGE_SUCCESSFUL;
     }
@@ -90,6 +94,7 @@ int ChangeDisplayMode(const DisplayMode* mode, u32 flags) {
     if (!(flags & CDS_TEST)) {
         s.current = *found;
         ++s.changes;
+        NativeChanged();
     }
     return DISP_CHANGE_SUCCESSFUL;
 }
@@ -97,6 +102,7 @@ int ChangeDisplayMode(const DisplayMode* mode, u32 flags) {
 void RestoreDisplayMode() {
     auto& s = Modes();
     s.current = s.desktop;
+    NativeChanged();
 }
 
 }  // namespace host::window

@@ -36,6 +36,11 @@ int PendingMessages();
 const u32* LastFrame(int* width, int* height);
 // PresentFrame and PresentLastFrame calls that showed a frame.
 int PresentCount();
+// Windows brought in line with the model by the backend: at a message poll,
+// for each window, after a window was made, shown, moved, resized or given
+// another style, or the display mode changed; never on a pass after nothing
+// of that kind.
+int NativeSyncCount();
 WindowHandle CaptureWindow();
 int CursorCount();
 // Makes FindWindow see a copy of this class and title in another process.

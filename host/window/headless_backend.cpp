@@ -45,6 +45,7 @@ struct Records {
     // Per kind of request: plain, CDS_TEST, CDS_FULLSCREEN, CDS_RESET.
     int requestFault[4] = {DISP_CHANGE_SUCCESSFUL, DISP_CHANGE_SUCCESSFUL, DISP_CHANGE_SUCCESSFUL,
                            DISP_CHANGE_SUCCESSFUL};
+    int nativeSyncs = 0;
 };
 
 Records& R() {
@@ -55,6 +56,7 @@ Records& R() {
 bool OpenNative(WindowData*) { return !R().failWindows; }
 void CloseNative(WindowData*) {}
 void RetitleNative(WindowData*) {}
+void SyncNative(WindowData*) { ++R().nativeSyncs; }
 void PumpEvents() {}
 void Present(WindowData* w) { RecordPresent(*w); }
 void CaptureMouse(WindowData*, bool) {}
@@ -116,6 +118,7 @@ const BackendOps kHeadlessBackend = {
     .openNative = &OpenNative,
     .closeNative = &CloseNative,
     .retitleNative = &RetitleNative,
+    .syncNative = &SyncNative,
     .pumpEvents = &PumpEvents,
     .present = &Present,
     .captureMouse = &CaptureMouse,
@@ -136,6 +139,7 @@ void ResetHeadlessRecords() {
     r.failWindows = false;
     r.displayFault = DISP_CHANGE_SUCCESSFUL;
     for (int& fault : r.requestFault) fault = DISP_CHANGE_SUCCESSFUL;
+    r.nativeSyncs = 0;
 }
 
 }  // namespace detail
@@ -206,6 +210,7 @@ const u32* LastFrame(int* width, int* height) {
 }
 
 int PresentCount() { return Model().presentCount; }
+int NativeSyncCount() { return R().nativeSyncs; }
 WindowHandle CaptureWindow() { return GetCapture(); }
 int CursorCount() { return Model().cursorCount; }
 

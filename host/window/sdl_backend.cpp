@@ -8,17 +8,20 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "host/sys/sjis.h"
 #include "host/window/detail/backend.h"
 #include "host/window/detail/box_loop.h"
+#include "host/window/detail/display_connection.h"
 #include "host/window/detail/display_loss.h"
 #include "host/window/detail/frame_scale.h"
 #include "host/window/detail/input_state.h"
 #include "host/window/detail/key_map.h"
 #include "host/window/detail/native_window.h"
+#include "host/window/detail/pump_schedule.h"
 #include "host/window/detail/sdl_video.h"
 #include "host/window/detail/window_model.h"
 
@@ -47,6 +50,20 @@ struct NativeWindow {
 
 namespace {
 
+// Every operation of the table but the pump (and the box, which talks to
+// the display on a connection of its own) calls into SDL and tells the
+// schedule so.
+PumpSchedule g_pump;
+DisplayConnection g_connection;
+
+// The schedule's clock: the monotonic one the host clock reads too, at a
+// fraction of what SDL's costs.
+u32 NowMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return u32(u64(ts.tv_sec) * 1000u + u64(ts.tv_nsec) / 1000000u);
+}
+
 // ---- windows ------------------------------------------------------------------
 
 WindowData* FindNative(u32 sdlId) {
@@ -57,6 +74,7 @@ WindowData* FindNative(u32 sdlId) {
 
 bool OpenNative(WindowData* w) {
     if (!StartVideo()) return false;
+    g_pump.Touched();
     // The cursor may have been hidden before video started.
     SDL_ShowCursor(Model().cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
     int cw, ch;
@@ -83,6 +101,7 @@ bool CoversDisplay(const WindowData& w) {
 void CloseNative(WindowData* w) {
     NativeWindow* n = w->native;
     if (!n) return;
+    g_pump.Touched();
     if (n->sdl) SDL_DestroyWindow(n->sdl);
     delete n;
     w->native = nullptr;
@@ -93,6 +112,7 @@ void CloseNative(WindowData* w) {
 void SyncNative(WindowData* w) {
     NativeWindow* n = w->native;
     if (!n) return;
+    g_pump.Touched();
     NativeState want;
     want.valid = true;
     want.visible = w->visible;
@@ -151,6 +171,7 @@ void ReportFirstFrame() {
 void DrawFrame(WindowData* w) {
     NativeWindow* n = w->native;
     if (w->frame.empty()) return;
+    g_pump.Touched();
     if (w->frameNew) {
         n->surfaceFilled = false;
         w->frameNew = false;
@@ -304,9 +325,24 @@ void TranslateEvent(const SDL_Event& e) {
 
 void PumpEvents() {
     if (!VideoRunning()) return;
-    for (auto& w : Model().windows) SyncNative(w.get());
+    if (!g_connection.Attached() && g_connection.Watchable()) {
+        for (auto& w : Model().windows)
+            if (w->native && g_connection.Attach(w->native->sdl)) break;
+    }
+    const u32 now = NowMs();
+    // Input that SDL turns into no event at once (a focus change it settles
+    // later) keeps the pumps coming as much as events do.
+    bool active = false;
+    if (g_connection.Attached()) {
+        active = g_connection.InputWaiting();
+        if (!g_pump.Due(now, active)) return;
+    }
     SDL_Event e;
-    while (SDL_PollEvent(&e)) TranslateEvent(e);
+    while (SDL_PollEvent(&e)) {
+        active = true;
+        TranslateEvent(e);
+    }
+    g_pump.Pumped(now, active);
 }
 
 // A child window has no screen of its own: its presents are only recorded.
@@ -318,14 +354,17 @@ void Present(WindowData* w) {
 }
 
 void RetitleNative(WindowData* w) {
+    g_pump.Touched();
     if (w->native) SDL_SetWindowTitle(w->native->sdl, sys::SjisToUtf8(w->title.c_str()).c_str());
 }
 
 void CaptureMouse(WindowData* w, bool capture) {
+    g_pump.Touched();
     if (w && w->native) SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
 }
 
 void ShowNativeCursor(bool shown) {
+    g_pump.Touched();
     if (VideoRunning()) SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
 }
 
@@ -349,6 +388,7 @@ DisplayMode FromSdl(const SDL_DisplayMode& m) {
 
 void ReadDisplayModes(DisplayMode* desktop, std::vector<DisplayMode>* modes) {
     if (!StartVideo()) return;
+    g_pump.Touched();
     SDL_DisplayMode m;
     if (SDL_GetDesktopDisplayMode(0, &m) == 0) *desktop = FromSdl(m);
     int count = SDL_GetNumDisplayModes(0);
@@ -381,6 +421,7 @@ const BackendOps kSdlBackend = {
     .openNative = &OpenNative,
     .closeNative = &CloseNative,
     .retitleNative = &RetitleNative,
+    .syncNative = &SyncNative,
     .pumpEvents = &PumpEvents,
     .present = &Present,
     .captureMouse = &CaptureMouse,

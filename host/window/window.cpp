@@ -145,6 +145,8 @@ void EnqueueInput(WindowData* w, u32 message, uptr_t wparam, iptr_t lparam) {
     Enqueue(m);
 }
 
+void NativeChanged() { ++Model().nativeChanges; }
+
 void RecordPresent(const WindowData& w) {
     ModelState& s = Model();
     s.lastFrameWindow = HandleOf(&w);
@@ -172,6 +174,7 @@ void ResetWindowModel() {
     s.lastFrameWidth = s.lastFrameHeight = 0;
     s.presentCount = 0;
     s.firstFrameShown = false;
+    s.nativeChanges = s.nativeSynced = 0;
 }
 
 }  // namespace detail
@@ -209,6 +212,7 @@ WindowHandle MakeWindow(const WindowDesc& desc, bool holdKey) {
         DestroyWindow(h);
         return nullptr;
     }
+    NativeChanged();
     if (desc.style & WS_VISIBLE) ShowWindow(h, SW_SHOW);
     return h;
 }
@@ -277,6 +281,7 @@ bool ShowWindow(WindowHandle h, int command) {
         case SW_SHOW: w->visible = true; break;
         default: return false;
     }
+    NativeChanged();
     return true;
 }
 
@@ -295,6 +300,7 @@ bool SetWindowPosition(WindowHandle h, int x, int y) {
     if (!w) return false;
     w->x = x;
     w->y = y;
+    NativeChanged();
     return true;
 }
 
@@ -303,6 +309,7 @@ bool SetWindowSize(WindowHandle h, int outerWidth, int outerHeight) {
     if (!w) return false;
     w->outerWidth = std::max(0, outerWidth);
     w->outerHeight = std::max(0, outerHeight);
+    NativeChanged();
     return true;
 }
 
@@ -330,6 +337,7 @@ bool SetWindowStyle(WindowHandle h, u32 style) {
     WindowData* w = Find(h);
     if (!w) return false;
     w->style = style & ~WS_VISIBLE;
+    NativeChanged();
     return true;
 }
 
@@ -359,8 +367,13 @@ void AdjustWindowSize(u32 style, int clientWidth, int clientHeight, int* outerWi
 
 bool PeekMessage(Message* msg) {
     if (!msg) return false;
-    Ops().pumpEvents();
     ModelState& s = Model();
+    // Most passes of the loop change nothing about the windows.
+    if (s.nativeSynced != s.nativeChanges) {
+        s.nativeSynced = s.nativeChanges;
+        for (auto& w : s.windows) Ops().syncNative(w.get());
+    }
+    Ops().pumpEvents();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     if (!s.queue.empty()) {
         *msg = s.queue.front();

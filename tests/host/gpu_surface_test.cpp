@@ -1,6 +1,7 @@
 #include "host/gpu/surface.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -307,3 +308,85 @@ TEST_F(GpuSurfaceTest, APaddedPictureKeepsOnlyItsBoxAndDrawsTheSame) {
         EXPECT_EQ(whole, headless::PixelBytes());
     }
 }
+
+namespace {
+
+// A target larger than what is drawn on it (a power-of-two texture for a
+// smaller screen) and a depth surface nothing reads: only the rows written
+// take memory, also where the target was cleared to zero (as made) first.
+TEST_F(GpuSurfaceTest, PixelsNothingWroteTakeNoMemory) {
+    SpritePtr sprite;
+    ASSERT_EQ(RESULT_OK, CreateSprite(device, &sprite));
+    TexturePtr t = testsupport::MakeGpuTexture(*device, 64, 8, testsupport::OpaquePicture(64, 8, 1));
+    ASSERT_TRUE(t);
+    for (bool cleared : {false, true}) {
+        SCOPED_TRACE(cleared ? "cleared to zero first" : "drawn on as made");
+        SurfacePtr rt = RenderTarget(1024, 1024), depth;
+        ASSERT_EQ(RESULT_OK, device->CreateDepthStencilSurface(1024, 1024, Format::D16, &depth));
+        EXPECT_EQ(0, headless::ResidentPixelBytes(*rt));
+        EXPECT_EQ(0, headless::ResidentPixelBytes(*depth));
+        ASSERT_EQ(RESULT_OK, device->SetRenderTarget(0, rt));
+        ASSERT_EQ(RESULT_OK, device->SetDepthStencilSurface(depth));
+        if (cleared) {
+            ASSERT_EQ(RESULT_OK, device->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0, 0.0f, 0));
+        }
+        ASSERT_EQ(RESULT_OK, device->BeginScene());
+        ASSERT_EQ(RESULT_OK, sprite->DrawTransform(t, nullptr, DrawMatrix(0, 0, 1, 0), 0xFFFFFFFFu));
+        ASSERT_EQ(RESULT_OK, device->EndScene());
+        // Eight rows of 4 KiB, a page either way where the pixels do not start
+        // on one.
+        const i64 rows = 8 * 1024 * 4, page = sysconf(_SC_PAGESIZE);
+        EXPECT_GE(headless::ResidentPixelBytes(*rt), rows - page);
+        EXPECT_LE(headless::ResidentPixelBytes(*rt), rows + page);
+        EXPECT_EQ(0, headless::ResidentPixelBytes(*depth));
+    }
+}
+
+// The screen mode's targets are cleared over the screen's part of a
+// power-of-two texture, depth with them, long before (if ever) anything
+// draws on them: the clears wait until the pixels are reached.
+TEST_F(GpuSurfaceTest, ClearsOfAPartWaitUntilThePixelsAreReached) {
+    SpritePtr sprite;
+    ASSERT_EQ(RESULT_OK, CreateSprite(device, &sprite));
+    const std::vector<u32> picture = testsupport::OpaquePicture(64, 8, 2);
+    TexturePtr t = testsupport::MakeGpuTexture(*device, 64, 8, picture);
+    ASSERT_TRUE(t);
+    SurfacePtr rt = RenderTarget(1024, 1024), depth;
+    ASSERT_EQ(RESULT_OK, device->CreateDepthStencilSurface(1024, 1024, Format::D16, &depth));
+    ASSERT_EQ(RESULT_OK, device->SetRenderTarget(0, rt));
+    ASSERT_EQ(RESULT_OK, device->SetDepthStencilSurface(depth));
+    ASSERT_EQ(RESULT_OK, device->SetViewport(Viewport{0, 0, 800, 600, 0.0f, 1.0f}));
+    ASSERT_EQ(RESULT_OK, device->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF102030u, 1.0f, 0));
+    EXPECT_EQ(0, headless::ResidentPixelBytes(*rt));
+    EXPECT_EQ(0, headless::ResidentPixelBytes(*depth));
+
+    ASSERT_EQ(RESULT_OK, device->BeginScene());
+    ASSERT_EQ(RESULT_OK, sprite->DrawTransform(t, nullptr, DrawMatrix(10, 20, 1, 0), 0xFFFFFFFFu));
+    ASSERT_EQ(RESULT_OK, device->EndScene());
+    EXPECT_EQ(0, headless::ResidentPixelBytes(*depth));
+    const std::vector<u32> px = ReadSurfacePixels(*rt);
+    EXPECT_EQ(picture[0], px[20 * 1024 + 10]);
+    EXPECT_EQ(picture[7 * 64 + 63], px[27 * 1024 + 73]);
+    EXPECT_EQ(0xFF102030u, px[19 * 1024 + 10]);
+    EXPECT_EQ(0xFF102030u, px[599 * 1024 + 799]);
+    EXPECT_EQ(0u, px[599 * 1024 + 800]) << "past the viewport: as made";
+    EXPECT_EQ(0u, px[600 * 1024]);
+
+    // A lock sees a clear still held back, and only where it was.
+    SurfacePtr back;
+    ASSERT_EQ(RESULT_OK, device->GetBackBuffer(0, &back));
+    ASSERT_EQ(RESULT_OK, device->SetRenderTarget(0, back));
+    WriteSurfacePixels(*back, std::vector<u32>(64 * 64, 0xFFABCDEFu));
+    ASSERT_EQ(RESULT_OK, device->SetViewport(Viewport{8, 16, 24, 8, 0.0f, 1.0f}));
+    ASSERT_EQ(RESULT_OK, device->Clear(0, nullptr, CLEAR_TARGET, 0xFF0000FFu, 1.0f, 0));
+    LockedRect lr;
+    ASSERT_EQ(RESULT_OK, back->Lock(&lr, nullptr, 0));
+    const u32* locked = static_cast<const u32*>(lr.bits);
+    EXPECT_EQ(0xFF0000FFu, locked[16 * 64 + 8]);
+    EXPECT_EQ(0xFF0000FFu, locked[23 * 64 + 31]);
+    EXPECT_EQ(0xFFABCDEFu, locked[16 * 64 + 7]);
+    EXPECT_EQ(0xFFABCDEFu, locked[24 * 64 + 31]);
+    ASSERT_EQ(RESULT_OK, back->Unlock());
+}
+
+}  // namespace

@@ -4,10 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <thread>
 #include <vector>
 
 #include "host/sys/backend.h"
+#include "host/window/display.h"
 #include "host/window/headless.h"
 
 namespace hw = host::window;
@@ -447,6 +449,43 @@ TEST_F(WindowTest, StyleSizeAndShowState) {
     EXPECT_EQ(x, -12);
     EXPECT_EQ(y, 30);
     EXPECT_EQ(ow, 806);
+}
+
+// An idle loop polls a hundred times a second; the native windows are brought
+// in line only after something they follow changed.
+TEST_F(WindowTest, PollsSyncTheNativeWindowsOnlyAfterAChange) {
+    hw::WindowHandle w = Make();
+    ASSERT_NE(w, nullptr);
+    hw::Message m;
+    auto passes = [&m] {
+        for (int i = 0; i < 3; ++i) hw::PeekMessage(&m);
+    };
+    passes();
+    int syncs = hw::headless::NativeSyncCount();
+    EXPECT_EQ(syncs, 1) << "a new window";
+    const hw::DisplayMode small{1024, 768, 32, 60};
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool follows;
+    } steps[] = {
+        {"nothing", [] {}, false},
+        {"shown", [&] { hw::ShowWindow(w, hw::SW_SHOW); }, true},
+        {"minimised", [&] { hw::ShowWindow(w, hw::SW_MINIMIZE); }, true},
+        {"moved", [&] { hw::SetWindowPosition(w, 10, 20); }, true},
+        {"resized", [&] { hw::SetWindowSize(w, 640, 480); }, true},
+        {"restyled", [&] { hw::SetWindowStyle(w, hw::WS_CAPTION); }, true},
+        {"a message posted", [&] { hw::PostMessage(w, hw::WM_USER, 0, 0); }, false},
+        {"a mode only tested", [&] { hw::ChangeDisplayMode(&small, hw::CDS_TEST); }, false},
+        {"another display mode", [&] { hw::ChangeDisplayMode(&small, hw::CDS_FULLSCREEN); }, true},
+        {"back to the desktop", [] { hw::RestoreDisplayMode(); }, true},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        passes();
+        if (step.follows) ++syncs;
+        EXPECT_EQ(hw::headless::NativeSyncCount(), syncs) << step.what;
+    }
 }
 
 TEST_F(WindowTest, PostsFromAnotherThreadArriveInOrder) {

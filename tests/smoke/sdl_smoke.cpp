@@ -1,7 +1,8 @@
 // Opens a real window through the SDL backend, shows a gradient and pumps its
-// messages for half a second, answers message boxes drawn in the window and
-// in one of their own with key events as SDL reports them, and sees the quit
-// a display's end posts. Exit code 0 when every step worked.
+// messages for half a second; on X11, lets it go idle and has another client
+// ask it to close; answers message boxes drawn in the window and in one of
+// their own with key events as SDL reports them, and sees the quit a
+// display's end posts. Exit code 0 when every step worked.
 #include <SDL2/SDL.h>
 #include <unistd.h>
 
@@ -11,21 +12,29 @@
 #include <vector>
 
 #include "host/sys/clock.h"
+#include "host/window/detail/native_window.h"
 #include "host/window/display.h"
 #include "host/window/message_box.h"
 #include "host/window/window.h"
+
+// Last: Xlib's macros would reach the names above.
+#if defined(ORVANTO_SMOKE_X11)
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#endif
 
 namespace hw = host::window;
 
 namespace {
 
-int g_created = 0, g_destroyed = 0, g_paints = 0;
+int g_created = 0, g_destroyed = 0, g_paints = 0, g_closes = 0;
 std::vector<u32> g_frame;
 
 iptr_t SmokeProc(hw::WindowHandle w, u32 message, uptr_t wparam, iptr_t lparam) {
     switch (message) {
         case hw::WM_CREATE: ++g_created; return 0;
         case hw::WM_DESTROY: ++g_destroyed; return 0;
+        case hw::WM_CLOSE: ++g_closes; return 0;
         case hw::WM_PAINT:
             ++g_paints;
             hw::PresentLastFrame(w);
@@ -67,6 +76,49 @@ int AnswerWithKeys(hw::WindowHandle owner, u32 style, std::vector<SDL_Keycode> k
                                       "\x8a\x6d\x94\x46", style, &chosen);
     typist.join();
     return chosen ? answer : 0;
+}
+
+void PollFor(u32 ms) {
+    const u32 start = host::sys::TimeMs();
+    while (host::sys::TimeMs() - start < ms) {
+        hw::Message m;
+        while (hw::PeekMessage(&m)) {
+            hw::TranslateMessage(m);
+            hw::DispatchMessage(m);
+        }
+        host::sys::SleepMs(10);
+    }
+}
+
+// An idle window's polls leave SDL alone and watch the display connection:
+// a request another client sends must still be a message at once, not at
+// the next pump that comes regardless (a second later). Null: checked; else
+// what failed.
+const char* CheckIdleWindowHearsTheDisplay(hw::WindowHandle w) {
+#if defined(ORVANTO_SMOKE_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(hw::NativeWindowOf(w), &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+    Display* other = XOpenDisplay(nullptr);
+    if (!other) return "no second connection to the display";
+    PollFor(1500);  // past the events of showing it
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = info.info.x11.window;
+    e.xclient.message_type = XInternAtom(other, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(other, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(other, info.info.x11.window, False, NoEventMask, &e);
+    XSync(other, False);
+    XCloseDisplay(other);
+    const int before = g_closes;
+    PollFor(100);
+    if (g_closes != before + 1) return "a close request to the idle window did not come at once";
+#else
+    (void)w;
+#endif
+    return nullptr;
 }
 
 }  // namespace
@@ -111,6 +163,8 @@ int main() {
         hw::PresentFrame(w, g_frame.data(), width, height, width * 4);
         host::sys::SleepMs(10);
     }
+
+    if (const char* failed = CheckIdleWindowHearsTheDisplay(w)) return Fail(failed);
 
     const int paintsBeforeBox = g_paints;
     if (AnswerWithKeys(w, hw::MB_YESNOCANCEL | hw::MB_ICONQUESTION, {SDLK_RIGHT, SDLK_RETURN}) != hw::IDNO)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <utility>
 
 #include "host/gpu/headless.h"
 #include "host/gpu/pixel_format.h"
@@ -223,10 +224,12 @@ void FrameRecorder::EndFrame() {
             SurfacePtr s = t.surface.lock();
             if (s && s->Version() != t.version) current_.valid = false;
         }
-        last_ = std::move(current_);
+        std::swap(last_, current_);
     }
-    current_ = Record{};
-    current_.bytes.reserve(last_.bytes.size());
+    // Its buffers serve the next frame, without a trip through the allocator.
+    current_.bytes.clear();
+    current_.targets.clear();
+    current_.valid = true;
     matching_ = g_skip.load() && last_.valid && !last_.bytes.empty();
 }
 
@@ -242,17 +245,19 @@ void FrameRecorder::Forget() {
 void FrameRecorder::Execute(const FrameCommand& c) {
     const Surface& t = *c.target;
     switch (c.kind) {
-        case FrameCommand::Kind::ClearColour: {
+        case FrameCommand::Kind::ClearColour:
+        case FrameCommand::Kind::ClearDepth: {
             const u32 bpp = BytesPerPixel(t.Desc().format);
             // Held back unless a caller holds a lock on the pixels and would
             // write them after the clear.
-            if (bpp == 4 && !t.IsLocked() && IsWhole(t, c.rect))
+            if (t.IsLocked())
+                FillRect(t, c.rect, c.pattern, bpp);
+            else if (bpp == 4 && IsWhole(t, c.rect))
                 c.target->DeferFill(c.pattern);
             else
-                FillRect(t, c.rect, c.pattern, bpp);
+                c.target->DeferFill(c.rect, c.pattern);
             return;
         }
-        case FrameCommand::Kind::ClearDepth: FillRect(t, c.rect, c.pattern, 2); return;
         case FrameCommand::Kind::Draw: break;
     }
     raster::DrawState st = c.state;

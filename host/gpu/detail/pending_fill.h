@@ -15,6 +15,9 @@ struct TextureInput;  // what a draw samples (raster.h)
 struct PendingFill {
     bool active = false;
     u32 value = 0;  // a pixel in the target's format
+    // The target is all zero as made: a zero fill needs no writing (its pages
+    // stay untouched).
+    bool fresh = false;
 };
 
 }  // namespace host::gpu::raster

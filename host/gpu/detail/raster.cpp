@@ -220,13 +220,16 @@ bool IsWhole(double v) { return v == std::floor(v); }
 
 u32* Row(const TargetView& t, i32 y, i32 x) { return reinterpret_cast<u32*>(t.bits + size_t(y) * size_t(t.pitch)) + x; }
 
-// Writes a held-back fill of the target outside [x0, x1) x [y0, y1) and
-// hands it over for the rows inside: true (and its value) when the draw must
-// treat those as holding the fill, not yet written.
+// Writes a held-back fill of the target outside [x0, x1) x [y0, y1) (not a
+// zero fill of a target still zero) and hands it over for the rows inside:
+// true (and its value) when the draw must treat those as holding the fill,
+// not yet written.
 bool FillOutside(const TargetView& t, i32 x0, i32 x1, i32 y0, i32 y1, u32* value) {
     if (!t.pending || !t.pending->active) return false;
     t.pending->active = false;
     const u32 v = t.pending->value;
+    *value = v;
+    if (v == 0 && t.pending->fresh) return true;
     for (i32 y = 0; y < t.height; ++y) {
         if (y < y0 || y >= y1) {
             Fill32(Row(t, y, 0), size_t(t.width), v);
@@ -235,7 +238,6 @@ bool FillOutside(const TargetView& t, i32 x0, i32 x1, i32 y0, i32 y1, u32* value
             Fill32(Row(t, y, x1), size_t(t.width - x1), v);
         }
     }
-    *value = v;
     return true;
 }
 
@@ -459,6 +461,7 @@ void FillGeneral(const TargetView& t, const DrawState& st, const TexelSource& te
     // shaded one at a time).
     ShadeConsts cf = c;
     const bool fill = y0 < y1 && FillOutside(t, 0, t.width, y0, y1, &cf.fillValue);
+    const bool beside = fill && !(cf.fillValue == 0 && t.pending->fresh);
     cf.fill = fill && !gouraud;
     t_lastPath = gouraud ? PathTaken::Gouraud : PathTaken::General;
     RowWriter rows(t);
@@ -468,7 +471,7 @@ void FillGeneral(const TargetView& t, const DrawState& st, const TexelSource& te
         i32 x0 = CeilHalf(xl), x1 = CeilHalf(xr);
         if (x0 < st.clip.left) x0 = st.clip.left;
         if (x1 > st.clip.right) x1 = st.clip.right;
-        if (fill) {
+        if (beside) {
             if (!any || x0 >= x1 || gouraud) {
                 Fill32(Row(t, y, 0), size_t(t.width), cf.fillValue);
             } else {

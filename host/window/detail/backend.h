@@ -35,8 +35,12 @@ struct BackendOps {
     void (*closeNative)(WindowData* w);
     // The window's title changed.
     void (*retitleNative)(WindowData* w);
-    // Brings the native windows in line with the model and turns the events
-    // waiting for them into queued messages. Never blocks.
+    // Brings the native window in line with the model (shown, minimised,
+    // place, size, style, covering the display). Called before a pump for
+    // each window, only after something of that kind changed.
+    void (*syncNative)(WindowData* w);
+    // Turns the events waiting for the native windows into queued messages.
+    // Never blocks.
     void (*pumpEvents)();
     // Shows the window's kept frame, or records the present when it has no
     // native side.

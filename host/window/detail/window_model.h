@@ -52,6 +52,9 @@ struct ModelState {
     int lastFrameWidth = 0, lastFrameHeight = 0;
     int presentCount = 0;
     bool firstFrameShown = false;  // a frame reached a screen since the selection
+    // Changes the native windows follow (a window's show state, place, size or
+    // style, the display mode), and how many of them they follow already.
+    u64 nativeChanges = 0, nativeSynced = 0;
 };
 
 ModelState& Model();
@@ -78,6 +81,8 @@ void Enqueue(const Message& m);
 void EnqueueInput(WindowData* w, u32 message, uptr_t wparam, iptr_t lparam);
 // Counts a present of the window's kept frame that reached no screen.
 void RecordPresent(const WindowData& w);
+// Something the native windows follow changed; the next pass syncs them.
+void NativeChanged();
 
 // The display-mode table behind display.h.
 void SetDisplayTable(const DisplayMode& desktop, const DisplayMode* modes, int count);
