@@ -10,18 +10,14 @@ void Fields(Io& io, LayerImageEntry& e) {
     io.I32(e.xOffset);
     io.I32(e.yOffset);
 }
-template void Fields(host::sys::ByteReader&, LayerImageEntry&);
-template void Fields(host::sys::ByteWriter&, LayerImageEntry&);
-template void Fields(host::sys::ByteCounter&, LayerImageEntry&);
+HOST_SYS_FIELD_LIST_WALKERS(Fields, LayerImageEntry);
 
 template <class Io>
 void Fields(Io& io, LayerSnapshot& s) {
     io.Text(s.name, sizeof s.name);
     Fields(io, s.state);
 }
-template void Fields(host::sys::ByteReader&, LayerSnapshot&);
-template void Fields(host::sys::ByteWriter&, LayerSnapshot&);
-template void Fields(host::sys::ByteCounter&, LayerSnapshot&);
+HOST_SYS_FIELD_LIST_WALKERS(Fields, LayerSnapshot);
 
 namespace {
 

@@ -19,9 +19,7 @@ void Fields(Io& io, SpriteState& s) {
     io.U32(s.reserved2);
     io.U32(s.duration);
 }
-template void Fields(host::sys::ByteReader&, SpriteState&);
-template void Fields(host::sys::ByteWriter&, SpriteState&);
-template void Fields(host::sys::ByteCounter&, SpriteState&);
+HOST_SYS_FIELD_LIST_WALKERS(Fields, SpriteState);
 
 template <class Io>
 void Fields(Io& io, Sprite& s) {
@@ -40,9 +38,7 @@ void Fields(Io& io, Sprite& s) {
     for (i32* v : {&s.frameLastNumber, &s.loopStartCell, &s.lastCell, &s.loopEndCell, &s.currentCell}) io.I32(*v);
     for (u32* v : {&s.startTime, &s.endTime, &s.frameStartTime, &s.nextCellTime}) io.U32(*v);
 }
-template void Fields(host::sys::ByteReader&, Sprite&);
-template void Fields(host::sys::ByteWriter&, Sprite&);
-template void Fields(host::sys::ByteCounter&, Sprite&);
+HOST_SYS_FIELD_LIST_WALKERS(Fields, Sprite);
 
 namespace {
 

@@ -16,9 +16,7 @@ void Fields(Io& io, GrpHeader& header) {
     io.U32(header.alphaSize);
     for (u32& size : header.planeSize) io.U32(size);
 }
-template void Fields(host::sys::ByteReader&, GrpHeader&);
-template void Fields(host::sys::ByteWriter&, GrpHeader&);
-template void Fields(host::sys::ByteCounter&, GrpHeader&);
+HOST_SYS_FIELD_LIST_WALKERS(Fields, GrpHeader);
 
 int ReadGrpHeader(const u8* data, size_t size, GrpHeader* header) {
     if (!data || !header || size < kGrpHeaderSize) return 0;

@@ -29,9 +29,7 @@ void Fields(Io& io, GrpTileTrailer& t) {
     io.I32(t.partialRow);
     io.I32(t.partialRowHeight);
 }
-template void Fields(host::sys::ByteReader&, GrpTileTrailer&);
-template void Fields(host::sys::ByteWriter&, GrpTileTrailer&);
-template void Fields(host::sys::ByteCounter&, GrpTileTrailer&);
+HOST_SYS_FIELD_LIST_WALKERS(Fields, GrpTileTrailer);
 
 int ReadGrpTileTrailer(const u8* data, size_t size, GrpTileTrailer* trailer) {
     if (!data || !trailer || size < kGrpTileTrailerSize) return 0;

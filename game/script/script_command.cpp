@@ -18,9 +18,7 @@ void Fields(Io& io, ScriptFrame& frame) {
     io.U32(frame.resumePosition);
     io.U32(frame.scriptId);
 }
-template void Fields(host::sys::ByteReader&, ScriptFrame&);
-template void Fields(host::sys::ByteWriter&, ScriptFrame&);
-template void Fields(host::sys::ByteCounter&, ScriptFrame&);
+HOST_SYS_FIELD_LIST_WALKERS(Fields, ScriptFrame);
 
 int WriteScriptFrame(const ScriptFrame& frame, u8* out, size_t size) {
     if (!out || size < kScriptFrameSize) return 0;
@@ -61,9 +59,7 @@ void Fields(Io& io, DeferredCommand& c) {
     io.U32(c.delay);
     io.U32(c.skippable);
 }
-template void Fields(host::sys::ByteReader&, DeferredCommand&);
-template void Fields(host::sys::ByteWriter&, DeferredCommand&);
-template void Fields(host::sys::ByteCounter&, DeferredCommand&);
+HOST_SYS_FIELD_LIST_WALKERS(Fields, DeferredCommand);
 
 int ReadDeferredCommand(const u8* in, size_t size, DeferredCommand* out) {
     if (!in || !out || size < kDeferredCommandSize) return 0;

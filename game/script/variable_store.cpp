@@ -225,9 +225,7 @@ template <class Io>
 void Fields(Io& io, SaveTime& t) {
     for (u16* v : {&t.year, &t.month, &t.dayOfWeek, &t.day, &t.hour, &t.minute, &t.second, &t.milliseconds}) io.U16(*v);
 }
-template void Fields(host::sys::ByteReader&, SaveTime&);
-template void Fields(host::sys::ByteWriter&, SaveTime&);
-template void Fields(host::sys::ByteCounter&, SaveTime&);
+HOST_SYS_FIELD_LIST_WALKERS(Fields, SaveTime);
 
 template <class Io>
 void GameRangeFields(Io& io, VariableStore& store) {
@@ -238,9 +236,7 @@ void GameRangeFields(Io& io, VariableStore& store) {
     io.Bytes(store.glo, sizeof store.glo);
     io.Bytes(store.map, sizeof store.map);
 }
-template void GameRangeFields(host::sys::ByteReader&, VariableStore&);
-template void GameRangeFields(host::sys::ByteWriter&, VariableStore&);
-template void GameRangeFields(host::sys::ByteCounter&, VariableStore&);
+HOST_SYS_FIELD_LIST_WALKERS(GameRangeFields, VariableStore);
 
 template <class Io>
 void SystemRangeFields(Io& io, VariableStore& store) {
@@ -250,9 +246,7 @@ void SystemRangeFields(Io& io, VariableStore& store) {
     io.Bytes(store.cgv, sizeof store.cgv);
     io.Bytes(store.readText, sizeof store.readText);
 }
-template void SystemRangeFields(host::sys::ByteReader&, VariableStore&);
-template void SystemRangeFields(host::sys::ByteWriter&, VariableStore&);
-template void SystemRangeFields(host::sys::ByteCounter&, VariableStore&);
+HOST_SYS_FIELD_LIST_WALKERS(SystemRangeFields, VariableStore);
 
 // The size is checked before anything is read, so a range is taken whole or not at all.
 int VariableStore::WriteGameRange(u8* out, size_t size) const {

@@ -230,3 +230,10 @@ bool WriteRecord(const Record& record, u8* out, size_t size) {
 }
 
 }  // namespace host::sys
+
+// Makes a field list defined in a source file (`template <class Io> void
+// List(Io&, Record&)`) for the three walkers, so its header need only declare it.
+#define HOST_SYS_FIELD_LIST_WALKERS(List, Record)        \
+    template void List(host::sys::ByteReader&, Record&); \
+    template void List(host::sys::ByteWriter&, Record&); \
+    template void List(host::sys::ByteCounter&, Record&)

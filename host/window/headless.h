@@ -55,7 +55,8 @@ void FailWindows(bool fail);
 // 1280x800, 1280x1024, 1920x1080 at 32 bits 60 Hz; desktop 1920x1080).
 void SetDisplayModes(const DisplayMode& desktop, const DisplayMode* modes, int count);
 // Makes the next ChangeDisplayMode calls answer this code (DISP_CHANGE_SUCCESSFUL: normal),
-// CDS_TEST calls included, until it is set back.
+// CDS_TEST calls included, until it is set back (which also ends the faults
+// of FailDisplayRequest).
 void FailDisplayChange(int code);
 // Makes only the requests of one kind answer this code: flags CDS_TEST,
 // CDS_FULLSCREEN, CDS_RESET, or 0 for a plain change (and a return to the

@@ -41,7 +41,6 @@ struct Records {
     bool driveBoxes = false;
     headless::BoxIdleHook idleHook = nullptr;
     bool failWindows = false;
-    int displayFault = DISP_CHANGE_SUCCESSFUL;
     // Per kind of request: plain, CDS_TEST, CDS_FULLSCREEN, CDS_RESET.
     int requestFault[4] = {DISP_CHANGE_SUCCESSFUL, DISP_CHANGE_SUCCESSFUL, DISP_CHANGE_SUCCESSFUL,
                            DISP_CHANGE_SUCCESSFUL};
@@ -74,11 +73,7 @@ int RequestKind(u32 flags) {
     return 0;
 }
 
-int DisplayChangeFault(u32 flags) {
-    const Records& r = R();
-    if (r.displayFault != DISP_CHANGE_SUCCESSFUL) return r.displayFault;
-    return r.requestFault[RequestKind(flags)];
-}
+int DisplayChangeFault(u32 flags) { return R().requestFault[RequestKind(flags)]; }
 
 void AbortUnanswered(const char* text, const char* caption) {
     std::fprintf(stderr, "message box without a queued answer: [%s] %s\n", sys::SjisToUtf8(caption).c_str(),
@@ -137,7 +132,6 @@ void ResetHeadlessRecords() {
     r.driveBoxes = false;
     r.idleHook = nullptr;
     r.failWindows = false;
-    r.displayFault = DISP_CHANGE_SUCCESSFUL;
     for (int& fault : r.requestFault) fault = DISP_CHANGE_SUCCESSFUL;
     r.nativeSyncs = 0;
 }
@@ -222,7 +216,9 @@ void SetDisplayModes(const DisplayMode& desktop, const DisplayMode* modes, int c
     SetDisplayTable(desktop, modes, count);
 }
 
-void FailDisplayChange(int code) { R().displayFault = code; }
+void FailDisplayChange(int code) {
+    for (int& fault : R().requestFault) fault = code;
+}
 
 void FailDisplayRequest(u32 flags, int code) { R().requestFault[RequestKind(flags)] = code; }
 
