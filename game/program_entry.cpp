@@ -1,9 +1,9 @@
 #include "game/program_entry.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/platform/random.h"
-#include "host/sys/clock.h"
 #include "host/window/message_box.h"
 
 using namespace host::window;
@@ -18,7 +18,8 @@ const char kQuitQuestion[] =
 const char kConfirmCaption[] = "\x8a\x6d\x94\x46";
 
 constexpr u32 kBusySleepMs = 5;
-constexpr u32 kIdleSleepMs = 10;
+// A frame tick is at most this far away.
+constexpr u32 kLongestWaitMs = 1000 / kFrameTicksPerSecond + 1;
 
 }  // namespace
 
@@ -85,11 +86,22 @@ int StartGame(GameSystem& game) {
     return 1;
 }
 
+u32 LoopWaitMs(LoopPass pass, bool skipMode, u32 msUntilTick) {
+    // In skip mode a frame runs on every pass.
+    if (pass == LoopPass::Message || skipMode) return kBusySleepMs;
+    // Input wakes the wait, so nothing is lost by sleeping to the next tick
+    // instead of looking every few milliseconds; a late frame still leaves
+    // the busy pause.
+    const u32 untilTick = std::min(msUntilTick, kLongestWaitMs);
+    if (pass == LoopPass::Frame) return std::max(untilTick, kBusySleepMs);
+    return std::max(untilTick, 1u);
+}
+
 int RunGame(GameSystem& game) {
     if (!StartGame(game)) return kStartFailedStatus;
     int status = 0;
     while (game.running) {
-        u32 sleepMs = kBusySleepMs;
+        LoopPass pass = LoopPass::Message;
         Message msg;
         if (PeekMessage(&msg)) {
             if (msg.message == WM_QUIT) {
@@ -99,10 +111,10 @@ int RunGame(GameSystem& game) {
             }
             TranslateMessage(msg);
             DispatchMessage(msg);
-        } else if (!game.Frame()) {
-            sleepMs = kIdleSleepMs;
+        } else {
+            pass = game.Frame() ? LoopPass::Frame : LoopPass::Idle;
         }
-        host::sys::SleepMs(sleepMs);
+        WaitMessage(LoopWaitMs(pass, game.messageText.skipMode != 0, game.frameTimer.MsUntilNextTick()));
         // The sequence advances once per pass, whatever the game draws.
         Random();
     }

@@ -16,6 +16,12 @@ constexpr int kStartFailedStatus = 1;
 // player quit; a lost display quits with another), 0 when the loop ended otherwise.
 int RunGame(GameSystem& game);
 
+// What a pass of the message loop did, and how long it then waits for input:
+// a short pause after a message or in skip mode, else until the frame timer's
+// next tick.
+enum class LoopPass { Message, Frame, Idle };
+u32 LoopWaitMs(LoopPass pass, bool skipMode, u32 msUntilTick);
+
 // The program's handlers; the context is the GameSystem they act on.
 iptr_t OnKeyDown(void* game, host::window::WindowHandle window, uptr_t key, iptr_t lparam);
 iptr_t OnClose(void* game, host::window::WindowHandle window, uptr_t wparam, iptr_t lparam);

@@ -64,6 +64,24 @@ u32 FrameTimer::Tick() {
     return passed;
 }
 
+u32 FrameTimer::MsUntilNextTick() const {
+    if (rate_ <= 0) return 0;
+    const u64 period = frequency_ / static_cast<u64>(rate_);
+    if (period == 0) return 0;
+    u64 elapsed = 0;
+    if (counterMode_) {
+        u64 now = 0;
+        if (!host::sys::QueryCounter(&now)) return 0;
+        elapsed = now - startCount_;
+    } else {
+        elapsed = host::sys::TimeMs() - static_cast<u32>(startCount_);
+    }
+    const u64 total = elapsed / period;
+    if (static_cast<u32>(total) != lastTickTotal_) return 0;
+    const u64 remaining = (total + 1) * period - elapsed;
+    return static_cast<u32>((remaining * 1000 + frequency_ - 1) / frequency_);
+}
+
 void FrameTimer::Shutdown() {
     if (periodBegun_) {
         host::sys::EndTimerPeriod(1);

@@ -15,6 +15,9 @@ public:
     int Start(int ticksPerSecond);
     // Ticks since the previous call; several when the call came late.
     u32 Tick();
+    // Milliseconds until Tick would next count one, rounded up; 0 when one is
+    // already waiting or the counter cannot be read.
+    u32 MsUntilNextTick() const;
     void Shutdown();
 
     u32 CounterMode() const { return counterMode_; }

@@ -33,4 +33,9 @@ bool DisplayConnection::InputWaiting() const {
     return poll(&p, 1, 0) != 0;
 }
 
+void DisplayConnection::WaitInput(u32 ms) const {
+    pollfd p{fd_, POLLIN, 0};
+    poll(&p, 1, ms > 0x7FFFFFFFu ? -1 : int(ms));
+}
+
 }  // namespace host::window::detail

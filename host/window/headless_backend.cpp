@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/sys/clock.h"
 #include "host/sys/headless.h"
 #include "host/sys/instance.h"
 #include "host/sys/sjis.h"
@@ -107,6 +108,8 @@ bool WaitEvents(u32) {
     return Model().queue.size() != before || Model().quitPosted;
 }
 
+void WaitMessage(u32 ms) { sys::SleepMs(ms); }
+
 }  // namespace
 
 const BackendOps kHeadlessBackend = {
@@ -122,6 +125,7 @@ const BackendOps kHeadlessBackend = {
     .displayChangeFault = &DisplayChangeFault,
     .showBox = &AnswerBox,
     .waitEvents = &WaitEvents,
+    .waitMessage = &WaitMessage,
 };
 
 void ResetHeadlessRecords() {

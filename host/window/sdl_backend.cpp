@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/sys/clock.h"
 #include "host/sys/sjis.h"
 #include "host/window/detail/backend.h"
 #include "host/window/detail/box_loop.h"
@@ -55,6 +56,7 @@ namespace {
 // schedule so.
 PumpSchedule g_pump;
 DisplayConnection g_connection;
+constexpr u32 kSettlingWaitMs = 10;
 
 // The schedule's clock: the monotonic one the host clock reads too, at a
 // fraction of what SDL's costs.
@@ -415,6 +417,24 @@ bool WaitEvents(u32 ms) {
     return true;
 }
 
+// An idle loop sleeps here most of the time, so waking on the connection
+// itself saves the poll each pass would otherwise make.
+void WaitMessage(u32 ms) {
+    if (!g_connection.Attached()) {
+        sys::SleepMs(ms);
+        return;
+    }
+    const u32 now = NowMs();
+    // SDL may hold events it read inside our last call: those wake nothing.
+    if (g_pump.Due(now, false)) {
+        PumpEvents();
+        std::lock_guard<std::recursive_mutex> lock(Model().mutex);
+        if (!Model().queue.empty()) return;
+    }
+    // While input settles SDL wants its pumps as often as before.
+    g_connection.WaitInput(g_pump.Settling(now) ? std::min(ms, kSettlingWaitMs) : ms);
+}
+
 }  // namespace
 
 const BackendOps kSdlBackend = {
@@ -430,6 +450,7 @@ const BackendOps kSdlBackend = {
     .displayChangeFault = &NoDisplayChangeFault,
     .showBox = &ShowBoxOrAsk,
     .waitEvents = &WaitEvents,
+    .waitMessage = &WaitMessage,
 };
 }  // namespace detail
 

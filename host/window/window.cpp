@@ -365,6 +365,8 @@ void AdjustWindowSize(u32 style, int clientWidth, int clientHeight, int* outerWi
     if (outerHeight) *outerHeight = clientHeight + t + b;
 }
 
+void WaitMessage(u32 ms) { Ops().waitMessage(ms); }
+
 bool PeekMessage(Message* msg) {
     if (!msg) return false;
     ModelState& s = Model();

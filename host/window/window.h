@@ -77,6 +77,9 @@ void AdjustWindowSize(u32 style, int clientWidth, int clientHeight, int* outerWi
 // Double clicks arrive as plain button-down messages. Mouse moves that follow
 // each other unread arrive as one, with the latest position.
 bool PeekMessage(Message* msg);
+// Sleeps up to ms between passes of a message loop, waking early when input
+// comes for the windows (on the headless host, the clock simply moves on).
+void WaitMessage(u32 ms);
 // Adds WM_CHAR after a WM_KEYDOWN that has a character.
 void TranslateMessage(const Message& msg);
 // Calls the window procedure; returns its result.

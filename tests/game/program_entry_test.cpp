@@ -280,4 +280,25 @@ TEST_F(ProgramEntryTest, FailedStartRunsNoLoopAndNoShutdown) {
     EXPECT_EQ(host::sys::TimerPeriodDepth(), 1);
 }
 
+// The loop sleeps to the next frame tick once a pass had nothing to read, so
+// an unchanging page wakes it about twice a frame, not a hundred times a second.
+TEST(LoopWaitTest, WaitsForTheNextTickUnlessBusy) {
+    struct Case {
+        LoopPass pass;
+        bool skip;
+        u32 untilTick, wait;
+    } cases[] = {
+        {LoopPass::Message, false, 30, 5},  // more messages may wait
+        {LoopPass::Frame, true, 30, 5},     // skip mode draws every pass
+        {LoopPass::Idle, true, 30, 5},     {LoopPass::Frame, false, 28, 28},
+        {LoopPass::Frame, false, 2, 5},                                    // never less than the busy pause
+        {LoopPass::Frame, false, 0, 5},                                    // a late frame
+        {LoopPass::Idle, false, 17, 17},   {LoopPass::Idle, false, 0, 1},  // never a spin
+        {LoopPass::Idle, false, 5000, 34},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LoopWaitMs(c.pass, c.skip, c.untilTick), c.wait)
+            << int(c.pass) << " skip " << c.skip << " until " << c.untilTick;
+}
+
 }  // namespace

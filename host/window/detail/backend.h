@@ -65,6 +65,9 @@ struct BackendOps {
     // when none can come any more (the headless backend once the test's idle
     // hook queued nothing): the box then ends unanswered.
     bool (*waitEvents)(u32 ms);
+    // Sleeps up to ms between passes of the main loop, ending early once
+    // input waits for a native window.
+    void (*waitMessage)(u32 ms);
 };
 
 extern const BackendOps kSdlBackend;

@@ -2,6 +2,8 @@
 // SDL, where SDL has one we can watch (X11). Internal to host/window.
 #pragma once
 
+#include "host/sys/types.h"
+
 struct SDL_Window;
 
 namespace host::window::detail {
@@ -17,6 +19,8 @@ public:
     // which SDL must see). What SDL read from it already, it read inside one
     // of our calls into SDL, and a pump follows each of those.
     bool InputWaiting() const;
+    // Waits up to ms for input on the connection (or its failure).
+    void WaitInput(u32 ms) const;
 
 private:
     int fd_ = -1;

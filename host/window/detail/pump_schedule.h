@@ -18,9 +18,10 @@ public:
 
     // Times are the backend's milliseconds; differences wrap harmlessly.
     bool Due(u32 nowMs, bool inputWaiting) const {
-        return inputWaiting || touched_ || nowMs - lastPumpMs_ >= kQuietPumpMs ||
-               (settling_ && nowMs - lastActiveMs_ < kSettleMs);
+        return inputWaiting || touched_ || nowMs - lastPumpMs_ >= kQuietPumpMs || Settling(nowMs);
     }
+    // Input came lately: every pass pumps.
+    bool Settling(u32 nowMs) const { return settling_ && nowMs - lastActiveMs_ < kSettleMs; }
     // Our code called into SDL.
     void Touched() { touched_ = true; }
     // A pump ran; active when input waited for it or it found events.

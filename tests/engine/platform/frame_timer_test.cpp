@@ -54,6 +54,26 @@ TEST_P(FrameTimerTest, StartsAgainFromNow) {
     EXPECT_EQ(timer.Tick(), 2u);
 }
 
+// The main loop sleeps exactly this long: a millisecond less finds no tick,
+// the full wait always finds one.
+TEST_P(FrameTimerTest, TimeUntilTheNextTickIsExact) {
+    FrameTimer timer;
+    ASSERT_EQ(timer.Start(30), 1);
+    const u32 first = timer.MsUntilNextTick();
+    EXPECT_EQ(first, GetParam().counter ? 34u : 33u);
+    for (u32 step : {0u, 7u, 20u, 1u}) {
+        host::sys::headless::AdvanceTime(step);
+        timer.Tick();
+        const u32 wait = timer.MsUntilNextTick();
+        ASSERT_GT(wait, 0u);
+        host::sys::headless::AdvanceTime(wait - 1);
+        EXPECT_EQ(timer.Tick(), 0u) << "after " << step;
+        host::sys::headless::AdvanceTime(1);
+        EXPECT_EQ(timer.MsUntilNextTick(), 0u) << "a tick waits";
+        EXPECT_EQ(timer.Tick(), 1u) << "after " << step;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Clocks, FrameTimerTest,
                          ::testing::Values(ClockCase{"Counter", true}, ClockCase{"Milliseconds", false}),
                          [](const auto& info) { return std::string(info.param.name); });
