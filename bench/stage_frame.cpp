@@ -26,7 +26,7 @@
 // interleaved. Both sides' first frames are compared and the largest channel
 // difference printed (bilinear filters differ a little).
 //
-//   bench_stage_frame [case]   one case only, ours alone, for a profiler
+//   bench_stage_frame [case [frame]]   one case only, ours alone, for a profiler
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -499,9 +499,10 @@ int main(int argc, char** argv) {
         for (const Case& c : kCases)
             if (std::string(argv[1]) == c.key) {
                 engine.Begin(c);
+                const bool frame = c.kind == CASE_PLAIN_STAGE || (argc > 2 && std::string(argv[2]) == "frame");
                 for (bool cold : {false, true}) {
-                    const Figure f = TimeAll({[&] { engine.Effect(); }}, cold)[0];
-                    Report(c.name, "effect", cold, f, Figure{}, 0, nullptr);
+                    const Figure f = TimeAll({[&] { frame ? engine.Frame() : engine.Effect(); }}, cold)[0];
+                    Report(c.name, frame ? "frame" : "effect", cold, f, Figure{}, 0, nullptr);
                 }
                 return 0;
             }
