@@ -21,16 +21,14 @@
 // 800 x 180 at y = 420 at alpha 0.8; 120 glyphs of 24 x 24; 8 buttons of
 // 120 x 40. Separately: one character scaled 1.5 and rotated 10 degrees about
 // its centre (bilinear), and a crossfade of two opaque pictures at alpha 0.5.
-#include <sched.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "bench/support/frame_bench.h"
 #include "engine/graphics/graphics_manager.h"
 #include "host/gpu/headless.h"
 #include "host/gpu/matrix.h"
@@ -43,48 +41,12 @@
 #endif
 
 using namespace host::gpu;
+using namespace bench;
 
 namespace {
 
 constexpr int kScreenW = 800, kScreenH = 600;
-constexpr int kRuns = 11;
-constexpr int kWarmFrames = 20;                   // per run
-constexpr int kColdFrames = 10;                   // per run, each after a flush
-constexpr size_t kFlushBytes = size_t(96) << 20;  // well past the last-level cache
 constexpr float kDegToRad = 0.017453292f;
-
-struct Picture {
-    u32 w, h;  // image size; the texture is the next powers of two, as the engine makes it
-    std::vector<u32> pixels;
-};
-
-// What the engine's picture loader puts beyond the image in the texture:
-// clear for pictures with alpha, opaque white for the others.
-u32 Padding(const Picture& p) {
-    for (u32 v : p.pixels)
-        if ((v >> 24) != 0xFF) return 0;
-    return 0xFFFFFFFFu;
-}
-
-u32 NextPow2(u32 v) {
-    u32 p = 1;
-    while (p < v) p <<= 1;
-    return p;
-}
-
-// A figure: opaque inside an ellipse, a soft edge 6 pixels wide, clear outside.
-Picture Character(u32 seed) {
-    Picture p{400, 600, testsupport::OpaquePicture(400, 600, seed)};
-    for (u32 y = 0; y < p.h; ++y)
-        for (u32 x = 0; x < p.w; ++x) {
-            double dx = (x + 0.5 - 200.0) / 170.0, dy = (y + 0.5 - 320.0) / 280.0;
-            double d = (1.0 - std::sqrt(dx * dx + dy * dy)) * 170.0 / 6.0;
-            double a = d < 0 ? 0 : (d > 1 ? 1 : d);
-            u32& v = p.pixels[size_t(y) * p.w + x];
-            v = (v & 0xFFFFFF) | (u32(std::lround(a * 255)) << 24);
-        }
-    return p;
-}
 
 Picture Window() {
     Picture p{800, 180, testsupport::OpaquePicture(800, 180, 9)};
@@ -126,66 +88,6 @@ Matrix SpriteTransform(float x, float y, float w, float h, float scale, float ro
     if (scale != 1.0f) MatrixMultiply(&m, m, *MatrixScaling(&t, scale, scale, 0.001f));
     MatrixMultiply(&m, m, *MatrixTranslation(&t, cx + x, cy + y, 0.0f));
     return m;
-}
-
-struct Figure {
-    double median = 0, low = 0, high = 0;  // ms per frame
-};
-
-Figure Summary(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return Figure{v[v.size() / 2], v.front(), v.back()};
-}
-
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
-
-// Touches every line of a buffer larger than the caches, so that the next
-// frame finds none of its pictures there.
-void FlushCaches() {
-    static std::vector<u8> buffer(kFlushBytes);
-    static u8 round = 0;
-    ++round;
-    for (size_t i = 0; i < buffer.size(); i += 64) buffer[i] = u8(buffer[i] + round);
-}
-
-double RunOnce(const std::function<void()>& frame, bool cold) {
-    double total = 0;
-    const int frames = cold ? kColdFrames : kWarmFrames;
-    for (int i = 0; i < frames; ++i) {
-        if (cold) FlushCaches();
-        const auto a = Clock::now();
-        frame();
-        total += Ms(a, Clock::now());
-    }
-    return total / frames;
-}
-
-// Figures of each, their runs interleaved so that all meet the same machine
-// load; an empty function gives zeros.
-std::vector<Figure> TimeAll(const std::vector<std::function<void()>>& frames, bool cold) {
-    for (const auto& f : frames)
-        if (f) f();  // warm up
-    std::vector<std::vector<double>> times(frames.size());
-    for (int i = 0; i < kRuns; ++i)
-        for (size_t k = 0; k < frames.size(); ++k)
-            if (frames[k]) times[k].push_back(RunOnce(frames[k], cold));
-    std::vector<Figure> out;
-    for (size_t k = 0; k < frames.size(); ++k) out.push_back(frames[k] ? Summary(times[k]) : Figure{});
-    return out;
-}
-
-// Largest difference of any channel but alpha between two 800 x 600 frames.
-int FrameDifference(const std::vector<u32>& a, const std::vector<u32>& b) {
-    if (a.size() != b.size()) return 256;
-    int worst = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        for (int sh = 0; sh < 24; sh += 8) {
-            const int d = std::abs(int((a[i] >> sh) & 0xFF) - int((b[i] >> sh) & 0xFF));
-            if (d > worst) worst = d;
-        }
-    return worst;
 }
 
 struct Scene {
@@ -319,16 +221,8 @@ struct PixmanRun {
 
     explicit PixmanRun(const Scene& s) : target(size_t(kScreenW) * kScreenH) {
         for (const Picture& p : s.pictures) {
-            bool allOpaque = true;
-            for (u32 v : p.pixels) allOpaque = allOpaque && (v >> 24) == 0xFF;
-            std::vector<u32> pm(p.pixels.size());
-            for (size_t i = 0; i < pm.size(); ++i) {
-                u32 v = p.pixels[i], a = v >> 24;
-                u32 r = ((v >> 16) & 0xFF) * a / 255, g = ((v >> 8) & 0xFF) * a / 255, b = (v & 0xFF) * a / 255;
-                pm[i] = (a << 24) | (r << 16) | (g << 8) | b;
-            }
-            bits.push_back(std::move(pm));
-            opaque.push_back(allOpaque);
+            bits.push_back(Premultiplied(p));
+            opaque.push_back(IsOpaque(p));
         }
         for (size_t i = 0; i < s.pictures.size(); ++i)
             images.push_back(pixman_image_create_bits(opaque[i] ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8,
@@ -402,10 +296,6 @@ struct PixmanRun {
 };
 #endif
 
-void PrintFigure(const char* side, const Figure& f) {
-    std::printf(" %s %7.3f ms [%7.3f-%7.3f]", side, f.median, f.low, f.high);
-}
-
 void Report(const char* name, const char* path, bool cold, const Figure& ours, const Figure& theirs, int difference) {
     std::printf("%-15s %-6s %-4s", name, path, cold ? "cold" : "warm");
     PrintFigure("ours", ours);
@@ -414,15 +304,6 @@ void Report(const char* name, const char* path, bool cold, const Figure& ours, c
         std::printf("  ratio %.2f  picture difference %d", ours.median / theirs.median, difference);
     }
     std::printf("\n");
-}
-
-// The rest of the program runs on the core it started on.
-void PinToOneCore() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    const int cpu = sched_getcpu();
-    CPU_SET(cpu >= 0 ? cpu : 0, &set);
-    sched_setaffinity(0, sizeof set, &set);
 }
 
 }  // namespace

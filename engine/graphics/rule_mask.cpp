@@ -105,7 +105,14 @@ int RuleMask::Step(u32 now) {
         }
     }
     lastTime = now;
-    for (size_t i = 0; i < alphaOut.size(); ++i) alphaOut[i] = levelAlpha[mask[i]];
+    // Through local pointers and a copy of the table: a byte store may alias
+    // anything, which would reload all three every pixel.
+    u8 table[kRuleMaskLevels];
+    std::memcpy(table, levelAlpha, sizeof table);
+    const u8* grey = mask.data();
+    u8* out = alphaOut.data();
+    const size_t n = std::min(alphaOut.size(), mask.size());
+    for (size_t i = 0; i < n; ++i) out[i] = table[grey[i]];
     return 2;
 }
 

@@ -670,19 +670,26 @@ Result Device::StretchRect(const SurfacePtr& src, const Rect* srcRect, const Sur
     if (!ValidRect(sr, sd.width, sd.height) || !ValidRect(dr, dd.width, dd.height)) return ERR_INVALIDCALL;
     if (coop_ != Coop::Ok) return RESULT_OK;
     i64 sw = sr.right - sr.left, sh = sr.bottom - sr.top, dw = dr.right - dr.left, dh = dr.bottom - dr.top;
-    std::vector<u32> in(static_cast<size_t>(sw)), out(static_cast<size_t>(dw));
     u32 sbpp = BytesPerPixel(sd.format), dbpp = BytesPerPixel(dd.format);
+    const u8* from = src->ReadBits();
+    u8* to = dst->Bits();
+    // An unscaled copy into A8R8G8B8 (the scene capture of every frame) reads
+    // each row straight into the target: ReadPixels gives that format.
+    const bool direct = sw == dw && dd.format == Format::A8R8G8B8;
+    std::vector<u32> in(direct ? 0 : static_cast<size_t>(sw)), out(direct || sw == dw ? 0 : static_cast<size_t>(dw));
     for (i64 j = 0; j < dh; ++j) {
         // Point filter: each destination pixel takes the source pixel under its centre.
         i64 sy = sr.top + ((2 * j + 1) * sh) / (2 * dh);
-        ReadPixels(sd.format, src->ReadBits() + size_t(sy) * src->Pitch() + size_t(sr.left) * sbpp, in.data(), int(sw));
-        if (sw == dw) {
-            out = in;
-        } else {
-            for (i64 i = 0; i < dw; ++i) out[size_t(i)] = in[size_t(((2 * i + 1) * sw) / (2 * dw))];
+        const u8* row = from + size_t(sy) * src->Pitch() + size_t(sr.left) * sbpp;
+        u8* outRow = to + size_t(dr.top + j) * dst->Pitch() + size_t(dr.left) * dbpp;
+        if (direct) {
+            ReadPixels(sd.format, row, reinterpret_cast<u32*>(outRow), int(sw));
+            continue;
         }
-        WritePixels(dd.format, out.data(), dst->Bits() + size_t(dr.top + j) * dst->Pitch() + size_t(dr.left) * dbpp,
-                    int(dw));
+        ReadPixels(sd.format, row, in.data(), int(sw));
+        if (sw != dw)
+            for (i64 i = 0; i < dw; ++i) out[size_t(i)] = in[size_t(((2 * i + 1) * sw) / (2 * dw))];
+        WritePixels(dd.format, sw == dw ? in.data() : out.data(), outRow, int(dw));
     }
     return RESULT_OK;
 }

@@ -375,6 +375,19 @@ ORVANTO_AVX2 inline __m256i Div255x16(__m256i x) {
     return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
 }
 
+// Eight texels blended at the constant weights of a fade (ca over cinv), their
+// alpha replaced by the fade's: texels without alpha, or all opaque.
+ORVANTO_AVX2 inline __m256i FadeConstant(__m256i texels, __m256i d, __m256i ca, __m256i cinv, __m256i caAlpha,
+                                         __m256i dor) {
+    const __m256i amask = _mm256_set1_epi32(static_cast<int>(0xFF000000u)), zero = _mm256_setzero_si256();
+    const __m256i s = _mm256_or_si256(_mm256_andnot_si256(amask, texels), caAlpha);
+    const __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
+    const __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
+    const __m256i xlo = _mm256_add_epi16(_mm256_mullo_epi16(slo, ca), _mm256_mullo_epi16(dlo, cinv));
+    const __m256i xhi = _mm256_add_epi16(_mm256_mullo_epi16(shi, ca), _mm256_mullo_epi16(dhi, cinv));
+    return _mm256_or_si256(_mm256_packus_epi16(Div255x16(xlo), Div255x16(xhi)), dor);
+}
+
 ORVANTO_AVX2 void BlendRowAvx2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr, u32 alpha, u32* dst0, iptr_t dstPitch,
                                int count, int rows, u32 dstAlphaOr, const u32* fill) {
     // Under a held-back fill the target is that colour, never read, and
@@ -403,15 +416,8 @@ ORVANTO_AVX2 void BlendRowAvx2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr,
         u32* dst = dst0 + y * dstPitch;
         int k = 0;
         if (faded && texAlphaOr) {
-            for (; k + 8 <= count; k += 8) {
-                const __m256i s = _mm256_or_si256(_mm256_andnot_si256(amask, Load(src + k)), caAlpha);
-                const __m256i d = filled ? fillv : Load(dst + k);
-                const __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
-                const __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
-                const __m256i xlo = _mm256_add_epi16(_mm256_mullo_epi16(slo, ca), _mm256_mullo_epi16(dlo, cinv));
-                const __m256i xhi = _mm256_add_epi16(_mm256_mullo_epi16(shi, ca), _mm256_mullo_epi16(dhi, cinv));
-                Store(dst + k, _mm256_or_si256(_mm256_packus_epi16(Div255x16(xlo), Div255x16(xhi)), dor));
-            }
+            for (; k + 8 <= count; k += 8)
+                Store(dst + k, FadeConstant(Load(src + k), filled ? fillv : Load(dst + k), ca, cinv, caAlpha, dor));
         }
         for (; k + 8 <= count; k += 8) {
             // Long runs of opaque or clear texels are decided 32 at a time.
@@ -449,6 +455,11 @@ ORVANTO_AVX2 void BlendRowAvx2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr,
                     Store(dst + k, fillOut);
                 else if (dstAlphaOr)
                     KeepWithAlpha(dst + k, dor);
+                continue;
+            }
+            if (faded && _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, amask)) == -1) {
+                // Opaque texels (a scene target's) weigh as a texture without alpha.
+                Store(dst + k, FadeConstant(s, filled ? fillv : Load(dst + k), ca, cinv, caAlpha, dor));
                 continue;
             }
             if (faded) {
