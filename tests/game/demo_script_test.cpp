@@ -24,7 +24,7 @@ namespace {
 
 const fs::path kDemoGame = ORVANTO_DEMO_GAME_DIR;
 constexpr int kGirlLayer = kFirstFrontLayer + 1, kBoyLayer = kFirstFrontLayer + 2;
-// Far more than the sequence takes: about 20 seconds.
+// A minute of frames: the sequence takes about 20 seconds.
 constexpr int kFrameLimit = 60000 / int(testsupport::kFrameStepMs);
 
 std::string ReadWhole(const fs::path& path) {
