@@ -1,14 +1,14 @@
 // Builds the demo game folder from the sources in demo/: the text resources of
 // script/ (UTF-8 here, Shift-JIS in the game) and the scripts assembled from its
 // .scr files are packed into srp.pac, each under its file's stem; the demo's
-// picture, drawn here, goes into grd.pac as a GRP picture.
+// pictures (pictures.cpp) go into grd.pac as GRP pictures, with the rule mask.
+#include "demo/pictures.h"
 #include "host/sys/sjis.h"
 #include "tests/support/grp_encoder.h"
 #include "tests/support/pac_writer.h"
 #include "tests/support/script_assembler.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -43,30 +43,6 @@ std::string ToGameText(const std::string& utf8) {
         if (c != '\r') crlf += c;
     }
     return host::sys::Utf8ToSjis(crlf.c_str());
-}
-
-// The demo's background: a dusk sky over a dark ground with a pale moon, at
-// the design size.
-testsupport::GrpSource DemoBackground() {
-    constexpr int kWidth = 800, kHeight = 600;
-    testsupport::GrpSource pic;
-    pic.width = kWidth;
-    pic.height = kHeight;
-    pic.pixels.resize(size_t(kWidth) * kHeight);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            const double t = double(y) / kHeight;
-            double r = 40 + 170 * t, g = 30 + 90 * t, b = 110 - 40 * t;
-            const double hill = 430 + 40 * std::sin(x * 0.012) + 20 * std::sin(x * 0.031 + 1.0);
-            if (y > hill) r *= 0.25, g *= 0.3, b *= 0.35;
-            const double dx = x - 600.0, dy = y - 150.0, d = std::sqrt(dx * dx + dy * dy);
-            if (d < 60) {
-                const double k = d > 56 ? (60 - d) / 4 : 1.0;
-                r += (250 - r) * k, g += (245 - g) * k, b += (225 - b) * k;
-            }
-            pic.pixels[size_t(y) * kWidth + x] = 0xFF000000u | u32(r) << 16 | u32(g) << 8 | u32(b);
-        }
-    return pic;
 }
 
 }  // namespace
@@ -124,10 +100,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot write srp.pac\n");
         return 1;
     }
+    std::vector<testsupport::PacItem> pictures;
     testsupport::GrpEncodeOptions opaque;
     opaque.alpha = false;
-    const std::vector<u8> background = testsupport::EncodeGrp(DemoBackground(), GRP_HUFFMAN_LZ, opaque);
-    const std::vector<testsupport::PacItem> pictures = {{"demo_bg", std::string(background.begin(), background.end())}};
+    for (const demo::DemoPicture& picture : demo::DemoPictures()) {
+        const std::vector<u8> grp = testsupport::EncodeGrp(picture.source, GRP_HUFFMAN_LZ,
+                                                           picture.alpha ? testsupport::GrpEncodeOptions{} : opaque);
+        pictures.push_back({picture.name, std::string(grp.begin(), grp.end())});
+    }
+    const std::vector<u8> mask =
+        testsupport::EncodeRuleMask(demo::kScreenWidth, demo::kScreenHeight, demo::SunriseMaskGrey());
+    pictures.push_back({demo::kRuleMaskName, std::string(mask.begin(), mask.end())});
+    std::sort(pictures.begin(), pictures.end(),
+              [](const testsupport::PacItem& a, const testsupport::PacItem& b) { return a.name < b.name; });
     if (!WriteWhole(game / "grd.pac", testsupport::BuildPac(pictures))) {
         std::fprintf(stderr, "cannot write grd.pac\n");
         return 1;

@@ -1,4 +1,5 @@
-// The pending wait of a script. Placeholder until it is built.
+// The pending wait of a script. Only the waits for the screen flash and quake
+// are built; the other kinds are placeholders until the wait manager is built.
 #pragma once
 #include "host/sys/types.h"
 
@@ -27,4 +28,11 @@ public:
     virtual ~WaitManager();
     WaitManager(const WaitManager&) = delete;
     WaitManager& operator=(const WaitManager&) = delete;
+
+    void Clear();
+    void Start(u32 waitKind, u32 waitStartTime, u32 waitParameter);
+
+    u32 kind = WAIT_NONE;
+    u32 startTime = 0;
+    u32 parameter = 0;  // a duration, a delay or a play time, by kind
 };

@@ -1,29 +1,31 @@
-// The demo game's scripts, assembled from demo/script as the demo build does,
-// run on the whole game object: "start" must show its background and reach its
-// closing line.
+// The demo game folder as the build makes it, run on the whole game object:
+// "start" walks through its flow, plays the stage sequence and reaches its
+// closing line over a still page of the dawn background and both characters.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 
+#include "demo/pictures.h"
 #include "game/game_system.h"
-#include "host/sys/backend.h"
-#include "host/sys/clock.h"
-#include "host/sys/headless.h"
-#include "host/sys/sjis.h"
 #include "host/window/headless.h"
-#include "host/window/message_box.h"
-#include "tests/support/grp_encoder.h"
 #include "tests/support/headless_game.h"
+#include "tests/support/stage_pictures.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kDemoScripts = fs::path(__FILE__).parent_path() / ".." / ".." / "demo" / "script";
+const fs::path kDemoGame = ORVANTO_DEMO_GAME_DIR;
+constexpr int kGirlLayer = kFirstFrontLayer + 1, kBoyLayer = kFirstFrontLayer + 2;
+// A minute of frames: the sequence takes about 20 seconds.
+constexpr int kFrameLimit = 60000 / int(testsupport::kFrameStepMs);
 
 std::string ReadWhole(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -32,41 +34,114 @@ std::string ReadWhole(const fs::path& path) {
     return s.str();
 }
 
-TEST(DemoScriptTest, StartRunsThroughItsFlowToTheClosingLine) {
-    testsupport::HeadlessGame h(testsupport::SystemText("Demo", "Brand"));
-    int scripts = 0;
-    for (const auto& entry : fs::directory_iterator(kDemoScripts)) {
-        if (entry.path().extension() != ".scr") continue;
-        std::string error;
-        const std::string text = host::sys::Utf8ToSjis(ReadWhole(entry.path()).c_str());
-        ASSERT_TRUE(h.AddScript(entry.path().stem().string(), text, &error)) << entry.path() << ": " << error;
-        ++scripts;
+// What the run went through, gathered frame by frame.
+struct Seen {
+    std::set<u32> transitions;
+    std::set<std::string> backgrounds;
+    bool flash = false, quake = false;
+    bool girlBetween = false;  // between the ends of her move
+    bool boyGone = false;      // shown with alpha 0
+};
+
+class DemoScriptTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The folder's own "_system" in srp.pac, no loose one.
+        h = std::make_unique<testsupport::HeadlessGame>("");
+        for (const char* pac : {"srp.pac", "grd.pac"}) {
+            const std::string bytes = ReadWhole(kDemoGame / pac);
+            ASSERT_FALSE(bytes.empty()) << kDemoGame / pac;
+            ASSERT_TRUE(h->Folder().AddFile(pac, bytes));
+        }
+        ASSERT_EQ(h->Start(), 1);
     }
-    ASSERT_GT(scripts, 0) << kDemoScripts;
-    // The demo's background, as the demo build packs it (its own drawing aside).
-    const testsupport::GrpSource picture = testsupport::MakeTestPicture(800, 600, 21, false);
-    testsupport::GrpEncodeOptions opaque;
-    opaque.alpha = false;
-    const std::vector<u8> grp = testsupport::EncodeGrp(picture, GRP_HUFFMAN_LZ, opaque);
-    ASSERT_TRUE(h.Folder().AddPacEntry("grd.pac", "demo_bg", std::string(grp.begin(), grp.end())));
 
-    ASSERT_EQ(h.Start(), 1);
-    const GameSystem& game = h.Game();
-    // The background comes in through a transition; the closing line follows it.
-    for (int frame = 0; frame < 150 && game.script.frame.position < static_cast<u32>(game.script.RecordCount());
-         ++frame)
-        ASSERT_EQ(h.NextFrame(), 1);
-    ASSERT_EQ(h.NextFrame(), 1);
-    for (int y : {0, 299, 599})
-        for (int x : {0, 401, 799})
-            EXPECT_EQ(h.FramePixel(x, y), picture.pixels[size_t(y) * 800 + x] | 0xFF000000u) << x << "," << y;
+    bool AtClosingLine() {
+        const ScriptProgram& s = h->Game().script;
+        return std::strcmp(s.frame.name, "start") == 0 && s.frame.position == u32(s.RecordCount());
+    }
 
-    // Every wrong turn stops on a line before the last one.
-    EXPECT_STREQ(game.script.frame.name, "start");
-    EXPECT_EQ(game.script.frame.position, static_cast<u32>(game.script.RecordCount()));
+    void RunToTheEnd(Seen* seen) {
+        GameSystem& game = h->Game();
+        int frame = 0;
+        for (; frame < kFrameLimit && !AtClosingLine(); ++frame) {
+            ASSERT_EQ(h->NextFrame(), 1);
+            if (game.transition.running) seen->transitions.insert(game.transition.effectNumber);
+            seen->backgrounds.insert(game.layerSets[0].GetEntry(0, 0)->name);
+            seen->flash |= game.screenEffects.flashActive != 0;
+            seen->quake |= game.screenEffects.quakeActive != 0;
+            if (const Sprite* girl = Shown(kGirlLayer))
+                seen->girlBetween |= girl->current.x > -199.0f && girl->current.x < -91.0f;
+            if (const Sprite* boy = Shown(kBoyLayer)) seen->boyGone |= boy->current.alpha == 0.0f;
+        }
+        ASSERT_LT(frame, kFrameLimit) << "stopped in " << game.script.frame.name << " at "
+                                      << game.script.frame.position;
+        // The last step's picture is on screen.
+        h->RunFrames(2);
+    }
+
+    const Sprite* Shown(int layer) {
+        return h->Game().layerSets[0].GetBank(layer)->shown[0] ? testsupport::LayerSprite(h->Game(), 0, layer, 0)
+                                                               : nullptr;
+    }
+
+    // The frame pixel at picture pixel (x, y) of a front layer's picture.
+    u32 FrameAtPicture(int layer, int x, int y) {
+        GameSystem& game = h->Game();
+        const LayerImageEntry* entry = game.layerSets[0].GetEntry(layer, 0);
+        const Sprite* s = testsupport::LayerSprite(game, 0, layer, 0);
+        return h->FramePixel(x + entry->xOffset + int(s->current.x), y + entry->yOffset + int(s->current.y));
+    }
+
+    std::unique_ptr<testsupport::HeadlessGame> h;
+};
+
+TEST_F(DemoScriptTest, StartRunsThroughItsFlowAndStageToTheClosingLine) {
+    Seen seen;
+    ASSERT_NO_FATAL_FAILURE(RunToTheEnd(&seen));
+    GameSystem& game = h->Game();
+    // Every wrong turn of the flow stops on a line before the last one.
     EXPECT_EQ(game.script.Depth(), 0);
     EXPECT_EQ(game.script.frame.scriptId, 1u);
     EXPECT_EQ(host::window::headless::BoxCount(), 0);
+
+    // The still page: dawn, the girl on the left, the boy on the right, the
+    // middle layer empty.
+    EXPECT_STREQ(game.layerSets[0].GetEntry(0, 0)->name, "demo_dawn");
+    EXPECT_STREQ(game.layerSets[0].GetEntry(kGirlLayer, 0)->name, "demo_girl");
+    EXPECT_STREQ(game.layerSets[0].GetEntry(kBoyLayer, 0)->name, "demo_boy");
+    ASSERT_NE(Shown(kGirlLayer), nullptr);
+    ASSERT_NE(Shown(kBoyLayer), nullptr);
+    EXPECT_EQ(Shown(kFirstFrontLayer), nullptr);
+
+    const testsupport::GrpSource dawn = demo::DawnBackground();
+    const testsupport::GrpSource girl = demo::GirlFigure(), boy = demo::BoyFigure();
+    auto at = [](const testsupport::GrpSource& p, int x, int y) { return p.pixels[size_t(y) * p.width + x]; };
+    // Sky between the two, and the sun.
+    for (const auto& [x, y] : {std::pair{400, 20}, std::pair{400, 330}, std::pair{5, 5}})
+        EXPECT_EQ(h->FramePixel(x, y), at(dawn, x, y)) << x << "," << y;
+    // Opaque parts of each figure, face and clothes, lie over the background.
+    for (const auto& [x, y] : {std::pair{180, 240}, std::pair{180, 226}, std::pair{180, 600}}) {
+        EXPECT_EQ(FrameAtPicture(kGirlLayer, x, y), at(girl, x, y)) << "girl " << x << "," << y;
+        EXPECT_EQ(FrameAtPicture(kBoyLayer, x, y), at(boy, x, y)) << "boy " << x << "," << y;
+    }
+}
+
+TEST_F(DemoScriptTest, TheStagePlaysEachTransitionMovementAndEffect) {
+    Seen seen;
+    ASSERT_NO_FATAL_FAILURE(RunToTheEnd(&seen));
+    // Strips, the 2 s fade, tiles, the 500 ms fade, the mosaic and the rule mask.
+    for (u32 number : {4u, 2u, 20u, 1u, 32u, u32(TRANSITION_MASK)})
+        EXPECT_EQ(seen.transitions.count(number), 1u) << "transition " << number;
+    EXPECT_TRUE(seen.girlBetween);
+    EXPECT_TRUE(seen.boyGone);
+    // The firefly cells stepped on layer 0 between the dusk and the night.
+    int cells = 0;
+    for (const std::string& name : seen.backgrounds) cells += name.rfind("demo_fly", 0) == 0;
+    EXPECT_GT(cells, 10);
+    for (const char* name : {"demo_bg", "demo_night", "demo_dawn"}) EXPECT_EQ(seen.backgrounds.count(name), 1u) << name;
+    EXPECT_TRUE(seen.flash);
+    EXPECT_TRUE(seen.quake);
 }
 
 }  // namespace
