@@ -147,7 +147,10 @@ int GameSystem::RunScript() {
         ++scriptBatch.steps;
         ++scriptBatch.work;
         if (!goOn) break;
-        if (scriptBatch.work >= kBatchWorkLimit || host::sys::TimeMs() - started >= kBatchTimeLimitMs) {
+        // A prepared transition starts when the batch ends: cut by the clock
+        // before that, the frames between would show its new scene unveiled.
+        const bool timeUp = !transition.prepared && host::sys::TimeMs() - started >= kBatchTimeLimitMs;
+        if (scriptBatch.work >= kBatchWorkLimit || timeUp) {
             scriptBatch.cut = 1;
             break;
         }

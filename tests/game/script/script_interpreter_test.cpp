@@ -216,6 +216,23 @@ TEST_F(ScriptInterpreterTest, ABatchIsCutByTheClock) {
     EXPECT_LT(took, 1000u);
 }
 
+// Pictures that take long to load between a transition's preparation and the
+// end of its batch: the clock may not cut there, the work bound still does.
+TEST_F(ScriptInterpreterTest, APreparedTransitionIsNotCutFromItsStartByTheClock) {
+    std::string padding;
+    for (int i = 0; i < 2000; ++i) padding += "system 99 z:4000\n";
+    Script("b", "flow 1 u8:1 u8:2 \"start\"\n" + padding);
+    Start("flow 1 u8:1 u8:2 \"b\"\n" + padding);
+    ASSERT_EQ(Game().transition.Prepare(TRANSITION_FADE, 0, 1), 1);
+    host::sys::headless::UseClock(host::Backend::Real);
+    Game().script.runFlag = 1;
+    ASSERT_EQ(Game().RunScript(), 1);
+    host::sys::headless::UseClock(host::Backend::Headless);
+    EXPECT_EQ(Game().scriptBatch.cut, 1u);
+    EXPECT_GE(Game().scriptBatch.work, kBatchWorkLimit) << "cut by its work, not by the clock";
+    EXPECT_EQ(Game().transition.running, 0u) << "still waiting for its batch to end";
+}
+
 TEST_F(ScriptInterpreterTest, TheScriptLoadedAlreadyIsNotReadAgain) {
     h->Folder().AddFile("script/_var.txt", "[HSC]\r\nstart\r\n[END]\r\n");
     Start("text 0 \"a\"\ntext 0 \"b\"\n");
