@@ -1,7 +1,9 @@
 // Builds the demo game folder from the sources in demo/: the text resources of
 // script/ (UTF-8 here, Shift-JIS in the game) and the scripts assembled from its
 // .scr files are packed into srp.pac, each under its file's stem; the demo's
-// picture, drawn here, goes into grd.pac as a GRP picture.
+// picture, drawn here, goes into grd.pac as a GRP picture; its sounds are made
+// in sounds.cpp.
+#include "demo/sounds.h"
 #include "host/sys/sjis.h"
 #include "tests/support/grp_encoder.h"
 #include "tests/support/pac_writer.h"
@@ -132,5 +134,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot write grd.pac\n");
         return 1;
     }
+    if (!WriteDemoSounds(game)) return 1;
     return 0;
 }
