@@ -182,6 +182,13 @@ u32 SoundChannel::FadeStep(u32 now) {
     return mode | kFadeStepComputed;
 }
 
+void SoundChannel::ForgetSounds() {
+    std::memset(name, 0, sizeof name);
+    std::memset(queuedNames, 0, sizeof queuedNames);
+    playMode = SOUND_PLAY_NONE;
+    queuedCount = 0;
+}
+
 void SoundChannel::ClampRecord() {
     name[kSoundNameSize - 1] = '\0';
     for (char* queued : queuedNames) queued[kSoundNameSize - 1] = '\0';

@@ -92,6 +92,9 @@ public:
     // The current name is that of a sound still heard: a finished fade-out
     // leaves the name kept but nothing audible.
     bool IsAudible() const { return name[0] && !fadedOut; }
+    // What the system data keeps of a channel is its settings: the name, the
+    // queued names, the mode and the count are cleared once it has been read.
+    void ForgetSounds();
     // After a record has been read: counts, modes, states and the category
     // index back inside their ranges, an unknown category index dropped.
     void ClampRecord();

@@ -361,6 +361,21 @@ TEST(SoundChannelTest, ReadingTakesOnlyWhatTheTablesHold) {
     EXPECT_EQ(kept.baseVolume, -1500);
 }
 
+TEST(SoundChannelTest, TheSystemDataKeepsSettingsButNoSounds) {
+    u8 bytes[kSoundChannelRecordSize];
+    ASSERT_EQ(WriteSoundChannelRecord(FilledChannel(), bytes, sizeof bytes), 1);
+    SoundChannel c;
+    ASSERT_EQ(ReadSoundChannelRecord(bytes, sizeof bytes, &c), 1);
+    c.ForgetSounds();
+    EXPECT_STREQ(c.name, "");
+    EXPECT_STREQ(c.queuedNames[0], "");
+    EXPECT_EQ(c.playMode, SOUND_PLAY_NONE);
+    EXPECT_EQ(c.queuedCount, 0);
+    EXPECT_EQ(c.enabled, 0u);
+    EXPECT_EQ(c.baseVolume, -1500);
+    EXPECT_EQ(c.baseFrequency, 22050u);
+}
+
 TEST(SoundChannelTest, AGameSaveChangesOnlyItsPartOfTheRecord) {
     SoundChannel source;
     source.SetName("loop_se");
