@@ -1,31 +1,104 @@
 #include "engine/media/sound_manager.h"
 
-SoundManager::SoundManager() = default;
-SoundManager::~SoundManager() = default;
+#include "engine/resources/resource_ref.h"
 
-int SoundManager::Init(host::window::WindowHandle) { return 0; }
-void SoundManager::Release() {}
+namespace {
 
-int SoundManager::OpenMusic(const char*, u64, u32) { return 0; }
-int SoundManager::PlayMusic(u32) { return 0; }
-int SoundManager::StopMusic() { return 0; }
-int SoundManager::SetMusicVolume(i32) { return 0; }
-int SoundManager::SetMusicPan(i32) { return 0; }
-int SoundManager::SetMusicFrequency(u32) { return 0; }
+bool IsArchiveKind(u32 kind) { return kind >= SOUND_LOAD_FIRST_ARCHIVE && kind <= SOUND_LOAD_LAST_ARCHIVE; }
 
-int SoundManager::LoadBuffer(int, const char*, u64, u64, u32) { return 0; }
-int SoundManager::LoadBuffer(int, const ResourceRef&) { return 0; }
-int SoundManager::ReleaseBuffer(int) { return 0; }
-int SoundManager::PlayBuffer(int, u32) { return 0; }
-int SoundManager::StopBuffer(int) { return 0; }
-int SoundManager::SetBufferVolume(int, i32) { return 0; }
-int SoundManager::SetBufferPan(int, i32) { return 0; }
-int SoundManager::SetBufferFrequency(int, u32) { return 0; }
-int SoundManager::IsBufferIdle(int) { return 1; }
+}  // namespace
 
-u32 SoundManager::MusicPlayTime() const { return 0; }
+SoundManager::SoundManager() {
+    for (int i = 0; i < kSoundBufferCount; ++i) table_[i] = &buffers_[i];
+}
+
+SoundManager::~SoundManager() { Release(); }
+
+int SoundManager::Init(host::window::WindowHandle window) {
+    if (!device_.Init(window)) return 0;
+    // Without the stream the game goes on with sounds and no music.
+    streamer_.Create(device_.Get(), startMusicWorker_);
+    for (SoundBuffer& b : buffers_) b.Release();
+    return 1;
+}
+
+void SoundManager::Release() {
+    for (SoundBuffer& b : buffers_) b.Release();
+    streamer_.Release();
+    device_.Release();
+}
+
+SoundBuffer* SoundManager::Buffer(int buffer) {
+    if (buffer < 0 || buffer >= kSoundBufferCount) return nullptr;
+    return table_[buffer];
+}
+
+int SoundManager::OpenMusic(const char* path, u64 fileOffset, u32 loadKind) {
+    if (loadKind == SOUND_LOAD_FIRST_PATTERN) return streamer_.OpenWav(path, fileOffset);
+    if (loadKind == SOUND_LOAD_SECOND_PATTERN || IsArchiveKind(loadKind)) return streamer_.OpenPcm(path, fileOffset);
+    return 1;
+}
+
+int SoundManager::PlayMusic(u32 loop) { return streamer_.Play(loop); }
+int SoundManager::StopMusic() { return streamer_.Stop(); }
+int SoundManager::SetMusicVolume(i32 millibel) { return streamer_.buffer.ApplyVolume(millibel); }
+int SoundManager::SetMusicPan(i32 pan) { return streamer_.buffer.ApplyPan(pan); }
+int SoundManager::SetMusicFrequency(u32 hertz) { return streamer_.buffer.ApplyFrequency(hertz); }
+
+int SoundManager::LoadBuffer(int buffer, const char* path, u64 fileOffset, u64 regionSize, u32 loadKind) {
+    SoundBuffer* b = Buffer(buffer);
+    if (!b) return 0;
+    host::sound::Device* device = device_.Get();
+    if (loadKind == SOUND_LOAD_FIRST_PATTERN) return b->LoadWav(device, path, fileOffset, regionSize);
+    if (loadKind == SOUND_LOAD_SECOND_PATTERN) return b->LoadOgg(device, path);
+    if (IsArchiveKind(loadKind)) return b->LoadOggRegion(device, path, regionSize, fileOffset);
+    return 1;
+}
+
+int SoundManager::LoadBuffer(int buffer, const ResourceRef& ref) {
+    return LoadBuffer(buffer, ref.path, ref.offset, ref.size, ref.candidate);
+}
+
+int SoundManager::ReleaseBuffer(int buffer) {
+    SoundBuffer* b = Buffer(buffer);
+    return b ? b->Release() : 0;
+}
+
+int SoundManager::PlayBuffer(int buffer, u32 loop) {
+    SoundBuffer* b = Buffer(buffer);
+    return b ? b->Play(loop) : 0;
+}
+
+int SoundManager::StopBuffer(int buffer) {
+    SoundBuffer* b = Buffer(buffer);
+    return b ? b->Stop() : 0;
+}
+
+int SoundManager::SetBufferVolume(int buffer, i32 millibel) {
+    SoundBuffer* b = Buffer(buffer);
+    return b ? b->ApplyVolume(millibel) : 0;
+}
+
+int SoundManager::SetBufferPan(int buffer, i32 pan) {
+    SoundBuffer* b = Buffer(buffer);
+    return b ? b->ApplyPan(pan) : 0;
+}
+
+int SoundManager::SetBufferFrequency(int buffer, u32 hertz) {
+    SoundBuffer* b = Buffer(buffer);
+    return b ? b->ApplyFrequency(hertz) : 0;
+}
+
+int SoundManager::IsBufferIdle(int buffer) {
+    SoundBuffer* b = Buffer(buffer);
+    return b ? b->IsIdle() : 0;
+}
+
+u32 SoundManager::MusicPlayTime() const { return streamer_.PlayTime(); }
+
 void SoundManager::GetMusicBase(i32* volume, i32* pan, u32* frequency) const {
-    if (volume) *volume = 0;
-    if (pan) *pan = 0;
-    if (frequency) *frequency = 0;
+    const SoundBuffer& b = streamer_.buffer;
+    if (volume) *volume = b.volume;
+    if (pan) *pan = b.pan;
+    if (frequency) *frequency = b.frequency;
 }

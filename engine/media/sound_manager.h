@@ -3,6 +3,9 @@
 // names or channels: callers pass where the bytes are (path, offset, size) and
 // the locator candidate that found them as the load kind.
 #pragma once
+#include "engine/media/music_streamer.h"
+#include "engine/media/sound_buffer.h"
+#include "engine/media/sound_device.h"
 #include "host/sys/types.h"
 #include "host/window/window.h"
 
@@ -64,4 +67,17 @@ public:
     // The stream buffer's remembered volume, pan and frequency: the music
     // channel's base. Any pointer may be null.
     void GetMusicBase(i32* volume, i32* pan, u32* frequency) const;
+
+    // For tests on the virtual clock: Init starts no music worker, and the
+    // caller runs the streamer's events itself (Streamer().ServiceEvents()).
+    void SetMusicWorker(bool start) { startMusicWorker_ = start; }
+    MusicStreamer& Streamer() { return streamer_; }
+    SoundBuffer* Buffer(int buffer);
+
+private:
+    SoundDevice device_;
+    MusicStreamer streamer_;
+    SoundBuffer buffers_[kSoundBufferCount];
+    SoundBuffer* table_[kSoundBufferCount];
+    bool startMusicWorker_ = true;
 };

@@ -61,14 +61,6 @@ std::string EncodeWav(const std::vector<i16>& samples, u16 channels, u32 rate) {
     return Bytes(bytes);
 }
 
-std::string EncodeWav8(const std::vector<i16>& samples, u16 channels, u32 rate) {
-    std::vector<u8> bytes;
-    host::sys::ByteWriter out(&bytes);
-    WavHeader(out, channels, rate, 8, u32(samples.size()));
-    for (i16 s : samples) out.U8(u8((s >> 8) + 128));
-    return Bytes(bytes);
-}
-
 std::string EncodePcmMusic(const std::vector<i16>& stereo, u32 loopStartBytes) {
     std::vector<u8> bytes;
     host::sys::ByteWriter out(&bytes);

@@ -14,8 +14,6 @@ namespace testsupport {
 std::vector<i16> SineTone(double hertz, double seconds, u32 rate, u16 channels, double amplitude);
 
 std::string EncodeWav(const std::vector<i16>& samples, u16 channels, u32 rate);
-// 8-bit WAV: the samples' high bytes, unsigned.
-std::string EncodeWav8(const std::vector<i16>& samples, u16 channels, u32 rate);
 // The music format: 44.1 kHz stereo data after the 9-byte header.
 std::string EncodePcmMusic(const std::vector<i16>& stereo, u32 loopStartBytes);
 // Empty when the encoder refuses (quality -0.1..1).

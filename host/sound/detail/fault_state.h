@@ -1,0 +1,18 @@
+// Fault switches of host/sound, kept apart from the backends so that both
+// honour them. Internal to host/sound.
+#pragma once
+#include <atomic>
+
+namespace host::sound::detail {
+
+struct FaultState {
+    std::atomic<bool> failOpen{false};
+    std::atomic<int> failLocks{0};  // -1: every lock
+};
+
+FaultState& Faults();
+// True when this lock is to fail (counting the fault down).
+bool TakeLockFault();
+void ResetFaults();
+
+}  // namespace host::sound::detail
