@@ -13,8 +13,10 @@
 #include "engine/platform/random.h"
 #include "game/game_system.h"
 #include "game/script/sound_args.h"
+#include "host/sound/headless.h"
 #include "tests/support/assembled_command.h"
 #include "tests/support/headless_game.h"
+#include "tests/support/pac_writer.h"
 #include "tests/support/sound_encoder.h"
 
 namespace {
@@ -225,6 +227,51 @@ TEST_F(SoundCommandsTest, FadeOutKeepsTheMusicNamed) {
     EXPECT_STREQ(Channel(0).name, "bgm01");
     EXPECT_EQ(Channel(0).fadeState, FADE_OUT_REQUESTED);
     EXPECT_EQ(Channel(0).fadeDuration, 700u);
+}
+
+// The loudest sample the headless sink took in since it was last read.
+int MixedPeak() {
+    host::sound::headless::CatchUp();
+    int peak = 0;
+    for (i16 v : host::sound::headless::TakeMixed()) peak = std::max(peak, v < 0 ? -int(v) : int(v));
+    return peak;
+}
+
+TEST(SoundCommandsGameTest, WhatTheCommandsPlayIsHeard) {
+    const std::vector<i16> stereo = testsupport::SineTone(330, 2.0, 44100, 2, 0.5);
+    const std::vector<i16> mono = testsupport::SineTone(660, 1.0, 22050, 1, 0.5);
+    struct Case {
+        const char* what;
+        const char* line;
+    } cases[] = {
+        {"music from mus.pac", "sound 0 u16:0 u16:100 \"theme\""},
+        {"a voice from vic.pac", "sound 100 \"hello\""},
+        {"a loose effect", "sound 200 u16:0 u16:100 \"chime\""},
+        {"an effect from se.pac on channel 4", "sound 400 u16:0 u16:100 \"knock\""},
+        {"nothing", "sound 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::HeadlessGame h;
+        h.Folder().AddPacEntry("mus.pac", "theme", testsupport::EncodePcmMusic(stereo, 0));
+        h.Folder().AddPacEntry("vic.pac", "hello", testsupport::EncodeOgg(mono, 1, 22050));
+        h.Folder().AddFile("se/chime.wav", testsupport::EncodeWav(mono, 1, 22050));
+        h.Folder().AddPacEntry("se.pac", "knock", testsupport::EncodeOgg(mono, 1, 22050));
+        std::string error;
+        // The line of text waits for a click, so the sound plays on under it.
+        ASSERT_TRUE(h.AddScript("start", std::string(c.line) + "\ntext 0 \"end\"\n", &error)) << error;
+        ASSERT_EQ(h.Start(), 1);
+        MixedPeak();
+        h.RunFrames(10);
+        const int peak = MixedPeak();
+        if (std::string(c.what) == "nothing") {
+            EXPECT_EQ(peak, 0);
+        } else {
+            // Half of full scale at the base volume, give or take the codec and the pan.
+            EXPECT_GT(peak, 8000);
+            EXPECT_LT(peak, 20000);
+        }
+    }
 }
 
 }  // namespace
