@@ -100,8 +100,8 @@ std::vector<i16> Voice() {
             v += y * (f ? 0.6 : 1.0);
         }
         const double envelope = std::sin(kPi * std::fmin(1.0, p * 1.05)) * 0.9;
-        const double s = std::tanh(v * 1.5) * envelope;
-        out[i] = i16(std::lround(s * 24000));
+        const double s = std::tanh(v) * envelope;
+        out[i] = i16(std::lround(s * 12000));
     }
     return out;
 }
@@ -134,7 +134,7 @@ std::vector<i16> Knock() {
         const double noise = double((seed >> 16) & 0x7FFF) / 16384.0 - 1.0;
         low += 0.08 * (noise - low);
         const double v = std::exp(-40 * t) * (0.8 * std::sin(2 * kPi * 110 * t) + 1.5 * low);
-        out[i] = i16(std::lround(std::tanh(v) * 22000));
+        out[i] = i16(std::lround(std::tanh(v) * 16000));
     }
     return out;
 }
