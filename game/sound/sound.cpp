@@ -89,6 +89,8 @@ int GameSystem::PlayVoice(const char* name, int systemVoice, int loop) {
     // A muted voice channel loads the voice but does not play it.
     if (!systemVoice && !voice.enabled) return 1;
 
+    // The speaking character's voice factor scales the base; the character
+    // table keeps no voice settings yet, so every voice speaks at factor 1.
     soundManager.SetBufferVolume(kVoiceBuffer, ScaleVolume(voice.baseVolume, 1.0f));
     soundManager.SetBufferPan(kVoiceBuffer, voice.basePan);
     soundManager.SetBufferFrequency(kVoiceBuffer, voice.baseFrequency);
