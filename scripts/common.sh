@@ -20,7 +20,7 @@ need_packages() {
 
 BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config git
   libsdl2-dev libpng-dev libjpeg-dev zlib1g-dev libvorbis-dev libogg-dev
-  libfreetype-dev libfontconfig-dev fonts-ipafont-gothic libsdl2-ttf-dev libpixman-1-dev)
+  libfreetype-dev libfontconfig-dev fonts-ipafont-gothic libsdl2-ttf-dev libpixman-1-dev libsdl2-mixer-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xauth clang-14 libclang-rt-14-dev clang-format)
 
 configure_build() {  # dir, extra cmake args...

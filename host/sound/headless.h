@@ -20,7 +20,8 @@ void FailDeviceOpen(bool fail);
 // The next `count` buffer locks fail; -1: every lock until set again.
 void FailLocks(int count);
 
-// Advances the virtual clock and mixes up to it.
+// Advances the virtual clock and mixes up to it. A move of the clock by more
+// than a minute at once is skipped, not mixed.
 void Advance(u32 ms);
 // Mixes up to the virtual clock, as a buffer call would.
 void CatchUp();

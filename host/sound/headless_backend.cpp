@@ -15,6 +15,7 @@ namespace detail {
 namespace {
 
 constexpr size_t kSinkLimitSamples = static_cast<size_t>(kMixRate) * kMixChannels * 60;
+constexpr u32 kMaxCatchUpMs = 60000;
 // Mixed in slices of 10 ms, so a notification fires close to its time.
 constexpr u32 kSliceFrames = kMixRate / 100;
 
@@ -31,8 +32,12 @@ Sink& TheSink() {
 
 void MixDue(Sink& sink, DeviceCore* core) {
     const u32 now = sys::TimeMs();
-    core->elapsedMs += static_cast<u32>(now - core->lastSeenMs);
+    const u32 step = now - core->lastSeenMs;
     core->lastSeenMs = now;
+    // A leap of more than a minute is the clock being set (or a test's jump of
+    // days), not sound to be mixed: the device goes on from the new time.
+    if (step > kMaxCatchUpMs) return;
+    core->elapsedMs += step;
     const u64 due = core->elapsedMs * kMixRate / 1000;
     i16 slice[kSliceFrames * kMixChannels];
     while (core->framesMixed < due) {

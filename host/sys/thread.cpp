@@ -169,7 +169,9 @@ int WaitAny(Event* const* events, int count, u32 timeoutMs) {
             std::lock_guard<std::mutex> lock(events[i]->impl_->m);
             if (events[i]->impl_->Take()) found = i;
         }
-        if (found != kWaitTimeout || timedOut) break;
+        // A zero timeout is a poll: sleeping until a deadline already past
+        // still costs a trip through the scheduler.
+        if (found != kWaitTimeout || timedOut || timeoutMs == 0) break;
         std::unique_lock<std::mutex> lock(waiter.m);
         if (timeoutMs == kInfinite) {
             waiter.cv.wait(lock, [&] { return waiter.poked; });

@@ -9,6 +9,7 @@
 #include "host/sound/headless.h"
 #include "host/sound/sound.h"
 #include "host/sys/backend.h"
+#include "host/sys/headless.h"
 
 namespace {
 
@@ -322,6 +323,18 @@ TEST_F(SoundMixerTest, RefusesFormatsSizesAndSettingsItCannotTake) {
     Notification n{0, &e};
     EXPECT_FALSE(p->SetVolume(0));
     EXPECT_FALSE(p->SetNotifications(&n, 1));
+}
+
+TEST_F(SoundMixerTest, ALeapOfTheClockIsSkippedNotMixed) {
+    auto b = Make(1, 44100, 16, Ramp16(8, 1));
+    ASSERT_TRUE(b->Play(true));
+    headless::Advance(10);
+    const u64 before = headless::FramesMixed();
+    host::sys::headless::AdvanceTime(0x40000000u);  // twelve days
+    EXPECT_EQ(host::sound::kStatusPlaying | host::sound::kStatusLooping, b->Status());
+    EXPECT_EQ(before, headless::FramesMixed());
+    headless::Advance(10);
+    EXPECT_EQ(before + 441, headless::FramesMixed());
 }
 
 TEST_F(SoundMixerTest, BufferOutlivingItsDeviceIsSilentAndSafe) {

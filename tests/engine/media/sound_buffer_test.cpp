@@ -2,6 +2,7 @@
 // clamps, locking and the idle test.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/media/sound_buffer.h"
@@ -119,6 +120,27 @@ TEST_F(SoundBufferTest, OggRegionOfAnArchiveDecodesTheSame) {
     region.Unlock(q1, m1, q2, m2);
     EXPECT_EQ(0, region.LoadOggRegion(device_.get(), "vic.pac", 100, 0));  // no Ogg there
     EXPECT_EQ(nullptr, region.sound);
+}
+
+TEST_F(SoundBufferTest, OggDecodingGoesOnPastAHoleInTheStream) {
+    std::string ogg = testsupport::OggBytes(2, 44100, 8 * 44100);
+    // Damage one page in the middle: its checksum fails, the decoder reports
+    // a hole there and then goes on with the pages after it.
+    const size_t page = ogg.find("OggS", ogg.size() / 3);
+    ASSERT_NE(std::string::npos, page);
+    ogg[page + 60] = static_cast<char>(ogg[page + 60] ^ 0x5A);
+    SoundBuffer b;
+    ASSERT_EQ(1, b.LoadOggBytes(device_.get(), reinterpret_cast<const u8*>(ogg.data()), ogg.size()));
+    void *p1, *p2;
+    u32 n1, n2;
+    ASSERT_EQ(1, b.Lock(b.bufferBytes, &p1, &n1, &p2, &n2));
+    const i16* s = static_cast<const i16*>(p1);
+    const size_t count = n1 / 2;
+    // Past the hole, in the second half, the tone is still there.
+    int loud = 0;
+    for (size_t i = count / 2; i < count * 3 / 4; ++i) loud += std::abs(s[i]) > 1000 ? 1 : 0;
+    b.Unlock(p1, n1, p2, n2);
+    EXPECT_GT(loud, 1000);
 }
 
 struct ClampCase {

@@ -1,0 +1,50 @@
+// The real backend on SDL's dummy audio driver (no sound card): its thread
+// mixes the buffers; with no driver at all the device does not open.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "host/sound/headless.h"
+#include "host/sound/sound.h"
+#include "host/sys/backend.h"
+
+namespace {
+
+class SoundSdlBackendTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host::UseHeadless();
+        host::sound::headless::Use(host::Backend::Real);
+    }
+    void TearDown() override {
+        unsetenv("SDL_AUDIODRIVER");
+        host::UseHeadless();
+    }
+};
+
+TEST_F(SoundSdlBackendTest, MixesOnItsOwnThreadOnTheDummyDriver) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    auto device = host::sound::Device::Open();
+    ASSERT_NE(nullptr, device);
+    host::sound::BufferDesc desc;
+    desc.bytes = 4410 * 4;  // 100 ms
+    host::sys::Event stop(false, false);
+    desc.flags |= host::sound::kCtrlPositionNotify;
+    auto b = device->CreateBuffer(desc);
+    ASSERT_NE(nullptr, b);
+    host::sound::Notification n{host::sound::kNotifyStop, &stop};
+    ASSERT_TRUE(b->SetNotifications(&n, 1));
+    ASSERT_TRUE(b->Play(false));
+    // The stop notification wakes the waiting thread when the sound ends.
+    EXPECT_TRUE(stop.Wait(5000));
+    EXPECT_EQ(0u, b->Status());
+}
+
+TEST_F(SoundSdlBackendTest, NoDriverMeansNoDevice) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    EXPECT_EQ(nullptr, host::sound::Device::Open());
+}
+
+}  // namespace
