@@ -1,8 +1,10 @@
 // Builds the demo game folder from the sources in demo/: the text resources of
 // script/ (UTF-8 here, Shift-JIS in the game) and the scripts assembled from its
 // .scr files are packed into srp.pac, each under its file's stem; the demo's
-// pictures (pictures.cpp) go into grd.pac as GRP pictures, with the rule mask.
+// pictures (pictures.cpp) go into grd.pac as GRP pictures, with the rule mask;
+// its sounds are made in sounds.cpp.
 #include "demo/pictures.h"
+#include "demo/sounds.h"
 #include "host/sys/sjis.h"
 #include "tests/support/grp_encoder.h"
 #include "tests/support/pac_writer.h"
@@ -117,5 +119,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot write grd.pac\n");
         return 1;
     }
+    if (!WriteDemoSounds(game)) return 1;
     return 0;
 }

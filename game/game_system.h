@@ -173,8 +173,31 @@ public:
     int WriteSaveFile(int slot);
     int SaveResumePoint(int deleteFlag);
     int AutoSave(int check);
+    // The sound channels (game/sound): music on channel 0, the voice on 1,
+    // effects on 2-4 and system sounds on 5. A volume is a percent of the
+    // channel's base, 100 and 9999 the base itself.
     int InitSoundChannels(int volumeFlag);
     int UpdateSoundFades();
+    int PlayBgm(const char* name, u32 fadeMs, i32 volumePercent);
+    int StopBgm();
+    int FadeOutBgm(u32 milliseconds);
+    int PlayVoice(const char* name, int systemVoice, int loop);
+    int StopVoice();
+    // The message window's voice cut: stopped and its sound released.
+    int CutVoice();
+    int PlaySoundChannel(int channel, const char* name, u32 fadeMs, i32 volumePercent, u16 mode, int systemSound);
+    // With newList the three comma-separated names of `names` become the
+    // channel's list; then one of the list plays in random-repeat mode.
+    int PlayRandomSound(int channel, const char* names, int newList);
+    int StopSoundChannel(int channel);
+    // 0 only for a name whose category switch is off; *index gets the
+    // category's "$sys" index or 0.
+    int IsSeCategoryOn(const char* name, u32* index);
+    int IsChannelCategoryOn(int channel);
+    // After a game save's channel records were read into `saved`: every sound
+    // stopped, then the looping, random-repeat and music sounds started again
+    // by name (a voice is not repeated).
+    int RestartSavedSounds(const SoundChannel saved[kSoundChannelCount]);
     int LoadMessageWindow(int number, int readConfig);
     int MessageModeFrame(int click);
     int DrawMessageWindow();

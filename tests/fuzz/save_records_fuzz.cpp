@@ -1,5 +1,6 @@
 // Records a save file holds, read from outside bytes: a call-stack block, a
-// deferred command, a script frame or a game range, chosen by the first byte.
+// deferred command, a script frame, a game range or a sound channel (whole, or
+// the part a game save keeps), chosen by the first byte.
 // What was read must write back and read again to the same bytes, since both
 // directions walk one field list.
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include "game/script/script_command.h"
 #include "game/script/script_program.h"
 #include "game/script/variable_store.h"
+#include "game/sound/sound_channel.h"
 
 namespace {
 
@@ -28,7 +30,7 @@ void RoundTrip(const std::vector<u8>& in, size_t size, Read read, Write write) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    const int which = data[0] % 4;
+    const int which = data[0] % 6;
     // Short inputs are padded so the fuzzer reaches the fields early on.
     std::vector<u8> bytes(data + 1, data + size);
     switch (which) {
@@ -58,6 +60,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             RoundTrip(
                 bytes, kScriptFrameSize, [&](const u8* p, size_t n) { return ReadScriptFrame(p, n, &f); },
                 [&](u8* p, size_t n) { return WriteScriptFrame(f, p, n); });
+            break;
+        }
+        case 4:
+        case 5: {
+            const bool whole = which == 4;
+            const size_t recordSize = whole ? kSoundChannelRecordSize : kSoundChannelSaveSize;
+            if (bytes.size() < recordSize) bytes.resize(recordSize, 0);
+            SoundChannel c;
+            if (whole) {
+                RoundTrip(
+                    bytes, recordSize, [&](const u8* p, size_t n) { return ReadSoundChannelRecord(p, n, &c); },
+                    [&](u8* p, size_t n) { return WriteSoundChannelRecord(c, p, n); });
+            } else {
+                RoundTrip(
+                    bytes, recordSize, [&](const u8* p, size_t n) { return ReadSoundChannelSave(p, n, &c); },
+                    [&](u8* p, size_t n) { return WriteSoundChannelSave(c, p, n); });
+            }
+            // What the game indexes with the record stays inside its tables.
+            if (c.queuedCount > kQueuedNameCount || !IsSeCategoryIndex(c.seCategory)) __builtin_trap();
+            if (!std::memchr(c.name, 0, kSoundNameSize)) __builtin_trap();
+            for (const char* q : c.queuedNames)
+                if (!std::memchr(q, 0, kSoundNameSize)) __builtin_trap();
             break;
         }
         default: {
