@@ -175,12 +175,29 @@ public:
     int AutoSave(int check);
     int InitSoundChannels(int volumeFlag);
     int UpdateSoundFades();
+    // The message window from "_system": number 0 the default set, N the
+    // numbered images and section MESSAGEWINDOW%02d. Each returns 1.
     int LoadMessageWindow(int number, int readConfig);
+    int LoadMessageWindowConfig(int number);
+    // Empties the widget list and adds the window buttons, those on the window
+    // first.
+    int LoadWindowButtons(int number);
+    // The sprite alpha of every window button whose value is `value`.
+    int SetWindowButtonAlpha(u16 value, float alpha);
+    // The message window's y moved for the wide layout's 4:3 list.
+    float AdjustLayoutY(float y);
     int MessageModeFrame(int click);
     int DrawMessageWindow();
     int DrawScreenFrame(int pass);
     int HideMessageWindow();
     int LoadFaceImage(const char* face, const char* keep);
+    // What the text commands reach of the message display: one page shown
+    // (message mode follows), and the face the next page shows.
+    int ShowMessage(const char* text, const char* name, const char* voice);
+    int SetMessageFaceKey(const char* key);
+    // The player-name dialog for name slots 0..last; the names entered become
+    // the current player names. 0 when the dialog did not run.
+    int RunPlayerNameDialog(int last);
     int ClearFace();
     int LoadChoiceMenu();
     int BuildChoice(u16 unused, int count, const char* items, int filter);

@@ -1,7 +1,6 @@
 // The message window and the message mode. Placeholder until they are built.
 #include "game/game_system.h"
 
-int GameSystem::LoadMessageWindow(int, int) { return 1; }
 int GameSystem::MessageModeFrame(int) { return 1; }
 int GameSystem::DrawMessageWindow() { return 1; }
 int GameSystem::DrawScreenFrame(int) {
