@@ -234,6 +234,65 @@ public:
     int StartWait(u32 kind, u32 parameter);
     int BlankMessageTextures();
 
+    // Screen slots: their textures freed, the wheel's page turn (0 without
+    // pages), the save-slot check and the player told of a failed save or
+    // delete, the closing fades of the system screens.
+    int FreeScreenTextures(ScreenSlot* slot);
+    int PageScreen(ScreenSlot& slot, int step);
+    int CheckedSaveSlot(u32 slot) const;
+    int ReportSaveFailure(const char* text);
+    int FadeOutScreen(int slot, int withPart1, const char* sound);
+    int FadeOutBacklog();
+    int FadeOutSaveScreen();
+    int FadeOutLoadScreen();
+    int FadeOutSystemScreen();
+    // The message states of slot 1: the text revealed, then the click or the
+    // auto advance that lets the script go on.
+    int RunMessageStates(ScreenSlot& slot, int advance, u32 now);
+    // The page with the pictures of layer set 0 into the backlog.
+    int AddBacklogEntry(TextPage page, int lineCount);
+
+    // The message display: the page rendered into text textures 0 and 1, its
+    // lines, edges and coloured words, the window and bar slides, the face.
+    int RenderMessagePage(int noVoice);
+    int DrawTextLine(int slot, int align, int x, int y, int width, int fontSize, const char* text);
+    int DrawTextLines(int slot, int x, int y, int lineStep, int count, const char (*lines)[kTextLineSize]);
+    int BuildTextEdge(int slot, int kind);
+    int DrawTextEdge(int slot, float x, float y, float sourceX, float sourceY, float width, float height, float alpha);
+    int ColourVulgarWords();
+    int ShowMessageWindow(int show, int atOnce);
+    int ShowWindowButtonBar(int show, int atOnce);
+    int UpdateWindowButtonBar(int always);
+    int UpdateSaveButtons();
+    int UpdateSceneBackButton();
+    int UpdateReturnButton();
+    int UpdateVoiceButton();
+    int FindSpeakerFace(const char* voice);
+
+    // Operations of parts not built yet that the message mode and the screen
+    // slots reach; stand-ins in game/text/message_stand_ins.cpp.
+    int BuildSaveSlots(int page);
+    int BuildLoadSlots(int page);
+    int LayoutBacklog();
+    int BuildSystemPage(int page);
+    int ShowBacklogEntry(int step);
+    int GalleryViewerStep(ScreenSlot& slot, int advance, u32 now);
+    int CharaViewStep(ScreenSlot& slot, int advance);
+    int AlbumStep(ScreenSlot& slot, int advance);
+    int OpenBacklog(int style);
+    int OpenSystemScreen(int page);
+    int DeleteSaveFile(int slot);
+    int PlaySoundChannel(int channel, const char* name, int fade, int volume, int playMode);
+    int PlayVoice(const char* name, int fade, int loop);
+    int StopVoice();
+    int RunAutoAdvance(u32 now, int click);
+    int CancelAutoAdvance(int leaveAuto);
+    int ShowWidgetsByCode(u32 code, int show);
+    // 1 when the window button of this event code sits on the bar.
+    int WindowButtonOnBar(u32 code);
+    int ReplayingGalleryScene();
+    int ResumeSaveExists();
+
     // The stage: transitions, flash and quake, layer pictures and drawing.
     // PrepareTransition always gives 0; with effects off it prepares number 0.
     int PrepareTransition(int number, int parameter);

@@ -27,4 +27,8 @@ public:
     virtual ~WaitManager();
     WaitManager(const WaitManager&) = delete;
     WaitManager& operator=(const WaitManager&) = delete;
+
+    u32 kind = WAIT_NONE;
+    u32 startTime = 0;  // frame time the wait began
+    u32 parameter = 0;  // its duration or delay in milliseconds
 };
