@@ -5,6 +5,7 @@
 
 #include "engine/platform/text_utils.h"
 #include "game/game_system.h"
+#include "game/text/message_face.h"
 #include "game/text/message_window_setup.h"
 
 namespace {
@@ -14,6 +15,17 @@ constexpr i32 kFaceCompareMin = 1;
 constexpr i32 kFaceCompareMax = 9;
 
 }  // namespace
+
+int ApplyFaceCostume(const CostumeCodes& costume, u32 k, char* name, size_t nameSize) {
+    if (!name || nameSize == 0 || k == 0 || k > costume.count || costume.length == 0) return 0;
+    // The code goes after the "f", where the picture name's own costume sits;
+    // only inside the name and only a code long enough to fill its place.
+    const size_t at = 1 + static_cast<size_t>(costume.position), length = costume.length;
+    const char* code = costume.codes[k - 1];
+    if (at + length > strnlen(name, nameSize - 1) || strnlen(code, kCostumeCodeSize) < length) return 0;
+    std::memcpy(name + at, code, length);
+    return 1;
+}
 
 int GameSystem::FindSpeakerFace(const char* voice) {
     MessageText& text = messageText;
@@ -49,15 +61,7 @@ int GameSystem::FindSpeakerFace(const char* voice) {
 int GameSystem::LoadFaceImage(const char* face, const char* previous) {
     char name[kPageFaceSize] = {};
     if (face) CopyText(name, sizeof name, face);
-    const u32 k = variables.sys[SYS_CLOTHES];
-    if (k > 0 && k <= costume.count && costume.length > 0) {
-        // The code goes after the "f", where the picture name's own costume sits;
-        // only inside the name and only a code long enough to fill its place.
-        const size_t at = 1 + static_cast<size_t>(costume.position), length = costume.length;
-        const char* code = costume.codes[k - 1];
-        if (at + length <= std::strlen(name) && strnlen(code, kCostumeCodeSize) >= length)
-            std::memcpy(name + at, code, length);
-    }
+    ApplyFaceCostume(costume, variables.sys[SYS_CLOTHES], name, sizeof name);
     const char* kept = previous ? previous : "";
     if (std::strcmp(name, kept) != 0) {
         if (Texture* texture = graphicsManager.GetTexture(kFaceSlot)) texture->Release();

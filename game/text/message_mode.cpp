@@ -21,8 +21,9 @@ int GameSystem::MessageModeFrame(int advance) {
     MessageText& text = messageText;
     int rightClick = input.Variables().buttons[MOUSE_RIGHT].state == INPUT_PRESSED;
 
-    if (input.WheelTurned(0)) advance = 1;
-    if (input.WheelTurned(1)) {
+    // Toward the player reads on; away opens the past pages.
+    if (input.WheelTurned(1)) advance = 1;
+    if (input.WheelTurned(0)) {
         text.skipMode = 0;
         SetWidgetCheckedByCode(kSkipButtonCode, 0);
         OpenBacklog(variables.sys[SYS_BWHEEL]);
