@@ -22,7 +22,8 @@ int GameSystem::OpenBacklog(int) { return 0; }
 int GameSystem::OpenSystemScreen(int) { return 0; }
 int GameSystem::DeleteSaveFile(int) { return 1; }
 int GameSystem::PlaySoundChannel(int, const char*, int, int, int) { return 0; }
-int GameSystem::PlayVoice(const char*, int, int) { return 0; }
+// Counts as played, so the page keeps its voice as it will with sound.
+int GameSystem::PlayVoice(const char*, int, int) { return 1; }
 int GameSystem::StopVoice() { return 1; }
 int GameSystem::ShowWidgetsByCode(u32, int) { return 1; }
 int GameSystem::WindowButtonOnBar(u32) { return 0; }

@@ -211,9 +211,10 @@ TEST_F(MessageModeTest, TheTextAppearsInsideTheWindow) {
 }
 
 TEST_F(MessageModeTest, ThePageGoesIntoTheBacklog) {
+    const int before = Game().backlog.count;
     Show("記録される");
-    EXPECT_EQ(Game().backlog.count, 1);
-    EXPECT_EQ(std::string(Game().backlog.EntryAt(0)->lines[0]), host::sys::Utf8ToSjis("　記録される"));
+    ASSERT_EQ(Game().backlog.count, before + 1);
+    EXPECT_EQ(std::string(Game().backlog.EntryAt(before)->lines[0]), host::sys::Utf8ToSjis("　記録される"));
 }
 
 TEST_F(MessageModeTest, TheEdgeNeedsTheSlotAfterItsOwn) {
