@@ -74,6 +74,20 @@ int main() {
         if (window) game.MessageModeFrame(0);
         game.Draw();
     };
+    // As a player meets it: frames drawn between the pages, which may have
+    // packed the text textures.
+    std::vector<double> played;
+    for (int i = 0; i < kRuns / 4; ++i) {
+        for (int f = 0; f < 3; ++f) frame(true);
+        played.push_back(TimeMs([&] { game.ShowMessage(page.c_str(), name.c_str(), nullptr); }));
+    }
+    // A page over text textures whose pixels were written by something else:
+    // the whole edge is built.
+    std::vector<double> whole;
+    for (int i = 0; i < kRuns / 4; ++i) {
+        game.BlankMessageTextures();
+        whole.push_back(TimeMs([&] { game.ShowMessage(page.c_str(), name.c_str(), nullptr); }));
+    }
     // The stage alone: the window hidden and settled.
     game.HideMessageWindow();
     std::vector<double> stage;
@@ -89,6 +103,8 @@ int main() {
     std::printf("message page: %d runs each, lines %d\n", kRuns, text.lineCount);
     Print("ShowMessage, full 3-line page", Summarise(show), "goal: under 1 ms");
     Print("  of which the edge", Summarise(edge), "");
+    Print("ShowMessage after frames drawn", Summarise(played), "goal: under 1 ms");
+    Print("ShowMessage over blanked text textures", Summarise(whole), "");
     const Figures alone = Summarise(stage), with = Summarise(revealing);
     Print("stage frame alone", alone, "");
     Print("stage frame with the message window revealing", with, "");

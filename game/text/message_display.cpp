@@ -107,12 +107,7 @@ int GameSystem::BuildTextEdge(int slot, int kind) {
     TextTexture* source = graphicsManager.GetTextTexture(slot);
     TextTexture* edge = graphicsManager.GetTextTexture(slot + 1);
     if (!source || !edge || !source->texture || !edge->texture) return 0;
-    u32* pixels = nullptr;
-    if (!source->CopyPixels(&pixels)) return 0;
-    const int width = static_cast<int>(source->imageWidth), height = static_cast<int>(source->imageHeight);
-    edge->Blit(0, 0, width, height, pixels, BLIT_ARGB32);
-    std::free(pixels);
-    return edge->DilateAlpha(kDilateOutline, kind == kEdgeWholeTexture ? 2 : 1);
+    return edge->OutlineFrom(*source, kind == kEdgeWholeTexture ? 2 : 1);
 }
 
 int GameSystem::BlankMessageTextures() {
