@@ -1,7 +1,9 @@
 // Builds the demo game folder from the sources in demo/: the text resources of
 // script/ (UTF-8 here, Shift-JIS in the game) and the scripts assembled from its
 // .scr files are packed into srp.pac, each under its file's stem; the demo's
-// picture, drawn here, goes into grd.pac as a GRP picture.
+// picture, drawn here, and its message window's (message_window.cpp) go into
+// grd.pac as GRP pictures.
+#include "demo/message_window.h"
 #include "host/sys/sjis.h"
 #include "tests/support/grp_encoder.h"
 #include "tests/support/pac_writer.h"
@@ -127,7 +129,11 @@ int main(int argc, char** argv) {
     testsupport::GrpEncodeOptions opaque;
     opaque.alpha = false;
     const std::vector<u8> background = testsupport::EncodeGrp(DemoBackground(), GRP_HUFFMAN_LZ, opaque);
-    const std::vector<testsupport::PacItem> pictures = {{"demo_bg", std::string(background.begin(), background.end())}};
+    std::vector<testsupport::PacItem> pictures = {{"demo_bg", std::string(background.begin(), background.end())}};
+    for (const demo::WindowPicture& picture : demo::MessageWindowPictures()) {
+        const std::vector<u8> grp = testsupport::EncodeGrp(picture.source, GRP_HUFFMAN_LZ);
+        pictures.push_back({picture.name, std::string(grp.begin(), grp.end())});
+    }
     if (!WriteWhole(game / "grd.pac", testsupport::BuildPac(pictures))) {
         std::fprintf(stderr, "cannot write grd.pac\n");
         return 1;
