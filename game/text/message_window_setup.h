@@ -47,7 +47,6 @@ constexpr u8 kWindowButtonCellLayout = 1;      // vertical strip
 constexpr u8 kWindowButtonHitMode = 1;         // HIT_RECT
 constexpr u16 kWindowButtonValueBase = 0x100;  // + placement
 constexpr u16 kWindowButtonSoundSet = 0;
-constexpr u16 kSilentSoundSet = 99;
 
 // Placement of a window button.
 constexpr i32 kOnWindow = 0;
