@@ -1,8 +1,10 @@
 // Builds the demo game folder from the sources in demo/: the text resources of
 // script/ (UTF-8 here, Shift-JIS in the game) and the scripts assembled from its
 // .scr files are packed into srp.pac, each under its file's stem; the demo's
-// pictures (pictures.cpp) go into grd.pac as GRP pictures, with the rule mask;
-// its sounds are made in sounds.cpp.
+// pictures (pictures.cpp) and its message window's (message_window.cpp) go
+// into grd.pac as GRP pictures, with the rule mask; its sounds are made in
+// sounds.cpp.
+#include "demo/message_window.h"
 #include "demo/pictures.h"
 #include "demo/sounds.h"
 #include "host/sys/sjis.h"
@@ -113,6 +115,10 @@ int main(int argc, char** argv) {
     const std::vector<u8> mask =
         testsupport::EncodeRuleMask(demo::kScreenWidth, demo::kScreenHeight, demo::SunriseMaskGrey());
     pictures.push_back({demo::kRuleMaskName, std::string(mask.begin(), mask.end())});
+    for (const demo::WindowPicture& picture : demo::MessageWindowPictures()) {
+        const std::vector<u8> grp = testsupport::EncodeGrp(picture.source, GRP_HUFFMAN_LZ);
+        pictures.push_back({picture.name, std::string(grp.begin(), grp.end())});
+    }
     std::sort(pictures.begin(), pictures.end(),
               [](const testsupport::PacItem& a, const testsupport::PacItem& b) { return a.name < b.name; });
     if (!WriteWhole(game / "grd.pac", testsupport::BuildPac(pictures))) {

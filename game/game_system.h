@@ -198,12 +198,29 @@ public:
     // stopped, then the looping, random-repeat and music sounds started again
     // by name (a voice is not repeated).
     int RestartSavedSounds(const SoundChannel saved[kSoundChannelCount]);
+    // The message window from "_system": number 0 the default set, N the
+    // numbered images and section MESSAGEWINDOW%02d. Each returns 1.
     int LoadMessageWindow(int number, int readConfig);
+    int LoadMessageWindowConfig(int number);
+    // Empties the widget list and adds the window buttons, those on the window
+    // first.
+    int LoadWindowButtons(int number);
+    // The sprite alpha of every window button whose value is `value`.
+    int SetWindowButtonAlpha(u16 value, float alpha);
+    // The message window's y moved for the wide layout's 4:3 list.
+    float AdjustLayoutY(float y);
     int MessageModeFrame(int click);
     int DrawMessageWindow();
     int DrawScreenFrame(int pass);
     int HideMessageWindow();
     int LoadFaceImage(const char* face, const char* keep);
+    // What the text commands reach of the message display: one page shown
+    // (message mode follows), and the face the next page shows.
+    int ShowMessage(const char* text, const char* name, const char* voice);
+    int SetMessageFaceKey(const char* key);
+    // The player-name dialog for name slots 0..last; the names entered become
+    // the current player names. 0 when the dialog did not run.
+    int RunPlayerNameDialog(int last);
     int ClearFace();
     int LoadChoiceMenu();
     int BuildChoice(u16 unused, int count, const char* items, int filter);
@@ -239,6 +256,62 @@ public:
     int AddEntryRecord(u16 kind, const u8* record);
     int StartWait(u32 kind, u32 parameter);
     int BlankMessageTextures();
+
+    // Screen slots: their textures freed, the wheel's page turn (0 without
+    // pages), the save-slot check and the player told of a failed save or
+    // delete, the closing fades of the system screens.
+    int FreeScreenTextures(ScreenSlot* slot);
+    int PageScreen(ScreenSlot& slot, int step);
+    int CheckedSaveSlot(u32 slot) const;
+    int ReportSaveFailure(const char* text);
+    int FadeOutScreen(int slot, int withPart1, const char* sound);
+    int FadeOutBacklog();
+    int FadeOutSaveScreen();
+    int FadeOutLoadScreen();
+    int FadeOutSystemScreen();
+    // The message states of slot 1: the text revealed, then the click or the
+    // auto advance that lets the script go on.
+    int RunMessageStates(ScreenSlot& slot, int advance, u32 now);
+    // The page with the pictures of layer set 0 into the backlog.
+    int AddBacklogEntry(TextPage page, int lineCount);
+
+    // The message display: the page rendered into text textures 0 and 1, its
+    // lines, edges and coloured words, the window and bar slides, the face.
+    int RenderMessagePage(int noVoice);
+    int DrawTextLine(int slot, int align, int x, int y, int width, int fontSize, const char* text);
+    int DrawTextLines(int slot, int x, int y, int lineStep, int count, const char (*lines)[kTextLineSize]);
+    int BuildTextEdge(int slot, int kind);
+    int DrawTextEdge(int slot, float x, float y, float sourceX, float sourceY, float width, float height, float alpha);
+    int ColourVulgarWords();
+    int ShowMessageWindow(int show, int atOnce);
+    int ShowWindowButtonBar(int show, int atOnce);
+    int UpdateWindowButtonBar(int always);
+    int UpdateSaveButtons();
+    int UpdateSceneBackButton();
+    int UpdateReturnButton();
+    int UpdateVoiceButton();
+    int FindSpeakerFace(const char* voice);
+
+    // Operations of parts not built yet that the message mode and the screen
+    // slots reach; stand-ins in game/text/message_stand_ins.cpp.
+    int BuildSaveSlots(int page);
+    int BuildLoadSlots(int page);
+    int LayoutBacklog();
+    int BuildSystemPage(int page);
+    int ShowBacklogEntry(int step);
+    int GalleryViewerStep(ScreenSlot& slot, int advance, u32 now);
+    int CharaViewStep(ScreenSlot& slot, int advance);
+    int AlbumStep(ScreenSlot& slot, int advance);
+    int OpenBacklog(int style);
+    int OpenSystemScreen(int page);
+    int DeleteSaveFile(int slot);
+    int RunAutoAdvance(u32 now, int click);
+    int CancelAutoAdvance(int leaveAuto);
+    int ShowWidgetsByCode(u32 code, int show);
+    // 1 when the window button of this event code sits on the bar.
+    int WindowButtonOnBar(u32 code);
+    int ReplayingGalleryScene();
+    int ResumeSaveExists();
 
     // The stage: transitions, flash and quake, layer pictures and drawing.
     // PrepareTransition always gives 0; with effects off it prepares number 0.

@@ -1,5 +1,6 @@
 // The layout of the save or the load screen. Placeholder until it is built.
 #pragma once
+#include "host/sys/types.h"
 
 class SlotLayout {
 public:
@@ -7,4 +8,7 @@ public:
     virtual ~SlotLayout();
     SlotLayout(const SlotLayout&) = delete;
     SlotLayout& operator=(const SlotLayout&) = delete;
+
+    // The save-slot number of the slot button clicked last.
+    u32 selectedSlot = 0;
 };

@@ -104,7 +104,7 @@ int TextTexture::DestroyFont() {
     return 1;
 }
 
-int TextTexture::RenderGlyphs(const GlyphCanvas& canvas, i32 x, i32 y, const char* text) {
+int TextTexture::RenderGlyphs(const GlyphCanvas& canvas, i32 x, i32 y, const char* text, TexelBox* inked) {
     if (!canvas.pixels || !font) return 0;
     if (!text) return 1;
 
@@ -153,6 +153,8 @@ int TextTexture::RenderGlyphs(const GlyphCanvas& canvas, i32 x, i32 y, const cha
                 const i64 top = baseline - m.originY;
                 const i64 i0 = std::max<i64>(0, -top), i1 = std::min<i64>(rows, height - top);
                 const i64 j0 = std::max<i64>(0, -left), j1 = std::min<i64>(m.blackBoxX, width - left);
+                if (inked && i0 < i1 && j0 < j1)
+                    *inked = UniteBoxes(*inked, TexelBox{i32(left + j0), i32(top + i0), i32(left + j1), i32(top + i1)});
                 for (i64 i = i0; i < i1 && j0 < j1; i++) {
                     const u8* src = glyphBuffer_ + i * pitch + j0;
                     u32* dst = canvas.pixels + (top + i) * static_cast<i64>(canvas.stride) + left + j0;
@@ -169,6 +171,7 @@ int TextTexture::RenderGlyphs(const GlyphCanvas& canvas, i32 x, i32 y, const cha
 int TextTexture::DrawText(i32 x, i32 y, const char* text) {
     if (!window) return 0;
     if (!CreateStoredFont(window, size)) return 0;
+    const bool inkKnown = InkKnown();
     host::gpu::LockedRect rect;
     if (!Lock(&rect)) {
         DestroyFont();
@@ -179,8 +182,13 @@ int TextTexture::DrawText(i32 x, i32 y, const char* text) {
     canvas.stride = rect.pitch > 0 ? static_cast<u32>(rect.pitch) / 4 : 0;
     canvas.width = textureWidth;
     canvas.height = textureHeight;
-    RenderGlyphs(canvas, x, y, text);
+    TexelBox drawn;
+    RenderGlyphs(canvas, x, y, text, &drawn);
     Unlock();
+    if (inkKnown) {
+        inkBox = UniteBoxes(inkBox, drawn);
+        NoteInk();
+    }
     DestroyFont();
     return 1;
 }

@@ -60,8 +60,9 @@ public:
     int DestroyFont();
 
     // Draws text with its top-left at (x, y) of the canvas; needs a font.
-    // Glyph pixels outside the canvas are dropped.
-    int RenderGlyphs(const GlyphCanvas& canvas, i32 x, i32 y, const char* text);
+    // Glyph pixels outside the canvas are dropped. *inked (if given) grows by
+    // the box of every glyph written.
+    int RenderGlyphs(const GlyphCanvas& canvas, i32 x, i32 y, const char* text, TexelBox* inked = nullptr);
     // Makes the stored font, draws into the locked texture at (x, y), drops the
     // font. The texture is not cleared first.
     int DrawText(i32 x, i32 y, const char* text);

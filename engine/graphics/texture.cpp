@@ -61,7 +61,36 @@ int LockPixels(Texture& t, host::gpu::LockedRect* rect) {
     return t.Lock(rect);
 }
 
+TexelBox GrowBox(const TexelBox& b, i32 by) {
+    if (b.Empty()) return {};
+    return {b.left - by, b.top - by, b.right + by, b.bottom + by};
+}
+
+// The largest alpha of each texel's (2r + 1)-wide run along the row, for the
+// columns [left, right) of a row whose runs stay inside it. Byte passes, so
+// that they vectorise; alphas holds right - left + 2r bytes.
+void RowMaxima(const u32* row, i32 left, i32 right, i32 r, u8* alphas, u8* out) {
+    const i32 n = right - left;
+    const u32* from = row + left - r;
+    for (i32 x = 0; x < n + 2 * r; ++x) alphas[x] = u8(from[x] >> 24);
+    std::memcpy(out, alphas, size_t(n));
+    for (i32 k = 1; k <= 2 * r; ++k)
+        for (i32 x = 0; x < n; ++x) out[x] = std::max(out[x], alphas[x + k]);
+}
+
 }  // namespace
+
+TexelBox UniteBoxes(const TexelBox& a, const TexelBox& b) {
+    if (a.Empty()) return b;
+    if (b.Empty()) return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+TexelBox IntersectBoxes(const TexelBox& a, const TexelBox& b) {
+    const TexelBox c{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                     std::min(a.bottom, b.bottom)};
+    return c.Empty() ? TexelBox{} : c;
+}
 
 Texture::Texture() = default;
 
@@ -77,6 +106,9 @@ void Texture::ClearFields() {
     hitThreshold = 0;
     hitRowBytes = 0;
     lockPitch = 0;
+    inkBox = outlineBox = {};
+    inkVersion = outlineVersion = 0;
+    outlineRadius = 0;
 }
 
 void Texture::Release() {
@@ -176,6 +208,8 @@ int Texture::Unlock() {
     return 1;
 }
 
+u64 Texture::PixelVersion() const { return texture ? texture->Level0()->Version() : 0; }
+
 u32* Texture::LockedRow(void* bits, u32 row) const {
     return reinterpret_cast<u32*>(static_cast<u8*>(bits) + size_t(row) * size_t(lockPitch));
 }
@@ -190,6 +224,7 @@ int Texture::Fill(u8 r, u8 g, u8 b, u8 a) {
 }
 
 int Texture::FillRectRgb(u8 r, u8 g, u8 b, int x, int y, int width, int height) {
+    const bool inkKnown = InkKnown();
     host::gpu::LockedRect rect;
     if (!LockPixels(*this, &rect)) return 0;
     // Clipped to the image on every side; a rectangle outside it fills nothing.
@@ -201,18 +236,24 @@ int Texture::FillRectRgb(u8 r, u8 g, u8 b, int x, int y, int width, int height) 
         for (i64 col = x0; col < x1; ++col) px[col] = (px[col] & 0xFF000000u) | colour;
     }
     Unlock();
+    if (inkKnown) NoteInk();  // alpha untouched
     return 1;
 }
 
 int Texture::SetAlpha(u8 alpha) {
+    const TexelBox whole{0, 0, i32(textureWidth), i32(textureHeight)};
+    // Outside the ink alpha is 0 already; the colour is kept either way.
+    const TexelBox box = alpha == 0 && InkKnown() ? IntersectBoxes(inkBox, whole) : whole;
     host::gpu::LockedRect rect;
     if (!LockPixels(*this, &rect)) return 0;
     const u32 a = u32(alpha) << 24;
-    for (u32 row = 0; row < textureHeight; ++row) {
-        u32* px = LockedRow(rect.bits, row);
-        for (u32 col = 0; col < textureWidth; ++col) px[col] = (px[col] & 0x00FFFFFFu) | a;
+    for (i32 row = box.top; row < box.bottom; ++row) {
+        u32* px = LockedRow(rect.bits, u32(row));
+        for (i32 col = box.left; col < box.right; ++col) px[col] = (px[col] & 0x00FFFFFFu) | a;
     }
     Unlock();
+    inkBox = alpha == 0 ? TexelBox{} : whole;
+    NoteInk();
     return 1;
 }
 
@@ -295,6 +336,80 @@ int Texture::DilateAlpha(int mode, int radius) {
     }
     std::free(copy);
     Unlock();
+    return 1;
+}
+
+int Texture::OutlineFrom(Texture& source, int radius) {
+    const bool alike = &source != this && radius >= 1 && source.imageWidth == imageWidth &&
+                       source.imageHeight == imageHeight && source.textureWidth == textureWidth &&
+                       source.textureHeight == textureHeight && imageWidth <= textureWidth &&
+                       imageHeight <= textureHeight;
+    if (!alike) {
+        u32* pixels = nullptr;
+        if (!source.CopyPixels(&pixels)) return 0;
+        Blit(0, 0, int(source.imageWidth), int(source.imageHeight), pixels, BLIT_ARGB32);
+        std::free(pixels);
+        return DilateAlpha(kDilateOutline, radius);
+    }
+    const i32 w = i32(imageWidth), h = i32(imageHeight), r = radius;
+    const TexelBox image{0, 0, w, h};
+    const TexelBox inner = IntersectBoxes(image, GrowBox(image, -r));
+    const bool inkKnown = source.InkKnown();
+    const TexelBox ink = inkKnown ? IntersectBoxes(source.inkBox, image) : image;
+    // Past the ink's reach the inner part is 0x00FFFFFF, which it already is
+    // outside the last outline's box.
+    const bool outlineKnown = outlineVersion != 0 && outlineVersion == PixelVersion() && outlineRadius == r;
+    const TexelBox reach = IntersectBoxes(GrowBox(ink, r), inner);
+    const TexelBox region = outlineKnown ? IntersectBoxes(UniteBoxes(reach, outlineBox), inner) : inner;
+
+    host::gpu::LockedRect from, to;
+    if (!LockPixels(source, &from)) return 0;
+    if (!LockPixels(*this, &to)) {
+        source.Unlock();
+        return 0;
+    }
+    // The rows and columns within the radius of a side are copies of the source.
+    for (i32 y = 0; y < h; ++y) {
+        const u32* s = source.LockedRow(from.bits, u32(y));
+        u32* d = LockedRow(to.bits, u32(y));
+        if (y < inner.top || y >= inner.bottom) {
+            std::memcpy(d, s, size_t(w) * 4);
+        } else {
+            std::memcpy(d, s, size_t(inner.left) * 4);
+            std::memcpy(d + inner.right, s + inner.right, size_t(w - inner.right) * 4);
+        }
+    }
+    // Every mode makes this one corner pixel opaque; layouts were tuned with it.
+    if (w > 0 && h > 0) LockedRow(to.bits, u32(h - 1))[0] |= 0xFF000000u;
+
+    if (!region.Empty()) {
+        // The maxima along the rows, kept for the 2r + 1 rows around the one
+        // written, then across them.
+        const i32 span = region.right - region.left, window = 2 * r + 1;
+        std::vector<u8> work(size_t(span) * size_t(window + 1) + size_t(span + 2 * r));
+        u8* column = work.data() + size_t(span) * size_t(window);
+        u8* alphas = column + span;
+        auto ring = [&](i32 y) { return work.data() + size_t(y % window) * size_t(span); };
+        for (i32 y = region.top - r; y < region.top + r; ++y)
+            RowMaxima(source.LockedRow(from.bits, u32(y)), region.left, region.right, r, alphas, ring(y));
+        for (i32 y = region.top; y < region.bottom; ++y) {
+            RowMaxima(source.LockedRow(from.bits, u32(y + r)), region.left, region.right, r, alphas, ring(y + r));
+            std::memcpy(column, ring(y - r), size_t(span));
+            for (i32 k = y - r + 1; k <= y + r; ++k) {
+                const u8* band = ring(k);
+                for (i32 x = 0; x < span; ++x) column[x] = std::max(column[x], band[x]);
+            }
+            u32* d = LockedRow(to.bits, u32(y)) + region.left;
+            for (i32 x = 0; x < span; ++x) d[x] = u32(column[x]) << 24 | 0x00FFFFFFu;
+        }
+    }
+    Unlock();
+    source.Unlock();
+    // The source was only read.
+    if (inkKnown) source.NoteInk();
+    outlineBox = reach;
+    outlineRadius = r;
+    outlineVersion = PixelVersion();
     return 1;
 }
 

@@ -34,6 +34,15 @@ enum BlitFormat : u32 {
 // The mode of DilateAlpha that draws the outline.
 constexpr int kDilateOutline = 100;
 
+// A rectangle of texels, right and bottom exclusive.
+struct TexelBox {
+    i32 left = 0, top = 0, right = 0, bottom = 0;
+    bool Empty() const { return right <= left || bottom <= top; }
+};
+// The smallest box holding both.
+TexelBox UniteBoxes(const TexelBox& a, const TexelBox& b);
+TexelBox IntersectBoxes(const TexelBox& a, const TexelBox& b);
+
 class Texture {
 public:
     Texture();
@@ -66,6 +75,11 @@ public:
     int SetAlpha(u8 alpha);
     int ApplyColourEffect(u32 effect);
     int DilateAlpha(int mode, int radius);
+    // The pixels that copying the source's image area into this texture and
+    // then DilateAlpha(kDilateOutline, radius) give, but reading and writing
+    // only what the source's ink and this texture's last outline reach. Both
+    // textures must be alike in size and 32-bit; otherwise it does just that.
+    int OutlineFrom(Texture& source, int radius);
 
     // *out = a new buffer (std::malloc; the caller frees it) of image width x
     // image height pixels, rows image-width pixels apart.
@@ -99,8 +113,24 @@ public:
     u32 hitRowBytes = 0;
     // Bytes per row of the current lock; valid only while locked.
     i32 lockPitch = 0;
+    // Every texel outside inkBox has alpha 0 while the pixels are still those
+    // of inkVersion (the surface's version when it was noted; 0: never): so a
+    // text texture is cleared and outlined only where text was drawn.
+    TexelBox inkBox;
+    u64 inkVersion = 0;
+    // The inner part of the outline (texels at least outlineRadius from the
+    // image's sides) is 0x00FFFFFF outside outlineBox while the pixels are
+    // still those of outlineVersion.
+    TexelBox outlineBox;
+    u64 outlineVersion = 0;
+    i32 outlineRadius = 0;
 
 protected:
     // Row `row` of the locked level, as pixels.
     u32* LockedRow(void* bits, u32 row) const;
+    // The surface's version: it changes with every write to the pixels.
+    u64 PixelVersion() const;
+    bool InkKnown() const { return inkVersion != 0 && inkVersion == PixelVersion(); }
+    // After a write whose effect on the ink is inkBox (already updated) or nothing.
+    void NoteInk() { inkVersion = PixelVersion(); }
 };

@@ -220,7 +220,7 @@ raster::TextureInput Surface::DrawSource(float uMax, float vMax) const {
 bool Surface::TryPack(float uMax, float vMax) const {
     if (BytesPerPixel(desc_.format) != 4 || (desc_.usage & (USAGE_RENDERTARGET | USAGE_DEPTHSTENCIL))) return false;
     std::lock_guard<std::mutex> lock(layout_);
-    if (locked_.load() || !bits_) return false;
+    if (locked_.load() || !bits_ || changing_) return false;
     const i32 w = i32(desc_.width), h = i32(desc_.height), stride = pitch_ / 4;
     const u32* px = reinterpret_cast<const u32*>(bits_);
     const u32 pad = px[size_t(h - 1) * stride + (w - 1)];
@@ -348,6 +348,10 @@ Result Surface::Lock(LockedRect* out, const Rect* rect, u32 /*flags*/) {
         std::lock_guard<std::mutex> layout(layout_);
         bool expected = false;
         if (!locked_.compare_exchange_strong(expected, true)) return ERR_INVALIDCALL;
+        // Pixels rewritten after they were packed (a text texture's, at every
+        // page) would pay for the whole layout's fresh pages and copy at each
+        // write: they stay unpacked from now on.
+        if (packed_.load()) changing_ = true;
     }
     out->pitch = pitch_;
     out->bits = Bits() + size_t(r.top) * size_t(pitch_) + size_t(r.left) * BytesPerPixel(desc_.format);

@@ -116,6 +116,8 @@ private:
     // thread's lock is freed by the next draw.
     mutable std::mutex layout_;
     mutable std::atomic<u8*> packed_{nullptr};
+    // Locked while packed: never packed again.
+    bool changing_ = false;
     mutable u8* retired_ = nullptr;
     mutable i64 retiredBytes_ = 0;
     mutable i32 packedPitch_ = 0, packedWidth_ = 0, packedHeight_ = 0;

@@ -1,5 +1,6 @@
 // The demo game folder as the build makes it, run on the whole game object:
-// "start" walks through its flow, plays the stage sequence and reaches its
+// "start" walks through its flow, plays the stage sequence, tells the story in
+// the demo's message window (a click a page, or skip, or auto) and reaches its
 // closing line over a still page of the dawn background and both characters.
 #include <gtest/gtest.h>
 
@@ -12,8 +13,10 @@
 #include <string>
 #include <utility>
 
+#include "demo/message_window.h"
 #include "demo/pictures.h"
 #include "game/game_system.h"
+#include "host/sys/sjis.h"
 #include "host/window/headless.h"
 #include "tests/support/headless_game.h"
 #include "tests/support/stage_pictures.h"
@@ -24,7 +27,7 @@ namespace {
 
 const fs::path kDemoGame = ORVANTO_DEMO_GAME_DIR;
 constexpr int kGirlLayer = kFirstFrontLayer + 1, kBoyLayer = kFirstFrontLayer + 2;
-// A minute of frames: the sequence takes about 20 seconds.
+// A minute of frames: the stage sequence takes about 20 seconds.
 constexpr int kFrameLimit = 60000 / int(testsupport::kFrameStepMs);
 
 std::string ReadWhole(const fs::path& path) {
@@ -34,6 +37,8 @@ std::string ReadWhole(const fs::path& path) {
     return s.str();
 }
 
+std::string Sjis(const char* utf8) { return host::sys::Utf8ToSjis(utf8); }
+
 // What the run went through, gathered frame by frame.
 struct Seen {
     std::set<u32> transitions;
@@ -41,6 +46,7 @@ struct Seen {
     bool flash = false, quake = false;
     bool girlBetween = false;  // between the ends of her move
     bool boyGone = false;      // shown with alpha 0
+    int pages = 0;             // story pages clicked on
 };
 
 class DemoScriptTest : public ::testing::Test {
@@ -56,15 +62,47 @@ protected:
         ASSERT_EQ(h->Start(), 1);
     }
 
-    bool AtClosingLine() {
-        const ScriptProgram& s = h->Game().script;
-        return std::strcmp(s.frame.name, "start") == 0 && s.frame.position == u32(s.RecordCount());
+    GameSystem& Game() { return h->Game(); }
+    bool In(const char* script) { return std::strcmp(Game().script.frame.name, script) == 0; }
+    bool AtClosingLine() { return In("start") && Game().script.frame.position == u32(Game().script.RecordCount()); }
+    bool PageDone() { return Game().screenSlots[SCREEN_SLOT_MESSAGE].state == SCR_TEXT_DONE; }
+    const char* Name() { return Game().messageText.page.name; }
+    const char* FirstLine() { return Game().messageText.page.lines[0]; }
+
+    // Frames until `done` holds; false past the limit.
+    template <class F>
+    bool RunUntil(F done) {
+        for (int frame = 0; frame < kFrameLimit; ++frame) {
+            if (done()) return true;
+            if (h->NextFrame() != 1) return false;
+        }
+        return done();
+    }
+    // The first page of the story, wholly revealed.
+    void ToTheStory() {
+        ASSERT_TRUE(RunUntil([&] { return In("story") && Game().gameMode == MODE_MESSAGE && PageDone(); }));
+        h->RunFrames(2);
+    }
+    // Frame pixels of the first line's band that are the text's white.
+    int WhiteTextPixels() {
+        const int top = demo::kWindowY + 54, left = demo::kWindowX + 40;
+        int white = 0;
+        for (int y = top; y < top + 24; ++y)
+            for (int x = left; x < demo::kWindowX + demo::kWindowWidth - 40; ++x) {
+                const u32 p = h->FramePixel(x, y);
+                white += (p & 0xFF) > 0xE0 && ((p >> 8) & 0xFF) > 0xE0 && ((p >> 16) & 0xFF) > 0xE0;
+            }
+        return white;
     }
 
     void RunToTheEnd(Seen* seen) {
         GameSystem& game = h->Game();
         int frame = 0;
         for (; frame < kFrameLimit && !AtClosingLine(); ++frame) {
+            if (game.gameMode == MODE_MESSAGE && PageDone() && In("story")) {
+                ++seen->pages;
+                h->Click(400, 300);
+            }
             ASSERT_EQ(h->NextFrame(), 1);
             if (game.transition.running) seen->transitions.insert(game.transition.effectNumber);
             seen->backgrounds.insert(game.layerSets[0].GetEntry(0, 0)->name);
@@ -104,6 +142,9 @@ TEST_F(DemoScriptTest, StartRunsThroughItsFlowAndStageToTheClosingLine) {
     EXPECT_EQ(game.script.Depth(), 0);
     EXPECT_EQ(game.script.frame.scriptId, 1u);
     EXPECT_EQ(host::window::headless::BoxCount(), 0);
+    EXPECT_EQ(seen.pages, 5);
+    // Narration begins with the indent "　".
+    EXPECT_STREQ(FirstLine(), Sjis("　オルヴァント体験版へようこそ").c_str());
 
     // The still page: dawn, the girl on the left, the boy on the right, the
     // middle layer empty.
@@ -120,8 +161,9 @@ TEST_F(DemoScriptTest, StartRunsThroughItsFlowAndStageToTheClosingLine) {
     // Sky between the two, and the sun.
     for (const auto& [x, y] : {std::pair{400, 20}, std::pair{400, 330}, std::pair{5, 5}})
         EXPECT_EQ(h->FramePixel(x, y), at(dawn, x, y)) << x << "," << y;
-    // Opaque parts of each figure, face and clothes, lie over the background.
-    for (const auto& [x, y] : {std::pair{180, 240}, std::pair{180, 226}, std::pair{180, 600}}) {
+    // Opaque parts of each figure, face and clothes, lie over the background
+    // (above the message window).
+    for (const auto& [x, y] : {std::pair{180, 240}, std::pair{180, 226}, std::pair{180, 300}}) {
         EXPECT_EQ(FrameAtPicture(kGirlLayer, x, y), at(girl, x, y)) << "girl " << x << "," << y;
         EXPECT_EQ(FrameAtPicture(kBoyLayer, x, y), at(boy, x, y)) << "boy " << x << "," << y;
     }
@@ -142,6 +184,44 @@ TEST_F(DemoScriptTest, TheStagePlaysEachTransitionMovementAndEffect) {
     for (const char* name : {"demo_bg", "demo_night", "demo_dawn"}) EXPECT_EQ(seen.backgrounds.count(name), 1u) << name;
     EXPECT_TRUE(seen.flash);
     EXPECT_TRUE(seen.quake);
+}
+
+TEST_F(DemoScriptTest, TheFirstLineShowsInTheWindowAndAClickBringsTheNext) {
+    ASSERT_NO_FATAL_FAILURE(ToTheStory());
+    EXPECT_STREQ(FirstLine(), Sjis("　夕暮れの丘に、やわらかな風が吹いていた。").c_str());
+    EXPECT_STREQ(Name(), "");
+    // The text lies white on the window's pane.
+    EXPECT_GT(WhiteTextPixels(), 100);
+
+    h->Click(400, 300);
+    const std::string mina = Sjis("ミナ");
+    ASSERT_TRUE(RunUntil([&] { return std::strcmp(Name(), mina.c_str()) == 0; }));
+    EXPECT_EQ(std::strncmp(FirstLine(), Sjis("「ねえソラ").c_str(), 10), 0);
+    EXPECT_TRUE(In("story"));
+}
+
+TEST_F(DemoScriptTest, SkipAndAutoRunThroughTheStoryWithoutClicks) {
+    struct Case {
+        const char* what;
+        u8 rightClick;  // the setting: 2 skip, 3 auto
+        int frameLimit;
+    };
+    for (const Case& c : {Case{"skip", 2, 30}, Case{"auto", 3, 1500}}) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        ASSERT_NO_FATAL_FAILURE(ToTheStory());
+        Game().variables.sys[SYS_RCLICK] = c.rightClick;
+        h->MouseDown(400, 300, MOUSE_RIGHT);
+        h->NextFrame();
+        h->MouseUp(400, 300, MOUSE_RIGHT);
+        int frames = 0;
+        while (frames < c.frameLimit && !AtClosingLine()) {
+            ASSERT_EQ(h->NextFrame(), 1);
+            ++frames;
+        }
+        EXPECT_TRUE(AtClosingLine()) << "stopped in " << Game().script.frame.name << " at "
+                                     << Game().script.frame.position;
+    }
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // The demo's sound script on the whole game object: with sounds of the demo's
-// names packed where the demo build packs them, "start" reaches its closing
-// line with the theme, both effects and the voice playing.
+// names packed where the demo build packs them, "start" reaches its story with
+// the theme, both effects and the voice playing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -47,11 +48,10 @@ TEST(DemoSoundTest, StartPlaysTheThemeTheEffectsAndTheVoice) {
 
     ASSERT_EQ(h.Start(), 1);
     const GameSystem& game = h.Game();
-    for (int frame = 0; frame < 150 && game.script.frame.position < static_cast<u32>(game.script.RecordCount());
-         ++frame)
+    // The sounds start just before the story, which then waits for the player.
+    for (int frame = 0; frame < 150 && std::strcmp(game.script.frame.name, "story") != 0; ++frame)
         ASSERT_EQ(h.NextFrame(), 1);
-    EXPECT_STREQ(game.script.frame.name, "start");
-    EXPECT_EQ(game.script.frame.position, static_cast<u32>(game.script.RecordCount()));
+    EXPECT_STREQ(game.script.frame.name, "story");
 
     const struct {
         int channel;

@@ -85,6 +85,8 @@ TEST_F(GameFrameTest, SystemDataOfTheWrongSizeIsNotRead) {
 
 TEST_F(GameFrameTest, SkipModeRunsAFrameOnEveryPass) {
     Start();
+    // Skipping all text: the lines it reaches have not been read yet.
+    Game().variables.sys[SYS_SKIP] = 1;
     Game().messageText.skipMode = 1;
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Game().Frame(), 1) << i;
     Game().messageText.skipMode = 0;

@@ -309,6 +309,49 @@ TEST_F(GpuSurfaceTest, APaddedPictureKeepsOnlyItsBoxAndDrawsTheSame) {
     }
 }
 
+// A padded picture written through a lock after it was packed changes (a text
+// texture does at every page): it keeps its whole layout from then on, so no
+// later lock pays for fresh pages and a copy, and draws give the same pixels.
+TEST_F(GpuSurfaceTest, APictureWrittenAfterPackingStaysWhole) {
+    SpritePtr sprite;
+    ASSERT_EQ(RESULT_OK, CreateSprite(device, &sprite));
+    testsupport::SetEngineDrawStates(*device);
+    SurfacePtr back;
+    device->GetBackBuffer(0, &back);
+    std::vector<u32> layout(64 * 64, 0u);
+    const std::vector<u32> picture = testsupport::SoftPicture(40, 30, 5, 3);
+    for (u32 y = 0; y < 30; ++y)
+        for (u32 x = 0; x < 40; ++x) layout[y * 64 + x] = picture[y * 40 + x];
+    TexturePtr t = testsupport::MakeGpuTexture(*device, 64, 64, layout);
+    ASSERT_TRUE(t);
+    const i64 whole = headless::PixelBytes();
+    const Rect source{0, 0, 40, 30};
+    auto drawTwice = [&] {
+        std::vector<u32> seen;
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(RESULT_OK, device->Clear(0, nullptr, CLEAR_TARGET, 0xFF203040u, 1.0f, 0));
+            EXPECT_EQ(RESULT_OK, device->BeginScene());
+            EXPECT_EQ(RESULT_OK, sprite->DrawTransform(t, &source, DrawMatrix(3, 2, 1, 0), 0xFFFFFFFFu));
+            EXPECT_EQ(RESULT_OK, device->EndScene());
+            seen = ReadSurfacePixels(*back);
+        }
+        return seen;
+    };
+    const std::vector<u32> first = drawTwice();
+    EXPECT_LT(headless::PixelBytes(), whole);  // packed
+
+    for (int page = 0; page < 3; ++page) {
+        SCOPED_TRACE(page);
+        LockedRect lr;
+        ASSERT_EQ(RESULT_OK, t->Lock(&lr, nullptr, 0));
+        EXPECT_EQ(layout,
+                  std::vector<u32>(static_cast<const u32*>(lr.bits), static_cast<const u32*>(lr.bits) + 64 * 64));
+        ASSERT_EQ(RESULT_OK, t->Unlock());
+        EXPECT_EQ(first, drawTwice());
+        EXPECT_EQ(whole, headless::PixelBytes());
+    }
+}
+
 namespace {
 
 // A target larger than what is drawn on it (a power-of-two texture for a

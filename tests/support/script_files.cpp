@@ -14,6 +14,10 @@ bool AddScript(GameFolder& folder, const std::string& name, const std::string& t
     return folder.AddFile("script/" + name + ".sct", bytes);
 }
 
-bool AddIdleStartScript(GameFolder& folder) { return AddScript(folder, "start", "text 0 \"idle\"\n"); }
+// A line of text, and the same line again for as long as the player goes on:
+// the script never runs off its end.
+bool AddIdleStartScript(GameFolder& folder) {
+    return AddScript(folder, "start", "text 0 \"idle\"\nlabel again\ntext 0 \"idle\"\nflow 1 u8:1 u8:1 \"again\"\n");
+}
 
 }  // namespace testsupport

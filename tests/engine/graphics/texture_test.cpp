@@ -427,6 +427,37 @@ TEST_F(TextureTest, DilateAlphaOutlinesAwayFromTheBorder) {
     EXPECT_EQ(expected, Pixels(small));
 }
 
+// Outlining straight from a source gives what the copy of its image and
+// DilateAlpha gave, whether sizes match or not, down to images with no inner part.
+TEST_F(TextureTest, OutlineFromGivesTheCopyAndTheDilation) {
+    struct Case {
+        u32 w, h, edgeW, edgeH;
+        int radius;
+    };
+    const Case cases[] = {{13, 9, 13, 9, 1}, {13, 9, 13, 9, 2},   {5, 5, 5, 5, 2},
+                          {6, 4, 6, 4, 2},   {16, 16, 16, 16, 1}, {13, 9, 10, 12, 1}};
+    SeedRandom(7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.w << "x" << c.h << " into " << c.edgeW << "x" << c.edgeH << " r" << c.radius);
+        Texture source, edge, want;
+        Make(&source, c.w, c.h);
+        Make(&edge, c.edgeW, c.edgeH);
+        Make(&want, c.edgeW, c.edgeH);
+        std::vector<u32> px = Pixels(source);
+        for (u32& p : px) p = Random() % 3 == 0 ? Argb(u32(Random() % 256), 10, 20, 30) : Argb(0, 40, 50, 60);
+        SetPixels(source, px);
+        u32* copy = nullptr;
+        ASSERT_EQ(1, source.CopyPixels(&copy));
+        want.Blit(0, 0, int(c.w), int(c.h), copy, BLIT_ARGB32);
+        std::free(copy);
+        ASSERT_EQ(1, want.DilateAlpha(kDilateOutline, c.radius));
+        ASSERT_EQ(1, edge.OutlineFrom(source, c.radius));
+        EXPECT_EQ(Pixels(want), Pixels(edge));
+        EXPECT_EQ(px, Pixels(source));
+    }
+}
+
 TEST_F(TextureTest, CopiesOutOfTheImageArea) {
     Texture t;
     ASSERT_EQ(1, t.Create(device.get(), 3, 2, kA8R8G8B8, kManaged));  // texture 4 x 2
