@@ -30,6 +30,16 @@ bool ValidRect(const Rect& r, u32 width, u32 height) {
 
 Rect WholeRect(const SurfaceDesc& d) { return Rect{0, 0, i32(d.width), i32(d.height)}; }
 
+// Surfaces of one size and format; their rows need not lie the same distance apart.
+void CopyRows(const Surface& from, const Surface& to) {
+    const SurfaceDesc& d = from.Desc();
+    const size_t row = size_t(d.width) * BytesPerPixel(d.format);
+    const u8* src = from.ReadBits();
+    u8* dst = to.Bits();
+    for (u32 y = 0; y < d.height; ++y)
+        std::memcpy(dst + size_t(y) * size_t(to.Pitch()), src + size_t(y) * size_t(from.Pitch()), row);
+}
+
 bool IsBlend(u32 v) {
     return v == u32(Blend::Zero) || v == u32(Blend::One) || v == u32(Blend::SrcAlpha) || v == u32(Blend::InvSrcAlpha);
 }
@@ -702,7 +712,7 @@ Result Device::GetRenderTargetData(const SurfacePtr& renderTarget, const Surface
         return ERR_INVALIDCALL;
     if (sd.width != dd.width || sd.height != dd.height || sd.format != dd.format || dest->IsLocked())
         return ERR_INVALIDCALL;
-    std::memcpy(dest->Bits(), renderTarget->ReadBits(), size_t(renderTarget->Pitch()) * sd.height);
+    CopyRows(*renderTarget, *dest);
     return RESULT_OK;
 }
 
@@ -739,7 +749,7 @@ Result Device::UpdateTexture(const TexturePtr& src, const TexturePtr& dst) {
     if (sd.pool != Pool::SystemMem || dd.pool != Pool::Default || sd.width != dd.width || sd.height != dd.height ||
         sd.format != dd.format)
         return ERR_INVALIDCALL;
-    std::memcpy(d->Bits(), s->ReadBits(), size_t(s->Pitch()) * sd.height);
+    CopyRows(*s, *d);
     return RESULT_OK;
 }
 

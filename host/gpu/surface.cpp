@@ -91,6 +91,14 @@ void FreePixels(u8* bits, size_t bytes) {
         munmap(bits, RoundUp(bytes, PageSize()));
 }
 
+i32 SurfacePitch(u32 width, u32 bytesPerPixel, bool lockable) {
+    i32 pitch = i32(width * bytesPerPixel);
+    // Only a lock promises width x bytes per pixel; rows of a power-of-two
+    // target 4 KiB apart would put each column into the same cache sets.
+    if (!lockable && bytesPerPixel == 4 && pitch % 4096 == 0) pitch += i32(kAlignment);
+    return pitch;
+}
+
 }  // namespace
 
 // A packed box saves less than this share of the texture: not worth a copy.
@@ -117,7 +125,7 @@ Surface::~Surface() {
 SurfacePtr Surface::Make(const SurfaceDesc& desc, u64 deviceId, bool lockable) {
     u32 bpp = BytesPerPixel(desc.format);
     if (bpp == 0 || desc.width == 0 || desc.height == 0) return nullptr;
-    size_t pitch = size_t(desc.width) * bpp;
+    size_t pitch = size_t(SurfacePitch(desc.width, bpp, lockable));
     size_t bytes = pitch * desc.height;
     // Targets are often drawn over a part only (a power-of-two texture for a
     // smaller screen); the rest must not become resident.

@@ -78,6 +78,8 @@ public:
     // The pixels a draw samples, u and v (texel units) reaching at most
     // uMax and vMax: perhaps the packed box. From the drawing thread only.
     raster::TextureInput DrawSource(float uMax, float vMax) const;
+    // Bytes from one row to the next: width x bytes per pixel for whatever
+    // can be locked, perhaps more for the rest.
     i32 Pitch() const { return pitch_; }
     u64 DeviceId() const { return deviceId_; }
     bool IsLocked() const { return locked_.load(); }

@@ -163,44 +163,85 @@ TEST_F(GpuSurfaceTest, StretchRectConvertsFormatsAndRefusesWhatItCannotCopy) {
     EXPECT_EQ(ERR_INVALIDCALL, device->StretchRect(back, nullptr, rt, nullptr, TextureFilter::Linear));
 }
 
+// Rows of a surface nothing can lock need not lie width x 4 apart: a
+// power-of-two target's would be 4 KiB apart, every column in the same cache
+// sets. Whatever may be locked keeps the pitch the lock promises.
+TEST_F(GpuSurfaceTest, RowsOfUnlockableSurfacesNeverLieAMultipleOf4KiBApart) {
+    TexturePtr plain;
+    ASSERT_EQ(RESULT_OK, device->CreateTexture(1024, 4, 0, Format::A8R8G8B8, Pool::Default, &plain));
+    SurfacePtr system = SystemSurface(1024, 4), offscreen;
+    ASSERT_EQ(RESULT_OK, device->CreateOffscreenPlainSurface(2048, 4, Format::X8R8G8B8, Pool::Default, &offscreen));
+    struct Case {
+        const char* name;
+        SurfacePtr surface;
+        bool lockable;
+    };
+    const Case cases[] = {{"render target", RenderTarget(1024, 4), false},
+                          {"render target without alpha", RenderTarget(2048, 2, Format::X8R8G8B8), false},
+                          {"default texture", plain->Level0(), false},
+                          {"default off-screen surface", offscreen, false},
+                          {"system memory", system, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.surface);
+        const i32 row = i32(c.surface->Desc().width * 4);
+        if (c.lockable) {
+            EXPECT_EQ(row, c.surface->Pitch());
+        } else {
+            EXPECT_GE(c.surface->Pitch(), row);
+            EXPECT_NE(0, c.surface->Pitch() % 4096);
+            EXPECT_EQ(0, c.surface->Pitch() % 64);
+        }
+    }
+    // Rows that are not 4 KiB multiples keep their pitch.
+    EXPECT_EQ(800 * 4, RenderTarget(800, 2)->Pitch());
+}
+
+// At a narrow width and at one whose unlockable rows are laid out wider than
+// the lockable ones.
 TEST_F(GpuSurfaceTest, ReadBackAndUploadRoundTrip) {
-    SurfacePtr rt = RenderTarget(16, 8);
-    std::vector<u32> picture = testsupport::NoisePicture(16, 8, 3);
-    WriteSurfacePixels(*rt, picture);
+    for (const u32 w : {16u, 1024u}) {
+        SCOPED_TRACE(w);
+        const u32 h = 8;
+        const size_t n = size_t(w) * h;
+        SurfacePtr rt = RenderTarget(w, h);
+        std::vector<u32> picture = testsupport::NoisePicture(w, h, 3);
+        WriteSurfacePixels(*rt, picture);
 
-    SurfacePtr sys = SystemSurface(16, 8);
-    ASSERT_EQ(RESULT_OK, device->GetRenderTargetData(rt, sys));
-    EXPECT_EQ(picture, ReadSurfacePixels(*sys));
-    EXPECT_EQ(ERR_INVALIDCALL, device->GetRenderTargetData(rt, SystemSurface(16, 4)));
-    EXPECT_EQ(ERR_INVALIDCALL, device->GetRenderTargetData(rt, SystemSurface(16, 8, Format::X8R8G8B8)));
-    EXPECT_EQ(ERR_INVALIDCALL, device->GetRenderTargetData(sys, rt));
+        SurfacePtr sys = SystemSurface(w, h);
+        ASSERT_EQ(RESULT_OK, device->GetRenderTargetData(rt, sys));
+        EXPECT_EQ(picture, ReadSurfacePixels(*sys));
+        EXPECT_EQ(ERR_INVALIDCALL, device->GetRenderTargetData(rt, SystemSurface(w, 4)));
+        EXPECT_EQ(ERR_INVALIDCALL, device->GetRenderTargetData(rt, SystemSurface(w, h, Format::X8R8G8B8)));
+        EXPECT_EQ(ERR_INVALIDCALL, device->GetRenderTargetData(sys, rt));
 
-    // Whole surface back, then one rectangle to another place.
-    WriteSurfacePixels(*sys, std::vector<u32>(128, 0xFF123456u));
-    ASSERT_EQ(RESULT_OK, device->UpdateSurface(sys, nullptr, rt, nullptr));
-    EXPECT_EQ(std::vector<u32>(128, 0xFF123456u), ReadSurfacePixels(*rt));
-    WriteSurfacePixels(*sys, picture);
-    Rect r{0, 0, 2, 1};
-    Point at{14, 7};
-    ASSERT_EQ(RESULT_OK, device->UpdateSurface(sys, &r, rt, &at));
-    std::vector<u32> now = ReadSurfacePixels(*rt);
-    EXPECT_EQ(picture[0], now[7 * 16 + 14]);
-    EXPECT_EQ(picture[1], now[7 * 16 + 15]);
-    EXPECT_EQ(0xFF123456u, now[7 * 16 + 13]);
-    const Point outside[] = {{15, 7}, {-1, 0}, {0x7FFFFFFF, 0}, {0, 0x7FFFFFFF}};
-    for (const Point& p : outside)
-        EXPECT_EQ(ERR_INVALIDCALL, device->UpdateSurface(sys, &r, rt, &p)) << p.x << "," << p.y;
+        // Whole surface back, then one rectangle to another place.
+        WriteSurfacePixels(*sys, std::vector<u32>(n, 0xFF123456u));
+        ASSERT_EQ(RESULT_OK, device->UpdateSurface(sys, nullptr, rt, nullptr));
+        EXPECT_EQ(std::vector<u32>(n, 0xFF123456u), ReadSurfacePixels(*rt));
+        WriteSurfacePixels(*sys, picture);
+        Rect r{0, 0, 2, 1};
+        Point at{i32(w) - 2, i32(h) - 1};
+        ASSERT_EQ(RESULT_OK, device->UpdateSurface(sys, &r, rt, &at));
+        std::vector<u32> now = ReadSurfacePixels(*rt);
+        EXPECT_EQ(picture[0], now[(h - 1) * w + w - 2]);
+        EXPECT_EQ(picture[1], now[(h - 1) * w + w - 1]);
+        EXPECT_EQ(0xFF123456u, now[(h - 1) * w + w - 3]);
+        const Point outside[] = {{i32(w) - 1, i32(h) - 1}, {-1, 0}, {0x7FFFFFFF, 0}, {0, 0x7FFFFFFF}};
+        for (const Point& p : outside)
+            EXPECT_EQ(ERR_INVALIDCALL, device->UpdateSurface(sys, &r, rt, &p)) << p.x << "," << p.y;
 
-    // A texture upload, as a movie frame goes from system memory to the drawn texture.
-    TexturePtr from, to, wrong;
-    ASSERT_EQ(RESULT_OK, device->CreateTexture(16, 8, 0, Format::A8R8G8B8, Pool::SystemMem, &from));
-    ASSERT_EQ(RESULT_OK, device->CreateTexture(16, 8, 0, Format::A8R8G8B8, Pool::Default, &to));
-    ASSERT_EQ(RESULT_OK, device->CreateTexture(8, 8, 0, Format::A8R8G8B8, Pool::Default, &wrong));
-    WriteSurfacePixels(*from->Level0(), picture);
-    ASSERT_EQ(RESULT_OK, device->UpdateTexture(from, to));
-    EXPECT_EQ(picture, ReadSurfacePixels(*to->Level0()));
-    EXPECT_EQ(ERR_INVALIDCALL, device->UpdateTexture(from, wrong));
-    EXPECT_EQ(ERR_INVALIDCALL, device->UpdateTexture(to, from));
+        // A texture upload, as a movie frame goes from system memory to the drawn texture.
+        TexturePtr from, to, wrong;
+        ASSERT_EQ(RESULT_OK, device->CreateTexture(w, h, 0, Format::A8R8G8B8, Pool::SystemMem, &from));
+        ASSERT_EQ(RESULT_OK, device->CreateTexture(w, h, 0, Format::A8R8G8B8, Pool::Default, &to));
+        ASSERT_EQ(RESULT_OK, device->CreateTexture(8, 8, 0, Format::A8R8G8B8, Pool::Default, &wrong));
+        WriteSurfacePixels(*from->Level0(), picture);
+        ASSERT_EQ(RESULT_OK, device->UpdateTexture(from, to));
+        EXPECT_EQ(picture, ReadSurfacePixels(*to->Level0()));
+        EXPECT_EQ(ERR_INVALIDCALL, device->UpdateTexture(from, wrong));
+        EXPECT_EQ(ERR_INVALIDCALL, device->UpdateTexture(to, from));
+    }
 }
 
 TEST_F(GpuSurfaceTest, ClearWritesEachFormatAndKeepsToItsRectangles) {
