@@ -684,14 +684,29 @@ Result Device::StretchRect(const SurfacePtr& src, const Rect* srcRect, const Sur
     const u8* from = src->ReadBits();
     u8* to = dst->Bits();
     // An unscaled copy into A8R8G8B8 (the scene capture of every frame) reads
-    // each row straight into the target: ReadPixels gives that format.
+    // each row straight into the target: ReadPixels gives that format. From
+    // 32 bits that is one pass that also finds whether every pixel is opaque.
     const bool direct = sw == dw && dd.format == Format::A8R8G8B8;
+    const bool wide = direct && (sd.format == Format::A8R8G8B8 || sd.format == Format::X8R8G8B8);
+    const u32 alphaOr = sd.format == Format::A8R8G8B8 ? 0 : 0xFF000000u;
+    u32 alphas = 0xFFFFFFFFu;
     std::vector<u32> in(direct ? 0 : static_cast<size_t>(sw)), out(direct || sw == dw ? 0 : static_cast<size_t>(dw));
     for (i64 j = 0; j < dh; ++j) {
         // Point filter: each destination pixel takes the source pixel under its centre.
         i64 sy = sr.top + ((2 * j + 1) * sh) / (2 * dh);
         const u8* row = from + size_t(sy) * src->Pitch() + size_t(sr.left) * sbpp;
         u8* outRow = to + size_t(dr.top + j) * dst->Pitch() + size_t(dr.left) * dbpp;
+        if (wide) {
+            const u32* s = reinterpret_cast<const u32*>(row);
+            u32* d = reinterpret_cast<u32*>(outRow);
+            u32 all = 0xFFFFFFFFu;
+            for (i64 i = 0; i < sw; ++i) {
+                all &= s[i];
+                d[i] = s[i] | alphaOr;
+            }
+            alphas &= all;
+            continue;
+        }
         if (direct) {
             ReadPixels(sd.format, row, reinterpret_cast<u32*>(outRow), int(sw));
             continue;
@@ -700,6 +715,14 @@ Result Device::StretchRect(const SurfacePtr& src, const Rect* srcRect, const Sur
         if (sw != dw)
             for (i64 i = 0; i < dw; ++i) out[size_t(i)] = in[size_t(((2 * i + 1) * sw) / (2 * dw))];
         WritePixels(dd.format, sw == dw ? in.data() : out.data(), outRow, int(dw));
+    }
+    // What draws of the copy can rely on: opaque texels (from a surface without
+    // alpha, or all opaque), and, where every byte came over unchanged and in
+    // place, the source's own pixels.
+    const bool allOpaque = wide && (alphas & 0xFF000000u) == 0xFF000000u;
+    if (direct && (alphaOr != 0 || allOpaque) && dr.left == 0 && dr.top == 0) {
+        const bool same = allOpaque && sr.left == 0 && sr.top == 0 && sh == dh;
+        dst->MarkOpaqueCopy(dr, same ? src.get() : nullptr);
     }
     return RESULT_OK;
 }

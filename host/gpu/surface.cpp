@@ -158,6 +158,7 @@ const u8* Surface::ReadBits() const {
 u8* Surface::Bits() const {
     ReadBits();
     untouched_ = false;
+    ++written_;
     MarkWritten();
     return bits_;
 }
@@ -166,6 +167,7 @@ void Surface::WritePending() const {
     pending_.active = false;
     if (!bits_ || (untouched_ && pending_.value == 0)) return;
     untouched_ = false;
+    ++written_;
     Fill32(reinterpret_cast<u32*>(bits_), size_t(pitch_ / 4) * desc_.height, pending_.value);
 }
 
@@ -173,6 +175,7 @@ void Surface::WriteHeld() const {
     held_.active = false;
     if (!bits_ || (untouched_ && held_.pattern == 0)) return;
     untouched_ = false;
+    ++written_;
     const Rect& r = held_.rect;
     const u32 bpp = BytesPerPixel(desc_.format);
     for (i32 y = r.top; y < r.bottom; ++y) {
@@ -222,7 +225,19 @@ raster::TextureInput Surface::DrawSource(float uMax, float vMax) const {
     t.pitch = pitch_;
     t.width = i32(desc_.width);
     t.height = i32(desc_.height);
+    if (OpaqueCopyHolds()) t.opaque = opaque_;
     return t;
+}
+
+void Surface::MarkOpaqueCopy(const Rect& rect, const Surface* same) {
+    opaque_ = rect;
+    opaqueVersion_ = Version();
+    sameUid_ = same ? same->Uid() : 0;
+    sameWritten_ = same ? same->written_ : 0;
+}
+
+bool Surface::SameAs(const Surface& target) const {
+    return OpaqueCopyHolds() && sameUid_ != 0 && sameUid_ == target.Uid() && sameWritten_ == target.written_;
 }
 
 bool Surface::TryPack(float uMax, float vMax) const {
@@ -299,6 +314,7 @@ void Surface::Unpack() const {
         }
     }
     bits_ = bits;
+    ++written_;
     g_pixelBytes += i64(bytes);
     // A draw on another thread may still read the box.
     if (retired_) g_pixelBytes -= retiredBytes_;

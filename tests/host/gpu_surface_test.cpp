@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "host/gpu/detail/raster.h"
 #include "host/gpu/device.h"
 #include "host/gpu/headless.h"
 #include "host/gpu/matrix.h"
@@ -428,6 +429,89 @@ TEST_F(GpuSurfaceTest, ClearsOfAPartWaitUntilThePixelsAreReached) {
     EXPECT_EQ(0xFFABCDEFu, locked[16 * 64 + 7]);
     EXPECT_EQ(0xFFABCDEFu, locked[24 * 64 + 31]);
     ASSERT_EQ(RESULT_OK, back->Unlock());
+}
+
+// The game's scene capture: the stage drawn into the back buffer, copied
+// into a power-of-two target, the back buffer cleared and the target drawn
+// back over it. A copy of opaque pixels (or of a surface without alpha) is
+// drawn as a texture without alpha, and drawn back where it came from while
+// neither surface was written since, it leaves the back buffer as it is; every
+// way gives the pixels of the general path.
+TEST_F(GpuSurfaceTest, ACapturedSceneDrawsBackAsTheGeneralPathDoes) {
+    constexpr u32 kW = 100, kH = 60;
+    const Rect scene{0, 0, i32(kW), i32(kH)};
+    // A figure blended onto an A8R8G8B8 back buffer leaves it translucent.
+    enum Scene { STAGE_AND_FIGURE, STAGE, FIGURE };
+    enum Between { NOTHING, DRAW_ON_BACK, DRAW_ON_TARGET };
+    struct Case {
+        const char* what;
+        Format back;
+        Scene scene;
+        Rect source;  // copied from, to the top left
+        Between between;
+        raster::PathTaken path;
+    };
+    const Case cases[] = {
+        {"kept where it came from", Format::X8R8G8B8, STAGE_AND_FIGURE, scene, NOTHING, raster::PathTaken::Kept},
+        {"opaque pixels with alpha", Format::A8R8G8B8, STAGE, scene, NOTHING, raster::PathTaken::Kept},
+        {"translucent pixels", Format::A8R8G8B8, STAGE_AND_FIGURE, scene, NOTHING, raster::PathTaken::BlendRow},
+        {"the back buffer drawn on since", Format::X8R8G8B8, STAGE_AND_FIGURE, scene, DRAW_ON_BACK,
+         raster::PathTaken::Copy},
+        {"the target drawn on since", Format::X8R8G8B8, STAGE_AND_FIGURE, scene, DRAW_ON_TARGET,
+         raster::PathTaken::BlendRow},
+        {"from another place", Format::X8R8G8B8, FIGURE, Rect{0, 1, i32(kW), i32(kH) + 1}, NOTHING,
+         raster::PathTaken::Copy},
+    };
+    const raster::Options before = raster::GetOptions();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<u32> drawn[2];
+        for (const bool fast : {false, true}) {
+            raster::Options o = before;
+            o.fastPaths = fast;
+            raster::SetOptions(o);
+            DevicePtr d = testsupport::MakeGpuDevice(kW, kH + 1, c.back);
+            ASSERT_TRUE(d);
+            SpritePtr sprite;
+            ASSERT_EQ(RESULT_OK, CreateSprite(d, &sprite));
+            testsupport::SetEngineDrawStates(*d);
+            SurfacePtr back;
+            ASSERT_EQ(RESULT_OK, d->GetBackBuffer(0, &back));
+            TexturePtr target;
+            ASSERT_EQ(RESULT_OK,
+                      d->CreateTexture(128, 128, USAGE_RENDERTARGET, Format::A8R8G8B8, Pool::Default, &target));
+            TexturePtr stage = testsupport::MakeGpuTexture(*d, kW, kH + 1, testsupport::OpaquePicture(kW, kH + 1, 4));
+            TexturePtr figure = testsupport::MakeGpuTexture(*d, 30, 20, testsupport::SoftPicture(30, 20, 6, 5));
+            ASSERT_TRUE(stage && figure);
+
+            ASSERT_EQ(RESULT_OK, d->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0));
+            ASSERT_EQ(RESULT_OK, d->BeginScene());
+            if (c.scene != FIGURE) {
+                ASSERT_EQ(RESULT_OK, sprite->DrawTransform(stage, nullptr, DrawMatrix(0, 0, 1, 0), ~0u));
+            }
+            if (c.scene != STAGE) {
+                ASSERT_EQ(RESULT_OK, sprite->DrawTransform(figure, nullptr, DrawMatrix(7, 5, 1, 0), ~0u));
+            }
+            ASSERT_EQ(RESULT_OK, d->StretchRect(back, &c.source, target->Level0(), &scene, TextureFilter::Point));
+            ASSERT_EQ(RESULT_OK, d->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0));
+            if (c.between == DRAW_ON_BACK) {
+                ASSERT_EQ(RESULT_OK, sprite->DrawTransform(figure, nullptr, DrawMatrix(50, 30, 1, 0), ~0u));
+            }
+            if (c.between == DRAW_ON_TARGET) {
+                ASSERT_EQ(RESULT_OK, d->SetRenderTarget(0, target->Level0()));
+                ASSERT_EQ(RESULT_OK, sprite->DrawTransform(figure, nullptr, DrawMatrix(60, 10, 1, 0), ~0u));
+                ASSERT_EQ(RESULT_OK, d->SetRenderTarget(0, back));
+            }
+            ASSERT_EQ(RESULT_OK, sprite->DrawTransform(target, &scene, DrawMatrix(0, 0, 1, 0), ~0u));
+            if (fast) {
+                EXPECT_EQ(c.path, raster::LastPath());
+            }
+            ASSERT_EQ(RESULT_OK, d->EndScene());
+            drawn[fast] = ReadSurfacePixels(*back);
+        }
+        EXPECT_EQ(drawn[0], drawn[1]);
+    }
+    raster::SetOptions(before);
 }
 
 }  // namespace
