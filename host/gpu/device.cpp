@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "host/gpu/detail/fault_state.h"
 #include "host/gpu/detail/frame_record.h"
@@ -29,6 +32,29 @@ bool ValidRect(const Rect& r, u32 width, u32 height) {
 }
 
 Rect WholeRect(const SurfaceDesc& d) { return Rect{0, 0, i32(d.width), i32(d.height)}; }
+
+// A row of 32-bit pixels with alphaOr set in each; the AND of the pixels read.
+u32 CopyRow32(const u32* s, u32* d, i64 count, u32 alphaOr) {
+    u32 all = 0xFFFFFFFFu;
+    i64 i = 0;
+#if defined(__SSE2__)
+    const __m128i orv = _mm_set1_epi32(static_cast<int>(alphaOr));
+    __m128i andv = _mm_set1_epi32(-1);
+    for (; i + 4 <= count; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        andv = _mm_and_si128(andv, v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(v, orv));
+    }
+    alignas(16) u32 lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), andv);
+    all = lanes[0] & lanes[1] & lanes[2] & lanes[3];
+#endif
+    for (; i < count; ++i) {
+        all &= s[i];
+        d[i] = s[i] | alphaOr;
+    }
+    return all;
+}
 
 // Surfaces of one size and format; their rows need not lie the same distance apart.
 void CopyRows(const Surface& from, const Surface& to) {
@@ -697,14 +723,7 @@ Result Device::StretchRect(const SurfacePtr& src, const Rect* srcRect, const Sur
         const u8* row = from + size_t(sy) * src->Pitch() + size_t(sr.left) * sbpp;
         u8* outRow = to + size_t(dr.top + j) * dst->Pitch() + size_t(dr.left) * dbpp;
         if (wide) {
-            const u32* s = reinterpret_cast<const u32*>(row);
-            u32* d = reinterpret_cast<u32*>(outRow);
-            u32 all = 0xFFFFFFFFu;
-            for (i64 i = 0; i < sw; ++i) {
-                all &= s[i];
-                d[i] = s[i] | alphaOr;
-            }
-            alphas &= all;
+            alphas &= CopyRow32(reinterpret_cast<const u32*>(row), reinterpret_cast<u32*>(outRow), sw, alphaOr);
             continue;
         }
         if (direct) {
