@@ -15,7 +15,8 @@
 // skipped as already done.
 //
 // pixman's side keeps the two scenes as x8r8g8b8 pictures (the characters
-// premultiplied, composited OVER), composites opaque pictures with SRC and
+// premultiplied, composited OVER; the plain stage frame too draws its scene
+// into one and that onto the screen), composites opaque pictures with SRC and
 // without a clear under them, draws only what shows (a scene hidden under an
 // opaque one is not drawn), and places the tiles, cards and mask levels by the
 // same timing rules. The mosaic is a nearest-filter shrink and enlargement.
@@ -434,7 +435,11 @@ struct PixmanStage {
                 pixman_image_unref(m);
                 break;
             }
-            default: DrawScene(0, dest); break;
+            default:
+                // The plain stage: the scene into its own picture, that onto the screen.
+                DrawScene(0, scenes[0]);
+                Copy(scenes[0], 0, 0, kScreenW, kScreenH);
+                break;
         }
     }
 

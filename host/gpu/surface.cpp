@@ -91,6 +91,14 @@ void FreePixels(u8* bits, size_t bytes) {
         munmap(bits, RoundUp(bytes, PageSize()));
 }
 
+i32 SurfacePitch(u32 width, u32 bytesPerPixel, bool lockable) {
+    i32 pitch = i32(width * bytesPerPixel);
+    // Only a lock promises width x bytes per pixel; rows of a power-of-two
+    // target 4 KiB apart would put each column into the same cache sets.
+    if (!lockable && bytesPerPixel == 4 && pitch % 4096 == 0) pitch += i32(kAlignment);
+    return pitch;
+}
+
 }  // namespace
 
 // A packed box saves less than this share of the texture: not worth a copy.
@@ -117,7 +125,7 @@ Surface::~Surface() {
 SurfacePtr Surface::Make(const SurfaceDesc& desc, u64 deviceId, bool lockable) {
     u32 bpp = BytesPerPixel(desc.format);
     if (bpp == 0 || desc.width == 0 || desc.height == 0) return nullptr;
-    size_t pitch = size_t(desc.width) * bpp;
+    size_t pitch = size_t(SurfacePitch(desc.width, bpp, lockable));
     size_t bytes = pitch * desc.height;
     // Targets are often drawn over a part only (a power-of-two texture for a
     // smaller screen); the rest must not become resident.
@@ -150,6 +158,7 @@ const u8* Surface::ReadBits() const {
 u8* Surface::Bits() const {
     ReadBits();
     untouched_ = false;
+    ++written_;
     MarkWritten();
     return bits_;
 }
@@ -158,6 +167,7 @@ void Surface::WritePending() const {
     pending_.active = false;
     if (!bits_ || (untouched_ && pending_.value == 0)) return;
     untouched_ = false;
+    ++written_;
     Fill32(reinterpret_cast<u32*>(bits_), size_t(pitch_ / 4) * desc_.height, pending_.value);
 }
 
@@ -165,6 +175,7 @@ void Surface::WriteHeld() const {
     held_.active = false;
     if (!bits_ || (untouched_ && held_.pattern == 0)) return;
     untouched_ = false;
+    ++written_;
     const Rect& r = held_.rect;
     const u32 bpp = BytesPerPixel(desc_.format);
     for (i32 y = r.top; y < r.bottom; ++y) {
@@ -214,7 +225,19 @@ raster::TextureInput Surface::DrawSource(float uMax, float vMax) const {
     t.pitch = pitch_;
     t.width = i32(desc_.width);
     t.height = i32(desc_.height);
+    if (OpaqueCopyHolds()) t.opaque = opaque_;
     return t;
+}
+
+void Surface::MarkOpaqueCopy(const Rect& rect, const Surface* same) {
+    opaque_ = rect;
+    opaqueVersion_ = Version();
+    sameUid_ = same ? same->Uid() : 0;
+    sameWritten_ = same ? same->written_ : 0;
+}
+
+bool Surface::SameAs(const Surface& target) const {
+    return OpaqueCopyHolds() && sameUid_ != 0 && sameUid_ == target.Uid() && sameWritten_ == target.written_;
 }
 
 bool Surface::TryPack(float uMax, float vMax) const {
@@ -291,6 +314,7 @@ void Surface::Unpack() const {
         }
     }
     bits_ = bits;
+    ++written_;
     g_pixelBytes += i64(bytes);
     // A draw on another thread may still read the box.
     if (retired_) g_pixelBytes -= retiredBytes_;

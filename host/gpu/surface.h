@@ -69,6 +69,7 @@ public:
         Settle();
         pending_.fresh = untouched_;
         untouched_ = false;
+        ++written_;
         return bits_;
     }
     raster::PendingFill* Pending() const {
@@ -76,11 +77,22 @@ public:
         return &pending_;
     }
     // The pixels a draw samples, u and v (texel units) reaching at most
-    // uMax and vMax: perhaps the packed box. From the drawing thread only.
+    // uMax and vMax: perhaps the packed box; with the rectangle a copy left
+    // opaque. From the drawing thread only.
     raster::TextureInput DrawSource(float uMax, float vMax) const;
+    // Bytes from one row to the next: width x bytes per pixel for whatever
+    // can be locked, perhaps more for the rest.
     i32 Pitch() const { return pitch_; }
     u64 DeviceId() const { return deviceId_; }
     bool IsLocked() const { return locked_.load(); }
+
+    // A copy has just written `rect` (from the top left) with opaque pixels;
+    // with `same` set, they are the very bytes `same` holds at the same
+    // place. Both hold until either surface's pixels are written again.
+    void MarkOpaqueCopy(const Rect& rect, const Surface* same);
+    // Whether the texels of the opaque rectangle (TextureInput::opaque) equal
+    // `target`'s pixels at the same place.
+    bool SameAs(const Surface& target) const;
 
     // For the device's frame record: an id no other surface has, and a
     // version that changes with every write to the pixels.
@@ -134,6 +146,13 @@ private:
     mutable HeldFill held_;
     // Every pixel still zero, as made: a fill of zero has nothing to write.
     mutable bool untouched_ = true;
+    // Counts writes to the pixels' memory (a held-back fill is none until
+    // written), for the pixels a copy left the same on two surfaces.
+    mutable u64 written_ = 0;
+    bool OpaqueCopyHolds() const { return opaqueVersion_ != 0 && opaqueVersion_ == Version(); }
+    Rect opaque_{};
+    u64 opaqueVersion_ = 0;
+    u64 sameUid_ = 0, sameWritten_ = 0;
     std::atomic<bool> locked_{false};
     u64 uid_ = 0;
     mutable std::atomic<u64> version_{0};

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "host/gpu/detail/raster.h"
 #include "host/gpu/device.h"
 #include "host/gpu/headless.h"
 #include "host/gpu/matrix.h"
@@ -163,44 +164,85 @@ TEST_F(GpuSurfaceTest, StretchRectConvertsFormatsAndRefusesWhatItCannotCopy) {
     EXPECT_EQ(ERR_INVALIDCALL, device->StretchRect(back, nullptr, rt, nullptr, TextureFilter::Linear));
 }
 
+// Rows of a surface nothing can lock need not lie width x 4 apart: a
+// power-of-two target's would be 4 KiB apart, every column in the same cache
+// sets. Whatever may be locked keeps the pitch the lock promises.
+TEST_F(GpuSurfaceTest, RowsOfUnlockableSurfacesNeverLieAMultipleOf4KiBApart) {
+    TexturePtr plain;
+    ASSERT_EQ(RESULT_OK, device->CreateTexture(1024, 4, 0, Format::A8R8G8B8, Pool::Default, &plain));
+    SurfacePtr system = SystemSurface(1024, 4), offscreen;
+    ASSERT_EQ(RESULT_OK, device->CreateOffscreenPlainSurface(2048, 4, Format::X8R8G8B8, Pool::Default, &offscreen));
+    struct Case {
+        const char* name;
+        SurfacePtr surface;
+        bool lockable;
+    };
+    const Case cases[] = {{"render target", RenderTarget(1024, 4), false},
+                          {"render target without alpha", RenderTarget(2048, 2, Format::X8R8G8B8), false},
+                          {"default texture", plain->Level0(), false},
+                          {"default off-screen surface", offscreen, false},
+                          {"system memory", system, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.surface);
+        const i32 row = i32(c.surface->Desc().width * 4);
+        if (c.lockable) {
+            EXPECT_EQ(row, c.surface->Pitch());
+        } else {
+            EXPECT_GE(c.surface->Pitch(), row);
+            EXPECT_NE(0, c.surface->Pitch() % 4096);
+            EXPECT_EQ(0, c.surface->Pitch() % 64);
+        }
+    }
+    // Rows that are not 4 KiB multiples keep their pitch.
+    EXPECT_EQ(800 * 4, RenderTarget(800, 2)->Pitch());
+}
+
+// At a narrow width and at one whose unlockable rows are laid out wider than
+// the lockable ones.
 TEST_F(GpuSurfaceTest, ReadBackAndUploadRoundTrip) {
-    SurfacePtr rt = RenderTarget(16, 8);
-    std::vector<u32> picture = testsupport::NoisePicture(16, 8, 3);
-    WriteSurfacePixels(*rt, picture);
+    for (const u32 w : {16u, 1024u}) {
+        SCOPED_TRACE(w);
+        const u32 h = 8;
+        const size_t n = size_t(w) * h;
+        SurfacePtr rt = RenderTarget(w, h);
+        std::vector<u32> picture = testsupport::NoisePicture(w, h, 3);
+        WriteSurfacePixels(*rt, picture);
 
-    SurfacePtr sys = SystemSurface(16, 8);
-    ASSERT_EQ(RESULT_OK, device->GetRenderTargetData(rt, sys));
-    EXPECT_EQ(picture, ReadSurfacePixels(*sys));
-    EXPECT_EQ(ERR_INVALIDCALL, device->GetRenderTargetData(rt, SystemSurface(16, 4)));
-    EXPECT_EQ(ERR_INVALIDCALL, device->GetRenderTargetData(rt, SystemSurface(16, 8, Format::X8R8G8B8)));
-    EXPECT_EQ(ERR_INVALIDCALL, device->GetRenderTargetData(sys, rt));
+        SurfacePtr sys = SystemSurface(w, h);
+        ASSERT_EQ(RESULT_OK, device->GetRenderTargetData(rt, sys));
+        EXPECT_EQ(picture, ReadSurfacePixels(*sys));
+        EXPECT_EQ(ERR_INVALIDCALL, device->GetRenderTargetData(rt, SystemSurface(w, 4)));
+        EXPECT_EQ(ERR_INVALIDCALL, device->GetRenderTargetData(rt, SystemSurface(w, h, Format::X8R8G8B8)));
+        EXPECT_EQ(ERR_INVALIDCALL, device->GetRenderTargetData(sys, rt));
 
-    // Whole surface back, then one rectangle to another place.
-    WriteSurfacePixels(*sys, std::vector<u32>(128, 0xFF123456u));
-    ASSERT_EQ(RESULT_OK, device->UpdateSurface(sys, nullptr, rt, nullptr));
-    EXPECT_EQ(std::vector<u32>(128, 0xFF123456u), ReadSurfacePixels(*rt));
-    WriteSurfacePixels(*sys, picture);
-    Rect r{0, 0, 2, 1};
-    Point at{14, 7};
-    ASSERT_EQ(RESULT_OK, device->UpdateSurface(sys, &r, rt, &at));
-    std::vector<u32> now = ReadSurfacePixels(*rt);
-    EXPECT_EQ(picture[0], now[7 * 16 + 14]);
-    EXPECT_EQ(picture[1], now[7 * 16 + 15]);
-    EXPECT_EQ(0xFF123456u, now[7 * 16 + 13]);
-    const Point outside[] = {{15, 7}, {-1, 0}, {0x7FFFFFFF, 0}, {0, 0x7FFFFFFF}};
-    for (const Point& p : outside)
-        EXPECT_EQ(ERR_INVALIDCALL, device->UpdateSurface(sys, &r, rt, &p)) << p.x << "," << p.y;
+        // Whole surface back, then one rectangle to another place.
+        WriteSurfacePixels(*sys, std::vector<u32>(n, 0xFF123456u));
+        ASSERT_EQ(RESULT_OK, device->UpdateSurface(sys, nullptr, rt, nullptr));
+        EXPECT_EQ(std::vector<u32>(n, 0xFF123456u), ReadSurfacePixels(*rt));
+        WriteSurfacePixels(*sys, picture);
+        Rect r{0, 0, 2, 1};
+        Point at{i32(w) - 2, i32(h) - 1};
+        ASSERT_EQ(RESULT_OK, device->UpdateSurface(sys, &r, rt, &at));
+        std::vector<u32> now = ReadSurfacePixels(*rt);
+        EXPECT_EQ(picture[0], now[(h - 1) * w + w - 2]);
+        EXPECT_EQ(picture[1], now[(h - 1) * w + w - 1]);
+        EXPECT_EQ(0xFF123456u, now[(h - 1) * w + w - 3]);
+        const Point outside[] = {{i32(w) - 1, i32(h) - 1}, {-1, 0}, {0x7FFFFFFF, 0}, {0, 0x7FFFFFFF}};
+        for (const Point& p : outside)
+            EXPECT_EQ(ERR_INVALIDCALL, device->UpdateSurface(sys, &r, rt, &p)) << p.x << "," << p.y;
 
-    // A texture upload, as a movie frame goes from system memory to the drawn texture.
-    TexturePtr from, to, wrong;
-    ASSERT_EQ(RESULT_OK, device->CreateTexture(16, 8, 0, Format::A8R8G8B8, Pool::SystemMem, &from));
-    ASSERT_EQ(RESULT_OK, device->CreateTexture(16, 8, 0, Format::A8R8G8B8, Pool::Default, &to));
-    ASSERT_EQ(RESULT_OK, device->CreateTexture(8, 8, 0, Format::A8R8G8B8, Pool::Default, &wrong));
-    WriteSurfacePixels(*from->Level0(), picture);
-    ASSERT_EQ(RESULT_OK, device->UpdateTexture(from, to));
-    EXPECT_EQ(picture, ReadSurfacePixels(*to->Level0()));
-    EXPECT_EQ(ERR_INVALIDCALL, device->UpdateTexture(from, wrong));
-    EXPECT_EQ(ERR_INVALIDCALL, device->UpdateTexture(to, from));
+        // A texture upload, as a movie frame goes from system memory to the drawn texture.
+        TexturePtr from, to, wrong;
+        ASSERT_EQ(RESULT_OK, device->CreateTexture(w, h, 0, Format::A8R8G8B8, Pool::SystemMem, &from));
+        ASSERT_EQ(RESULT_OK, device->CreateTexture(w, h, 0, Format::A8R8G8B8, Pool::Default, &to));
+        ASSERT_EQ(RESULT_OK, device->CreateTexture(8, 8, 0, Format::A8R8G8B8, Pool::Default, &wrong));
+        WriteSurfacePixels(*from->Level0(), picture);
+        ASSERT_EQ(RESULT_OK, device->UpdateTexture(from, to));
+        EXPECT_EQ(picture, ReadSurfacePixels(*to->Level0()));
+        EXPECT_EQ(ERR_INVALIDCALL, device->UpdateTexture(from, wrong));
+        EXPECT_EQ(ERR_INVALIDCALL, device->UpdateTexture(to, from));
+    }
 }
 
 TEST_F(GpuSurfaceTest, ClearWritesEachFormatAndKeepsToItsRectangles) {
@@ -430,6 +472,89 @@ TEST_F(GpuSurfaceTest, ClearsOfAPartWaitUntilThePixelsAreReached) {
     EXPECT_EQ(0xFFABCDEFu, locked[16 * 64 + 7]);
     EXPECT_EQ(0xFFABCDEFu, locked[24 * 64 + 31]);
     ASSERT_EQ(RESULT_OK, back->Unlock());
+}
+
+// The game's scene capture: the stage drawn into the back buffer, copied
+// into a power-of-two target, the back buffer cleared and the target drawn
+// back over it. A copy of opaque pixels (or of a surface without alpha) is
+// drawn as a texture without alpha, and drawn back where it came from while
+// neither surface was written since, it leaves the back buffer as it is; every
+// way gives the pixels of the general path.
+TEST_F(GpuSurfaceTest, ACapturedSceneDrawsBackAsTheGeneralPathDoes) {
+    constexpr u32 kW = 100, kH = 60;
+    const Rect scene{0, 0, i32(kW), i32(kH)};
+    // A figure blended onto an A8R8G8B8 back buffer leaves it translucent.
+    enum Scene { STAGE_AND_FIGURE, STAGE, FIGURE };
+    enum Between { NOTHING, DRAW_ON_BACK, DRAW_ON_TARGET };
+    struct Case {
+        const char* what;
+        Format back;
+        Scene scene;
+        Rect source;  // copied from, to the top left
+        Between between;
+        raster::PathTaken path;
+    };
+    const Case cases[] = {
+        {"kept where it came from", Format::X8R8G8B8, STAGE_AND_FIGURE, scene, NOTHING, raster::PathTaken::Kept},
+        {"opaque pixels with alpha", Format::A8R8G8B8, STAGE, scene, NOTHING, raster::PathTaken::Kept},
+        {"translucent pixels", Format::A8R8G8B8, STAGE_AND_FIGURE, scene, NOTHING, raster::PathTaken::BlendRow},
+        {"the back buffer drawn on since", Format::X8R8G8B8, STAGE_AND_FIGURE, scene, DRAW_ON_BACK,
+         raster::PathTaken::Copy},
+        {"the target drawn on since", Format::X8R8G8B8, STAGE_AND_FIGURE, scene, DRAW_ON_TARGET,
+         raster::PathTaken::BlendRow},
+        {"from another place", Format::X8R8G8B8, FIGURE, Rect{0, 1, i32(kW), i32(kH) + 1}, NOTHING,
+         raster::PathTaken::Copy},
+    };
+    const raster::Options before = raster::GetOptions();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<u32> drawn[2];
+        for (const bool fast : {false, true}) {
+            raster::Options o = before;
+            o.fastPaths = fast;
+            raster::SetOptions(o);
+            DevicePtr d = testsupport::MakeGpuDevice(kW, kH + 1, c.back);
+            ASSERT_TRUE(d);
+            SpritePtr sprite;
+            ASSERT_EQ(RESULT_OK, CreateSprite(d, &sprite));
+            testsupport::SetEngineDrawStates(*d);
+            SurfacePtr back;
+            ASSERT_EQ(RESULT_OK, d->GetBackBuffer(0, &back));
+            TexturePtr target;
+            ASSERT_EQ(RESULT_OK,
+                      d->CreateTexture(128, 128, USAGE_RENDERTARGET, Format::A8R8G8B8, Pool::Default, &target));
+            TexturePtr stage = testsupport::MakeGpuTexture(*d, kW, kH + 1, testsupport::OpaquePicture(kW, kH + 1, 4));
+            TexturePtr figure = testsupport::MakeGpuTexture(*d, 30, 20, testsupport::SoftPicture(30, 20, 6, 5));
+            ASSERT_TRUE(stage && figure);
+
+            ASSERT_EQ(RESULT_OK, d->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0));
+            ASSERT_EQ(RESULT_OK, d->BeginScene());
+            if (c.scene != FIGURE) {
+                ASSERT_EQ(RESULT_OK, sprite->DrawTransform(stage, nullptr, DrawMatrix(0, 0, 1, 0), ~0u));
+            }
+            if (c.scene != STAGE) {
+                ASSERT_EQ(RESULT_OK, sprite->DrawTransform(figure, nullptr, DrawMatrix(7, 5, 1, 0), ~0u));
+            }
+            ASSERT_EQ(RESULT_OK, d->StretchRect(back, &c.source, target->Level0(), &scene, TextureFilter::Point));
+            ASSERT_EQ(RESULT_OK, d->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0));
+            if (c.between == DRAW_ON_BACK) {
+                ASSERT_EQ(RESULT_OK, sprite->DrawTransform(figure, nullptr, DrawMatrix(50, 30, 1, 0), ~0u));
+            }
+            if (c.between == DRAW_ON_TARGET) {
+                ASSERT_EQ(RESULT_OK, d->SetRenderTarget(0, target->Level0()));
+                ASSERT_EQ(RESULT_OK, sprite->DrawTransform(figure, nullptr, DrawMatrix(60, 10, 1, 0), ~0u));
+                ASSERT_EQ(RESULT_OK, d->SetRenderTarget(0, back));
+            }
+            ASSERT_EQ(RESULT_OK, sprite->DrawTransform(target, &scene, DrawMatrix(0, 0, 1, 0), ~0u));
+            if (fast) {
+                EXPECT_EQ(c.path, raster::LastPath());
+            }
+            ASSERT_EQ(RESULT_OK, d->EndScene());
+            drawn[fast] = ReadSurfacePixels(*back);
+        }
+        EXPECT_EQ(drawn[0], drawn[1]);
+    }
+    raster::SetOptions(before);
 }
 
 }  // namespace

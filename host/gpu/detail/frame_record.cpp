@@ -270,6 +270,8 @@ void FrameRecorder::Execute(const FrameCommand& c) {
             if (!(c.vertices[i].v <= vMax)) vMax = c.vertices[i].v;
         }
         st.texture = c.texture->DrawSource(uMax, vMax);
+        // Before the draw takes the target's pixels for writing.
+        st.texture.same = c.texture->SameAs(t);
     }
     raster::DrawPolygon(TargetOf(t), st, c.viewport, c.space, c.cull, c.vertices, c.count);
     t.MarkWritten();

@@ -253,8 +253,9 @@ void FillCopy(const TargetView& t, const TexelSource& tex, i32 x0, i32 x1, i32 y
     }
 }
 
-bool TryAxisAligned(const TargetView& t, const DrawState& st, const TexelSource& tex, const ShadeConsts& c,
+bool TryAxisAligned(const TargetView& t, const DrawState& st, const TexelSource& texels, const ShadeConsts& c,
                     const Kernels& k, const RasterVertex* v, int n, u32 diffuse) {
+    TexelSource tex = texels;
     AxisRect r;
     if (!FindAxisRect(v, n, &r)) return false;
     double xl = r.xa < r.xb ? r.xa : r.xb, xr = r.xa < r.xb ? r.xb : r.xa;
@@ -283,6 +284,17 @@ bool TryAxisAligned(const TargetView& t, const DrawState& st, const TexelSource&
         bool white = (diffuse & 0xFFFFFFu) == 0xFFFFFFu && product;
         u32 alpha = diffuse >> 24;
         bool normal = st.srcBlend == Blend::SrcAlpha && st.dstBlend == Blend::InvSrcAlpha;
+        const Rect& known = st.texture.opaque;
+        if (x0 + ix >= known.left && x1 + ix <= known.right && y0 + iy >= known.top && y1 + iy <= known.bottom) {
+            // Every texel read is opaque: drawn as a texture without alpha, which
+            // takes the copying paths and gives the same pixels.
+            tex.alphaOr = 0xFF000000u;
+            if (white && alpha == 255 && (!blend || normal) && st.texture.same && ix == 0 && iy == 0) {
+                // Copied onto the very bytes they equal.
+                t_lastPath = PathTaken::Kept;
+                return true;
+            }
+        }
         if (white && alpha == 255 && (!blend || (normal && tex.alphaOr))) {
             // Every pixel inside is overwritten: the fill there is not needed.
             t_lastPath = PathTaken::Copy;

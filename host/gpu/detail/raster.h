@@ -40,6 +40,11 @@ struct TextureInput {
     i32 pitch = 0;
     i32 width = 0, height = 0;
     Format format = Format::A8R8G8B8;
+    // Texels known opaque (a copy of opaque pixels), and whether those equal
+    // the target's pixels at the same place (a scene drawn back where it was
+    // captured from), where a copy leaves the target as it is.
+    Rect opaque{};
+    bool same = false;
 };
 
 // Which of texture and diffuse feed the colour or the alpha of a pixel.
@@ -87,7 +92,7 @@ Options GetOptions();
 
 // Which path the last DrawPolygon on this thread took (tests check that a
 // draw meant for a fast path really takes it).
-enum class PathTaken { None, Copy, BlendRow, Unscaled, Separable, General, Gouraud };
+enum class PathTaken { None, Copy, BlendRow, Unscaled, Separable, General, Gouraud, Kept };
 PathTaken LastPath();
 
 }  // namespace host::gpu::raster
