@@ -1,6 +1,6 @@
 // Operations of parts not built yet that the message mode and the screen slots
 // call. Placeholders until those parts are built: no screen opens, no widget
-// changes, and the auto advance waits only its delay.
+// changes, and the auto advance is the wait manager's two kinds alone.
 #include "game/game_system.h"
 
 namespace {
@@ -32,7 +32,9 @@ int GameSystem::RunAutoAdvance(u32 now, int click) {
         waitManager.startTime = now;
         waitManager.parameter = kAutoDelayMs[messageText.autoSpeed > 9 ? 9 : messageText.autoSpeed];
     }
-    if (waitManager.kind == WAIT_AUTO_VOICE && !transition.running) {
+    // With the voice setting the page also waits for its voice to end.
+    const bool voiceDone = !variables.sys[SYS_AUTO_VOICE_CUT] || soundManager.IsBufferIdle(0);
+    if (waitManager.kind == WAIT_AUTO_VOICE && !transition.running && voiceDone) {
         waitManager.kind = WAIT_AUTO_DELAY;
         waitManager.startTime = now;
     }

@@ -13,6 +13,7 @@
 #include "host/window/constants.h"
 #include "host/window/headless.h"
 #include "tests/support/headless_game.h"
+#include "tests/support/sound_encoder.h"
 
 using namespace host::window;
 
@@ -23,6 +24,9 @@ constexpr int kWindowY = 400, kTextX = 20, kTextY = 20;
 class MessageModeTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A voice of a second and a half.
+        ASSERT_TRUE(h->Folder().AddPacEntry(
+            "vic.pac", "v1", testsupport::EncodeOgg(testsupport::SineTone(440, 1.5, 22050, 1, 0.5), 1, 22050)));
         ASSERT_TRUE(h->AddIdleStartScript());
         ASSERT_EQ(h->Start(), 1);
         h->NextFrame();
@@ -38,10 +42,10 @@ protected:
     GameSystem& Game() { return h->Game(); }
     MessageText& Text() { return Game().messageText; }
     u16 PageState() { return Game().screenSlots[SCREEN_SLOT_MESSAGE].state; }
-    void Show(const char* utf8, const char* name = nullptr) {
+    void Show(const char* utf8, const char* name = nullptr, const char* voice = nullptr) {
         const std::string text = host::sys::Utf8ToSjis(utf8);
         const std::string who = name ? host::sys::Utf8ToSjis(name) : std::string();
-        ASSERT_EQ(Game().ShowMessage(text.c_str(), name ? who.c_str() : nullptr, nullptr), 1);
+        ASSERT_EQ(Game().ShowMessage(text.c_str(), name ? who.c_str() : nullptr, voice), 1);
         Game().script.runFlag = 0;
     }
     // Frames until the window has slid in and the page is being revealed.
@@ -99,22 +103,35 @@ TEST_F(MessageModeTest, SkipModeShowsThePageAndGoesOnInTheSameFrame) {
 }
 
 TEST_F(MessageModeTest, AutoModeGoesOnAfterItsDelayWithoutAClick) {
-    Text().autoMode = 1;
-    Text().autoSpeed = 8;  // 500 ms
-    Text().textSpeed = 9;
-    Show("自動で進む");
-    Settle();
-    ASSERT_EQ(PageState(), SCR_TEXT_DONE);
-    EXPECT_EQ(Game().script.runFlag, 0u);
-    int frames = 0;
-    while (!Game().script.runFlag && frames < 40) {
-        h->NextFrame();
-        ++frames;
+    // With the voice setting the delay starts when the page's voice has ended.
+    const struct {
+        const char* what;
+        u8 voiceCut;
+        u32 afterMs;
+    } cases[] = {{"without the voice setting", 0, 500}, {"waiting for the voice", 1, 1500 + 500}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Game().variables.sys[SYS_AUTO_VOICE_CUT] = c.voiceCut;
+        Text().autoMode = 1;
+        Text().autoSpeed = 8;  // 500 ms
+        Text().textSpeed = 9;
+        Show("自動で進む", nullptr, "v1");
+        Settle();
+        ASSERT_EQ(PageState(), SCR_TEXT_DONE);
+        EXPECT_EQ(Game().script.runFlag, 0u);
+        int frames = 0;
+        while (!Game().script.runFlag && frames < 100) {
+            h->NextFrame();
+            ++frames;
+        }
+        EXPECT_EQ(Game().script.runFlag, 1u);
+        // At 34 ms a frame, give or take the frame it starts on; the voice
+        // began before the page settled.
+        const u32 expected = c.voiceCut ? 1500 - 6 * testsupport::kFrameStepMs + 500 : 500;
+        EXPECT_GE(frames * testsupport::kFrameStepMs, expected - 2 * testsupport::kFrameStepMs);
+        EXPECT_LE(frames * testsupport::kFrameStepMs, expected + 2 * testsupport::kFrameStepMs);
+        Game().StopVoice();
     }
-    EXPECT_EQ(Game().script.runFlag, 1u);
-    // Half a second at 34 ms a frame, give or take the frame it starts on.
-    EXPECT_GE(frames * testsupport::kFrameStepMs, 500u - 2 * testsupport::kFrameStepMs);
-    EXPECT_LE(frames * testsupport::kFrameStepMs, 500u + 2 * testsupport::kFrameStepMs);
 }
 
 TEST_F(MessageModeTest, TheWheelTowardThePlayerReadsOnAndAwayEndsSkip) {
