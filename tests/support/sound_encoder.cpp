@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "host/sys/byte_codec.h"
+#include "tests/support/sound_files.h"
 
 namespace testsupport {
 
@@ -12,25 +12,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kEdgeSeconds = 0.005;
-
-std::string Bytes(const std::vector<u8>& v) { return std::string(v.begin(), v.end()); }
-
-void WavHeader(host::sys::ByteWriter& out, u16 channels, u32 rate, u16 bits, u32 dataBytes) {
-    const u16 block = u16(channels * (bits / 8));
-    out.Bytes("RIFF", 4);
-    out.U32(36 + dataBytes);
-    out.Bytes("WAVE", 4);
-    out.Bytes("fmt ", 4);
-    out.U32(16);
-    out.U16(1);
-    out.U16(channels);
-    out.U32(rate);
-    out.U32(rate * block);
-    out.U16(block);
-    out.U16(bits);
-    out.Bytes("data", 4);
-    out.U32(dataBytes);
-}
 
 void AppendOggPage(std::string* out, const ogg_page& page) {
     out->append(reinterpret_cast<const char*>(page.header), size_t(page.header_len));
@@ -53,22 +34,27 @@ std::vector<i16> SineTone(double hertz, double seconds, u32 rate, u16 channels, 
     return samples;
 }
 
+std::string SampleBytes(const std::vector<i16>& samples) {
+    std::string bytes;
+    bytes.reserve(samples.size() * 2);
+    for (i16 v : samples) {
+        bytes.push_back(char(u16(v) & 0xFF));
+        bytes.push_back(char(u16(v) >> 8));
+    }
+    return bytes;
+}
+
 std::string EncodeWav(const std::vector<i16>& samples, u16 channels, u32 rate) {
-    std::vector<u8> bytes;
-    host::sys::ByteWriter out(&bytes);
-    WavHeader(out, channels, rate, 16, u32(samples.size() * 2));
-    for (i16 s : samples) out.I16(s);
-    return Bytes(bytes);
+    WavSpec spec;
+    spec.channels = channels;
+    spec.rate = rate;
+    spec.declaredBlockAlign = u16(channels * 2);
+    spec.declaredBytesPerSecond = rate * spec.declaredBlockAlign;
+    return WavBytes(spec, SampleBytes(samples));
 }
 
 std::string EncodePcmMusic(const std::vector<i16>& stereo, u32 loopStartBytes) {
-    std::vector<u8> bytes;
-    host::sys::ByteWriter out(&bytes);
-    out.U8(0);
-    out.U32(loopStartBytes);
-    out.U32(u32(stereo.size() * 2));
-    for (i16 s : stereo) out.I16(s);
-    return Bytes(bytes);
+    return PcmMusicBytes(loopStartBytes, u32(stereo.size() * 2), SampleBytes(stereo));
 }
 
 std::string EncodeOgg(const std::vector<i16>& samples, u16 channels, u32 rate, float quality) {

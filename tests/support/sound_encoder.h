@@ -13,6 +13,8 @@ namespace testsupport {
 // 0..1 of full scale. Fades in and out over a few milliseconds so it does not click.
 std::vector<i16> SineTone(double hertz, double seconds, u32 rate, u16 channels, double amplitude);
 
+// Little-endian 16-bit sample bytes.
+std::string SampleBytes(const std::vector<i16>& samples);
 std::string EncodeWav(const std::vector<i16>& samples, u16 channels, u32 rate);
 // The music format: 44.1 kHz stereo data after the 9-byte header.
 std::string EncodePcmMusic(const std::vector<i16>& stereo, u32 loopStartBytes);

@@ -1,10 +1,11 @@
 #include "tests/support/sound_files.h"
 
-#include <vorbis/vorbisenc.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
+
+#include "tests/support/sound_encoder.h"
 
 namespace testsupport {
 namespace {
@@ -91,71 +92,14 @@ std::string ToneSamples(u16 channels, u32 rate, double seconds, double hertz, do
 }
 
 std::string OggBytes(u16 channels, u32 rate, u64 frames) {
-    vorbis_info vi;
-    vorbis_info_init(&vi);
-    std::string out;
-    if (vorbis_encode_init_vbr(&vi, channels, static_cast<long>(rate), 0.1f) != 0) {
-        vorbis_info_clear(&vi);
-        return out;
+    std::vector<i16> samples(size_t(frames) * channels);
+    for (u64 i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        for (u16 c = 0; c < channels; ++c)
+            samples[size_t(i) * channels + c] =
+                static_cast<i16>(std::lround(0.25 * 32767.0 * std::sin(2 * kPi * (440.0 + 110.0 * c) * t)));
     }
-    vorbis_comment vc;
-    vorbis_comment_init(&vc);
-    vorbis_dsp_state vd;
-    vorbis_block vb;
-    vorbis_analysis_init(&vd, &vi);
-    vorbis_block_init(&vd, &vb);
-    ogg_stream_state os;
-    ogg_stream_init(&os, 1);
-    ogg_packet header, comm, code;
-    vorbis_analysis_headerout(&vd, &vc, &header, &comm, &code);
-    ogg_stream_packetin(&os, &header);
-    ogg_stream_packetin(&os, &comm);
-    ogg_stream_packetin(&os, &code);
-    ogg_page og;
-    auto take = [&](ogg_page& p) {
-        out.append(reinterpret_cast<const char*>(p.header), static_cast<size_t>(p.header_len));
-        out.append(reinterpret_cast<const char*>(p.body), static_cast<size_t>(p.body_len));
-    };
-    while (ogg_stream_flush(&os, &og) != 0) take(og);
-
-    const u64 chunk = 1024;
-    u64 done = 0;
-    bool eos = false;
-    bool ended = false;
-    while (!eos) {
-        if (done < frames) {
-            const u64 n = std::min(chunk, frames - done);
-            float** buf = vorbis_analysis_buffer(&vd, static_cast<int>(n));
-            for (u64 i = 0; i < n; ++i) {
-                const double t = static_cast<double>(done + i) / rate;
-                for (u16 c = 0; c < channels; ++c)
-                    buf[c][i] = static_cast<float>(0.25 * std::sin(2 * kPi * (440.0 + 110.0 * c) * t));
-            }
-            vorbis_analysis_wrote(&vd, static_cast<int>(n));
-            done += n;
-        } else if (!ended) {
-            vorbis_analysis_wrote(&vd, 0);
-            ended = true;
-        }
-        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-            vorbis_analysis(&vb, nullptr);
-            vorbis_bitrate_addblock(&vb);
-            ogg_packet op;
-            while (vorbis_bitrate_flushpacket(&vd, &op)) {
-                ogg_stream_packetin(&os, &op);
-                while (!eos && ogg_stream_pageout(&os, &og) != 0) {
-                    take(og);
-                    if (ogg_page_eos(&og)) eos = true;
-                }
-            }
-        }
-    }
-    ogg_stream_clear(&os);
-    vorbis_block_clear(&vb);
-    vorbis_dsp_clear(&vd);
-    vorbis_comment_clear(&vc);
-    vorbis_info_clear(&vi);
-    return out;
+    return EncodeOgg(samples, channels, rate, 0.1f);
 }
 
 }  // namespace testsupport
