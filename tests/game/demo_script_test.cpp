@@ -134,7 +134,7 @@ protected:
     std::unique_ptr<testsupport::HeadlessGame> h;
 };
 
-TEST_F(DemoScriptTest, StartRunsThroughItsFlowAndStageToTheClosingLine) {
+TEST_F(DemoScriptTest, StartRunsThroughItsFlowStageAndStoryToTheClosingLine) {
     Seen seen;
     ASSERT_NO_FATAL_FAILURE(RunToTheEnd(&seen));
     GameSystem& game = h->Game();
