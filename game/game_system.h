@@ -166,6 +166,11 @@ public:
 
     // Operations of other parts of the game that the frame and the interpreter call.
     int LoadSystemDefaults();
+    // The message text's text and auto speeds from "$sys" 20 and 30; saving
+    // allowed again.
+    int ApplyTextSpeedSettings();
+    // SYS_DEF_SOUND_VOLUME into "$sys" 155-158, the channels and the ducks.
+    void ApplyDefaultVolumes(ConfigFile& config);
     int ApplyDisplaySettings();
     int SetScreenMode(u32 fullscreen, int create, int reset);
     int DisplaySetupFrame();

@@ -1,7 +1,6 @@
 // The settings defaults of section SYSTEM: the player's settings in "$sys" as
-// the game ships them, before the system data replaces them. The text and auto
-// speeds and the sound volumes are placeholders until the message text and the
-// sound channels they go to are built.
+// the game ships them, before the system data replaces them, and the four
+// sound volumes applied to the channels.
 #include "engine/platform/text_utils.h"
 #include "game/game_system.h"
 
@@ -11,6 +10,10 @@ const char kSettingsSection[] = "SYSTEM";
 constexpr u32 kDefaultWindowStat = 0x11223344;
 constexpr int kMesConfirmSwitches = 4;
 constexpr int kSoundCategorySwitches = 6;
+constexpr int kVolumeFields = 4;
+// The second and third ducking controls as the game ships them.
+constexpr i32 kSecondDuckPercent = 30;
+constexpr i32 kThirdDuckPercent = 0;
 
 struct ByteDefault {
     const char* key;
@@ -41,12 +44,15 @@ const ByteDefault kByteDefaults[] = {
 
 int GameSystem::LoadSystemDefaults() {
     u8* sys = variables.sys;
+    sys[SYS_AUTOSPEED] = messageText.autoSpeed;
+    sys[SYS_TEXTSPEED] = messageText.textSpeed;
     sys[SYS_SAVE_ALLOWED] = 1;
     ResourceRef ref;
     if (!locator.Find("_system", RES_SCRIPT, 1, &ref)) return 1;
     ConfigFile config;
     config.Open(ref);
     for (const ByteDefault& d : kByteDefaults) config.GetU8(kSettingsSection, d.key, &sys[d.index]);
+    ApplyDefaultVolumes(config);
     for (int i = 0; i < kSoundCategorySwitches; ++i) sys[SYS_SOUND_HSE + i] = 1;
 
     u32 stat = kDefaultWindowStat;
@@ -59,5 +65,55 @@ int GameSystem::LoadSystemDefaults() {
     // Field 0 is always taken, 0 when empty; a missing later field keeps its byte.
     sys[SYS_MES_CONFIRM] = 0;
     for (int i = 0; i < kMesConfirmSwitches; ++i) GetTokenU8(confirm, i, ',', &sys[SYS_MES_CONFIRM + i]);
+    // The configured speeds hold from the first start, not only once the
+    // system data has kept them.
+    ApplyTextSpeedSettings();
     return 1;
+}
+
+int GameSystem::ApplyTextSpeedSettings() {
+    messageText.SetTextSpeed(variables.sys[SYS_TEXTSPEED]);
+    messageText.SetAutoSpeed(variables.sys[SYS_AUTOSPEED]);
+    variables.sys[SYS_SAVE_ALLOWED] = 1;
+    return 1;
+}
+
+// Music, voice and the two effect groups, in percent; a missing field keeps
+// the one before it.
+void GameSystem::ApplyDefaultVolumes(ConfigFile& config) {
+    char text[kConfigValueSize] = {};
+    config.ReadValue(kSettingsSection, "SYS_DEF_SOUND_VOLUME", text, sizeof text);
+    u8* sys = variables.sys;
+    i32 percent = 0;
+    for (int field = 0; field < kVolumeFields; ++field) {
+        GetTokenInt(text, field, ',', &percent);
+        const i32 clamped = percent < 0 ? 0 : percent > 100 ? 100 : percent;
+        sys[SYS_VOLUME_MUSIC + field] = u8(clamped);
+        switch (field) {
+            case 0:
+                soundChannels[kMusicChannel].SetVolumePercent(clamped);
+                soundManager.SetMusicVolume(soundChannels[kMusicChannel].baseVolume);
+                break;
+            case 1:
+                soundChannels[kVoiceChannel].SetVolumePercent(clamped);
+                soundManager.SetBufferVolume(0, soundChannels[kVoiceChannel].baseVolume);
+                break;
+            case 2:
+                for (int channel : {2, kSystemSoundChannel}) soundChannels[channel].SetVolumePercent(clamped);
+                soundManager.SetBufferVolume(1, soundChannels[2].baseVolume);
+                soundManager.SetBufferVolume(4, soundChannels[kSystemSoundChannel].baseVolume);
+                voiceDucks[0].SetEnabled(0);
+                voiceDucks[0].SetVolumePercent(clamped);
+                break;
+            default:
+                for (int channel : {3, 4}) soundChannels[channel].SetVolumePercent(clamped);
+                soundManager.SetBufferVolume(2, soundChannels[3].baseVolume);
+                soundManager.SetBufferVolume(3, soundChannels[4].baseVolume);
+                voiceDucks[1].SetEnabled(1);
+                voiceDucks[1].SetVolumePercent(kSecondDuckPercent);
+                voiceDucks[2].SetEnabled(1);
+                voiceDucks[2].SetVolumePercent(kThirdDuckPercent);
+                break;
+        }
+    }
 }

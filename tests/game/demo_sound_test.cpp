@@ -31,7 +31,7 @@ std::string ReadWhole(const fs::path& path) {
 }
 
 TEST(DemoSoundTest, StartPlaysTheThemeTheEffectsAndTheVoice) {
-    testsupport::HeadlessGame h(testsupport::SystemText("Demo", "Brand"));
+    testsupport::HeadlessGame h(testsupport::SystemText("Demo", "Brand", testsupport::kFullSoundVolumes));
     for (const auto& entry : fs::directory_iterator(kDemoScripts)) {
         if (entry.path().extension() != ".scr") continue;
         std::string error;

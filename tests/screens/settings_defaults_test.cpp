@@ -86,4 +86,55 @@ TEST(SettingsDefaultsTest, WithoutTheConfigurationOnlySavingIsAllowed) {
     EXPECT_EQ(sys[SYS_SOUND_HSE], 0);
 }
 
+// The four volumes: music, voice, and two groups of effect channels; a missing
+// field keeps the one before it, a missing key is silence.
+TEST(SettingsDefaultsTest, SoundVolumesGoToTheirChannelsAndDucks) {
+    const struct {
+        const char* name;
+        const char* lines;
+        u8 percent[4];
+    } cases[] = {
+        {"missing", "", {0, 0, 0, 0}},
+        {"music and voice", "SYS_DEF_SOUND_VOLUME=100,80\r\n", {100, 80, 80, 80}},
+        {"all four", "SYS_DEF_SOUND_VOLUME=90,70,50,30\r\n", {90, 70, 50, 30}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::HeadlessGame h(WithSettings(c.lines));
+        ASSERT_TRUE(h.AddIdleStartScript());
+        ASSERT_EQ(h.Start(), 1);
+        GameSystem& game = h.Game();
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(game.variables.sys[SYS_VOLUME_MUSIC + i], c.percent[i]) << i;
+        // Channel by channel: music, voice, effects A (with the system sounds), effects B.
+        const int group[kSoundChannelCount] = {0, 1, 2, 3, 3, 2};
+        for (int channel = 0; channel < kSoundChannelCount; ++channel)
+            EXPECT_EQ(game.soundChannels[channel].baseVolume, PercentToMillibel(c.percent[group[channel]]))
+                << "channel " << channel;
+        EXPECT_EQ(game.voiceDucks[0].enabled, 0u);
+        EXPECT_EQ(game.voiceDucks[0].volume, PercentToMillibel(c.percent[2]));
+        EXPECT_EQ(game.voiceDucks[1].enabled, 1u);
+        EXPECT_EQ(game.voiceDucks[1].volume, PercentToMillibel(30));
+        EXPECT_EQ(game.voiceDucks[2].enabled, 1u);
+        EXPECT_EQ(game.voiceDucks[2].volume, PercentToMillibel(0));
+    }
+}
+
+// The speeds the configuration gives are the message text's from the first
+// start; without them the message text's own stand in "$sys".
+TEST(SettingsDefaultsTest, TextAndAutoSpeedsReachTheMessageText) {
+    {
+        testsupport::HeadlessGame h(WithSettings("SYS_DEF_TEXTSPEED=7\r\nSYS_DEF_AUTOSPEED=4\r\n"));
+        ASSERT_TRUE(h.AddIdleStartScript());
+        ASSERT_EQ(h.Start(), 1);
+        EXPECT_EQ(h.Game().messageText.textSpeed, 7);
+        EXPECT_EQ(h.Game().messageText.autoSpeed, 4);
+    }
+    testsupport::HeadlessGame h(WithSettings(""));
+    ASSERT_TRUE(h.AddIdleStartScript());
+    ASSERT_EQ(h.Start(), 1);
+    const GameSystem& game = h.Game();
+    EXPECT_EQ(game.variables.sys[SYS_TEXTSPEED], game.messageText.textSpeed);
+    EXPECT_EQ(game.variables.sys[SYS_AUTOSPEED], game.messageText.autoSpeed);
+}
+
 }  // namespace

@@ -91,6 +91,8 @@ bool GameFolder::SetSystemText(const std::string& text) {
     return AddPacEntry("srp.pac", "_system", text);
 }
 
+const char kFullSoundVolumes[] = "[SYSTEM]\r\nSYS_DEF_SOUND_VOLUME=100,100,100,100\r\n";
+
 std::string SystemText(const std::string& title, const std::string& brand, const std::string& extraLines) {
     return "[GAMESYSTEM]\r\n"
            "GAME_TITLE=" +

@@ -57,5 +57,8 @@ private:
 // A small "_system" text: a GAMESYSTEM section with the title, the brand, the 800 x 600
 // design size and any extra "KEY=VALUE" lines (each ending in "\n"), closed by a header.
 std::string SystemText(const std::string& title, const std::string& brand, const std::string& extraLines = "");
+// Extra lines for SystemText: a SYSTEM section with every sound volume at 100
+// percent (without one, the settings defaults start every channel silent).
+extern const char kFullSoundVolumes[];
 
 }  // namespace testsupport

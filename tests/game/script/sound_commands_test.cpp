@@ -151,7 +151,8 @@ protected:
     GameSystem& Game() { return h->Game(); }
     const SoundChannel& Channel(int n) { return Game().soundChannels[n]; }
 
-    std::unique_ptr<testsupport::HeadlessGame> h = std::make_unique<testsupport::HeadlessGame>();
+    std::unique_ptr<testsupport::HeadlessGame> h = std::make_unique<testsupport::HeadlessGame>(
+        testsupport::SystemText("Title", "Brand", testsupport::kFullSoundVolumes));
 };
 
 TEST_F(SoundCommandsTest, EachCommandLeavesItsChannelAsTheLayoutSays) {
@@ -185,7 +186,8 @@ TEST_F(SoundCommandsTest, EachCommandLeavesItsChannelAsTheLayoutSays) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines);
-        h = std::make_unique<testsupport::HeadlessGame>();
+        h = std::make_unique<testsupport::HeadlessGame>(
+            testsupport::SystemText("Title", "Brand", testsupport::kFullSoundVolumes));
         SetUp();
         RunBatch(c.lines);
         EXPECT_STREQ(Channel(c.channel).name, c.name);
@@ -207,7 +209,8 @@ TEST_F(SoundCommandsTest, OptionalEffectsPlayWhileTheFinishingEffectsAreOn) {
 TEST_F(SoundCommandsTest, SetPlaysOneOfItsThreeNamesInRandomRepeat) {
     for (const char* sub : {"203", "303", "403"}) {
         SCOPED_TRACE(sub);
-        h = std::make_unique<testsupport::HeadlessGame>();
+        h = std::make_unique<testsupport::HeadlessGame>(
+            testsupport::SystemText("Title", "Brand", testsupport::kFullSoundVolumes));
         SetUp();
         SeedRandom(99);
         RunBatch(std::string(sub) + " 'se_a,se_b,se_c'");
@@ -252,7 +255,7 @@ TEST(SoundCommandsGameTest, WhatTheCommandsPlayIsHeard) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        testsupport::HeadlessGame h;
+        testsupport::HeadlessGame h(testsupport::SystemText("Title", "Brand", testsupport::kFullSoundVolumes));
         h.Folder().AddPacEntry("mus.pac", "theme", testsupport::EncodePcmMusic(stereo, 0));
         h.Folder().AddPacEntry("vic.pac", "hello", testsupport::EncodeOgg(mono, 1, 22050));
         h.Folder().AddFile("se/chime.wav", testsupport::EncodeWav(mono, 1, 22050));

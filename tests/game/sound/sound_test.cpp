@@ -30,7 +30,7 @@ protected:
     GameSystem& Game() { return h.Game(); }
     SoundChannel& Channel(int n) { return Game().soundChannels[n]; }
 
-    testsupport::HeadlessGame h;
+    testsupport::HeadlessGame h{testsupport::SystemText("Title", "Brand", testsupport::kFullSoundVolumes)};
 };
 
 TEST_F(SoundTest, OnlyTheBufferChannelsPlayAndStop) {
@@ -215,6 +215,7 @@ TEST_F(StartedSoundTest, EffectsAreHeldAtTheirDucksWhileAVoiceSpeaks) {
     Channel(2).SetBase(-500, 0, 0, 1);
     Channel(3).SetBase(-800, 0, 0, 1);
     Game().voiceDucks[0].volume = -3000;
+    Game().voiceDucks[0].SetEnabled(1);
     Game().voiceDucks[1].volume = -2000;
     Game().voiceDucks[1].SetEnabled(0);
     // The fade-in and the percentage give way to the base every frame.
