@@ -188,7 +188,7 @@ TEST_F(DemoScriptTest, TheStagePlaysEachTransitionMovementAndEffect) {
 
 TEST_F(DemoScriptTest, TheFirstLineShowsInTheWindowAndAClickBringsTheNext) {
     ASSERT_NO_FATAL_FAILURE(ToTheStory());
-    EXPECT_STREQ(FirstLine(), Sjis("　夕暮れの丘に、やわらかな風が吹いていた。").c_str());
+    EXPECT_STREQ(FirstLine(), Sjis("　夜明けの丘に、やわらかな風が吹いていた。").c_str());
     EXPECT_STREQ(Name(), "");
     // The text lies white on the window's pane.
     EXPECT_GT(WhiteTextPixels(), 100);
