@@ -414,14 +414,19 @@ ORVANTO_AVX2 void BlendRowAvx2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr,
     for (int y = 0; y < rows; ++y) {
         const u32* src = src0 + y * srcPitch;
         u32* dst = dst0 + y * dstPitch;
+        const u32* next = y + 1 < rows ? src + srcPitch : nullptr;
         int k = 0;
         if (faded && texAlphaOr) {
-            for (; k + 8 <= count; k += 8)
+            for (; k + 8 <= count; k += 8) {
+                if (next && (k & 15) == 0) PrefetchLine(next + k);
                 Store(dst + k, FadeConstant(Load(src + k), filled ? fillv : Load(dst + k), ca, cinv, caAlpha, dor));
+            }
         }
         for (; k + 8 <= count; k += 8) {
+            if (next && (k & 15) == 0) PrefetchLine(next + k);
             // Long runs of opaque or clear texels are decided 32 at a time.
             if ((k & 31) == 0 && k + 32 <= count) {
+                if (next) PrefetchLine(next + k + 16);
                 __m256i s0 = Load(src + k), s1 = Load(src + k + 8), s2 = Load(src + k + 16), s3 = Load(src + k + 24);
                 __m256i all = _mm256_and_si256(_mm256_and_si256(s0, s1), _mm256_and_si256(s2, s3));
                 __m256i any = _mm256_or_si256(_mm256_or_si256(s0, s1), _mm256_or_si256(s2, s3));

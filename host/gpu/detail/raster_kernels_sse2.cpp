@@ -277,8 +277,10 @@ void BlendRowSse2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr, u32 alpha, u
         u32* dst = dst0 + y * dstPitch;
         if (fill)
             for (int i = 0; i < count; ++i) dst[i] = *fill;
+        const u32* next = y + 1 < rows ? src + srcPitch : nullptr;
         int k = 0;
         for (; k + 4 <= count; k += 4) {
+            if (next && (k & 15) == 0) PrefetchLine(next + k);
             __m128i s = _mm_or_si128(Load(src + k), aor);
             __m128i a = _mm_and_si128(s, amask);
             if (!faded && _mm_movemask_epi8(_mm_cmpeq_epi32(a, amask)) == 0xFFFF) {
