@@ -729,11 +729,15 @@ Result Device::StretchRect(const SurfacePtr& src, const Rect* srcRect, const Sur
         const u8* row = from + size_t(sy) * src->Pitch() + size_t(sr.left) * sbpp;
         u8* outRow = to + size_t(dr.top + j) * dst->Pitch() + size_t(dr.left) * dbpp;
         if (wide) {
+            // Rows back to back stream on by themselves.
+            const size_t gap = size_t(sw) * 4 + 64;
             const bool more = j + 1 < dh;
             const i64 nextSy = sr.top + ((2 * j + 3) * sh) / (2 * dh);
-            const u32* nextS =
-                more ? reinterpret_cast<const u32*>(from + size_t(nextSy) * src->Pitch()) + sr.left : nullptr;
-            const u32* nextD = more ? reinterpret_cast<const u32*>(outRow + dst->Pitch()) : nullptr;
+            const u32* nextS = more && size_t(src->Pitch()) >= gap
+                                   ? reinterpret_cast<const u32*>(from + size_t(nextSy) * src->Pitch()) + sr.left
+                                   : nullptr;
+            const u32* nextD =
+                more && size_t(dst->Pitch()) >= gap ? reinterpret_cast<const u32*>(outRow + dst->Pitch()) : nullptr;
             alphas &=
                 CopyRow32(reinterpret_cast<const u32*>(row), reinterpret_cast<u32*>(outRow), sw, alphaOr, nextS, nextD);
             continue;

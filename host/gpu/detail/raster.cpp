@@ -247,16 +247,23 @@ void PrefetchSpan(const u32* row, i32 first, i32 last) {
 
 void FillCopy(const TargetView& t, const TexelSource& tex, i32 x0, i32 x1, i32 y0, i32 y1, i32 ox, i32 oy, u32 orMask) {
     const i32 count = x1 - x0;
+    const bool apart = RowsApart(tex.pitch, count);
     for (i32 y = y0; y < y1; ++y) {
         u32* d = reinterpret_cast<u32*>(t.bits + size_t(y) * size_t(t.pitch)) + x0;
         const u32* s = tex.texels + iptr_t(y + oy) * tex.pitch + (x0 + ox);
-        const u32* next = y + 1 < y1 ? s + tex.pitch : nullptr;
         i32 i = 0;
-        for (; i + kLinePixels <= count; i += kLinePixels) {
-            if (next) PrefetchLine(next + i);
-            for (i32 j = i; j < i + kLinePixels; ++j) d[j] = s[j] | orMask;
+        if (apart && y + 1 < y1) {
+            const u32* next = s + tex.pitch;
+            for (; i + kLinePixels <= count; i += kLinePixels) {
+                PrefetchLine(next + i);
+                for (i32 j = i; j < i + kLinePixels; ++j) d[j] = s[j] | orMask;
+            }
         }
-        for (; i < count; ++i) d[i] = s[i] | orMask;
+        if (!orMask) {
+            std::memcpy(d + i, s + i, size_t(count - i) * 4);
+        } else {
+            for (; i < count; ++i) d[i] = s[i] | orMask;
+        }
     }
 }
 

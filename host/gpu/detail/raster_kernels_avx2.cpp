@@ -6,10 +6,10 @@
 #include "host/gpu/detail/raster_kernels.h"
 #include "host/gpu/detail/raster_shade.h"
 
+#include <cstring>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
-
-#include <cstring>
 
 #define ORVANTO_AVX2 __attribute__((target("avx2")))
 
@@ -411,10 +411,11 @@ ORVANTO_AVX2 void BlendRowAvx2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr,
     const __m256i ca = _mm256_set1_epi16(static_cast<i16>(constA));
     const __m256i cinv = _mm256_set1_epi16(static_cast<i16>(255 - constA));
     const __m256i caAlpha = _mm256_set1_epi32(static_cast<int>(constA << 24));
+    const bool apart = RowsApart(srcPitch, count);
     for (int y = 0; y < rows; ++y) {
         const u32* src = src0 + y * srcPitch;
         u32* dst = dst0 + y * dstPitch;
-        const u32* next = y + 1 < rows ? src + srcPitch : nullptr;
+        const u32* next = y + 1 < rows && apart ? src + srcPitch : nullptr;
         int k = 0;
         if (faded && texAlphaOr) {
             for (; k + 8 <= count; k += 8) {
@@ -483,8 +484,17 @@ ORVANTO_AVX2 void BlendRowAvx2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr,
                 _mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), _mm256_mullo_epi16(dhi, _mm256_sub_epi16(c255, ahi)));
             Store(dst + k, _mm256_or_si256(_mm256_packus_epi16(Div255x16(xlo), Div255x16(xhi)), dor));
         }
-        if (k < count)
-            ScalarKernels().blendRow(src + k, 0, texAlphaOr, alpha, dst + k, 0, count - k, 1, dstAlphaOr, fill);
+        if (k < count) {
+            // The last few pixels as one group through a padded copy: a
+            // scalar call for each row's tail cost a fifth of a character's
+            // draw. What the padding gives is dropped.
+            alignas(32) u32 s8[8] = {}, d8[8] = {};
+            const int rest = count - k;
+            std::memcpy(s8, src + k, size_t(rest) * 4);
+            std::memcpy(d8, dst + k, size_t(rest) * 4);
+            BlendRowAvx2(s8, 0, texAlphaOr, alpha, d8, 0, 8, 1, dstAlphaOr, fill);
+            std::memcpy(dst + k, d8, size_t(rest) * 4);
+        }
     }
 }
 
