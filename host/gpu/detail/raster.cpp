@@ -245,24 +245,37 @@ void PrefetchSpan(const u32* row, i32 first, i32 last) {
     for (i32 i = first; i <= last; i += kLinePixels) PrefetchLine(row + i);
 }
 
-void FillCopy(const TargetView& t, const TexelSource& tex, i32 x0, i32 x1, i32 y0, i32 y1, i32 ox, i32 oy, u32 orMask) {
+// FillCopy's rows with the next row's lines asked for in spans of a few.
+[[gnu::noinline]] void FillCopyAhead(const TargetView& t, const TexelSource& tex, i32 x0, i32 x1, i32 y0, i32 y1,
+                                     i32 ox, i32 oy, u32 orMask) {
+    constexpr i32 kSpan = 4 * kLinePixels;
     const i32 count = x1 - x0;
-    const bool apart = RowsApart(tex.pitch, count);
     for (i32 y = y0; y < y1; ++y) {
         u32* d = reinterpret_cast<u32*>(t.bits + size_t(y) * size_t(t.pitch)) + x0;
         const u32* s = tex.texels + iptr_t(y + oy) * tex.pitch + (x0 + ox);
+        const u32* next = s + tex.pitch;
         i32 i = 0;
-        if (apart && y + 1 < y1) {
-            const u32* next = s + tex.pitch;
-            for (; i + kLinePixels <= count; i += kLinePixels) {
-                PrefetchLine(next + i);
-                for (i32 j = i; j < i + kLinePixels; ++j) d[j] = s[j] | orMask;
-            }
+        for (; i + kSpan <= count; i += kSpan) {
+            if (y + 1 < y1)
+                for (i32 j = i; j < i + kSpan; j += kLinePixels) PrefetchLine(next + j);
+            for (i32 j = i; j < i + kSpan; ++j) d[j] = s[j] | orMask;
         }
+        for (; i < count; ++i) d[i] = s[i] | orMask;
+    }
+}
+
+void FillCopy(const TargetView& t, const TexelSource& tex, i32 x0, i32 x1, i32 y0, i32 y1, i32 ox, i32 oy, u32 orMask) {
+    if (RowsApart(tex.pitch, x1 - x0)) {
+        FillCopyAhead(t, tex, x0, x1, y0, y1, ox, oy, orMask);
+        return;
+    }
+    for (i32 y = y0; y < y1; ++y) {
+        u32* d = reinterpret_cast<u32*>(t.bits + size_t(y) * size_t(t.pitch)) + x0;
+        const u32* s = tex.texels + iptr_t(y + oy) * tex.pitch + (x0 + ox);
         if (!orMask) {
-            std::memcpy(d + i, s + i, size_t(count - i) * 4);
+            std::memcpy(d, s, size_t(x1 - x0) * 4);
         } else {
-            for (; i < count; ++i) d[i] = s[i] | orMask;
+            for (i32 i = 0; i < x1 - x0; ++i) d[i] = s[i] | orMask;
         }
     }
 }

@@ -388,8 +388,10 @@ ORVANTO_AVX2 inline __m256i FadeConstant(__m256i texels, __m256i d, __m256i ca, 
     return _mm256_or_si256(_mm256_packus_epi16(Div255x16(xlo), Div255x16(xhi)), dor);
 }
 
-ORVANTO_AVX2 void BlendRowAvx2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr, u32 alpha, u32* dst0, iptr_t dstPitch,
-                               int count, int rows, u32 dstAlphaOr, const u32* fill) {
+// With Ahead, the next row's lines are asked for as this row's are read.
+template <bool Ahead>
+ORVANTO_AVX2 void BlendRowsAvx2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr, u32 alpha, u32* dst0, iptr_t dstPitch,
+                                int count, int rows, u32 dstAlphaOr, const u32* fill) {
     // Under a held-back fill the target is that colour, never read, and
     // clear texels write it.
     const bool filled = fill != nullptr;
@@ -411,23 +413,23 @@ ORVANTO_AVX2 void BlendRowAvx2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr,
     const __m256i ca = _mm256_set1_epi16(static_cast<i16>(constA));
     const __m256i cinv = _mm256_set1_epi16(static_cast<i16>(255 - constA));
     const __m256i caAlpha = _mm256_set1_epi32(static_cast<int>(constA << 24));
-    const bool apart = RowsApart(srcPitch, count);
     for (int y = 0; y < rows; ++y) {
         const u32* src = src0 + y * srcPitch;
         u32* dst = dst0 + y * dstPitch;
-        const u32* next = y + 1 < rows && apart ? src + srcPitch : nullptr;
+        const u32* next = src + srcPitch;
+        const bool ahead = Ahead && y + 1 < rows;
         int k = 0;
         if (faded && texAlphaOr) {
             for (; k + 8 <= count; k += 8) {
-                if (next && (k & 15) == 0) PrefetchLine(next + k);
+                if (ahead && (k & 15) == 0) PrefetchLine(next + k);
                 Store(dst + k, FadeConstant(Load(src + k), filled ? fillv : Load(dst + k), ca, cinv, caAlpha, dor));
             }
         }
         for (; k + 8 <= count; k += 8) {
-            if (next && (k & 15) == 0) PrefetchLine(next + k);
+            if (ahead && (k & 15) == 0) PrefetchLine(next + k);
             // Long runs of opaque or clear texels are decided 32 at a time.
             if ((k & 31) == 0 && k + 32 <= count) {
-                if (next) PrefetchLine(next + k + 16);
+                if (ahead) PrefetchLine(next + k + 16);
                 __m256i s0 = Load(src + k), s1 = Load(src + k + 8), s2 = Load(src + k + 16), s3 = Load(src + k + 24);
                 __m256i all = _mm256_and_si256(_mm256_and_si256(s0, s1), _mm256_and_si256(s2, s3));
                 __m256i any = _mm256_or_si256(_mm256_or_si256(s0, s1), _mm256_or_si256(s2, s3));
@@ -492,10 +494,18 @@ ORVANTO_AVX2 void BlendRowAvx2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr,
             const int rest = count - k;
             std::memcpy(s8, src + k, size_t(rest) * 4);
             std::memcpy(d8, dst + k, size_t(rest) * 4);
-            BlendRowAvx2(s8, 0, texAlphaOr, alpha, d8, 0, 8, 1, dstAlphaOr, fill);
+            BlendRowsAvx2<false>(s8, 0, texAlphaOr, alpha, d8, 0, 8, 1, dstAlphaOr, fill);
             std::memcpy(dst + k, d8, size_t(rest) * 4);
         }
     }
+}
+
+ORVANTO_AVX2 void BlendRowAvx2(const u32* src, iptr_t srcPitch, u32 texAlphaOr, u32 alpha, u32* dst, iptr_t dstPitch,
+                               int count, int rows, u32 dstAlphaOr, const u32* fill) {
+    if (RowsApart(srcPitch, count))
+        BlendRowsAvx2<true>(src, srcPitch, texAlphaOr, alpha, dst, dstPitch, count, rows, dstAlphaOr, fill);
+    else
+        BlendRowsAvx2<false>(src, srcPitch, texAlphaOr, alpha, dst, dstPitch, count, rows, dstAlphaOr, fill);
 }
 
 Kernels MakeAvx2() {
