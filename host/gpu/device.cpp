@@ -34,13 +34,19 @@ bool ValidRect(const Rect& r, u32 width, u32 height) {
 Rect WholeRect(const SurfaceDesc& d) { return Rect{0, 0, i32(d.width), i32(d.height)}; }
 
 // A row of 32-bit pixels with alphaOr set in each; the AND of the pixels read.
-u32 CopyRow32(const u32* s, u32* d, i64 count, u32 alphaOr) {
+// The next row's lines (nextS, nextD, either may be null) are asked for on the
+// way: a target's rows lie apart, and each would start its stream cold.
+u32 CopyRow32(const u32* s, u32* d, i64 count, u32 alphaOr, const u32* nextS, const u32* nextD) {
     u32 all = 0xFFFFFFFFu;
     i64 i = 0;
 #if defined(__SSE2__)
     const __m128i orv = _mm_set1_epi32(static_cast<int>(alphaOr));
     __m128i andv = _mm_set1_epi32(-1);
     for (; i + 4 <= count; i += 4) {
+        if ((i & 15) == 0) {
+            if (nextS) __builtin_prefetch(nextS + i);
+            if (nextD) __builtin_prefetch(nextD + i, 1);
+        }
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
         andv = _mm_and_si128(andv, v);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(v, orv));
@@ -723,7 +729,17 @@ Result Device::StretchRect(const SurfacePtr& src, const Rect* srcRect, const Sur
         const u8* row = from + size_t(sy) * src->Pitch() + size_t(sr.left) * sbpp;
         u8* outRow = to + size_t(dr.top + j) * dst->Pitch() + size_t(dr.left) * dbpp;
         if (wide) {
-            alphas &= CopyRow32(reinterpret_cast<const u32*>(row), reinterpret_cast<u32*>(outRow), sw, alphaOr);
+            // Rows back to back stream on by themselves.
+            const size_t gap = size_t(sw) * 4 + 64;
+            const bool more = j + 1 < dh;
+            const i64 nextSy = sr.top + ((2 * j + 3) * sh) / (2 * dh);
+            const u32* nextS = more && size_t(src->Pitch()) >= gap
+                                   ? reinterpret_cast<const u32*>(from + size_t(nextSy) * src->Pitch()) + sr.left
+                                   : nullptr;
+            const u32* nextD =
+                more && size_t(dst->Pitch()) >= gap ? reinterpret_cast<const u32*>(outRow + dst->Pitch()) : nullptr;
+            alphas &=
+                CopyRow32(reinterpret_cast<const u32*>(row), reinterpret_cast<u32*>(outRow), sw, alphaOr, nextS, nextD);
             continue;
         }
         if (direct) {

@@ -246,6 +246,46 @@ TEST_F(RasterTest, EverySimdLevelDrawsTheSamePixels) {
     }
 }
 
+// Rows whose last pixels make no whole group of the wider builds: blended,
+// faded and crossfaded, each width from one to a group and a half past the
+// 32-pixel runs, over a held-back clear and over drawn pixels.
+TEST_F(RasterTest, RowTailsAreTheSameInEverySimdLevel) {
+    constexpr u32 kMaxW = 45, kH = 3;
+    const std::vector<u32> soft = testsupport::SoftPicture(kMaxW, kH, 2, 1);
+    const std::vector<u32> noise = testsupport::NoisePicture(kMaxW, kH, 9);
+    auto scene = [&](raster::SimdLevel level, bool held) {
+        raster::SetOptions(raster::Options{true, level});
+        Make(3 * kMaxW + 8, kMaxW * (kH + 1), Format::A8R8G8B8);
+        if (held) {
+            device->Clear(0, nullptr, CLEAR_TARGET, 0xFF203040u, 1.0f, 0);
+        } else {
+            Background(3);
+        }
+        TexturePtr a = Texture(kMaxW, kH, soft), b = Texture(kMaxW, kH, noise);
+        TexturePtr opaque = Texture(kMaxW, kH, noise, Format::X8R8G8B8);
+        device->BeginScene();
+        for (u32 w = 1; w <= kMaxW; ++w) {
+            const Rect r{0, 0, i32(w), i32(kH)};
+            const float y = float((w - 1) * (kH + 1));
+            sprite->DrawTransform(a, &r, SpriteMatrix(1, y, float(w), kH, 1, 1, 0), 0xFFFFFFFFu);  // blend row
+            sprite->DrawTransform(b, &r, SpriteMatrix(float(kMaxW + 3), y, float(w), kH, 1, 1, 0),
+                                  0x9FFFFFFFu);  // fade
+            sprite->DrawTransform(opaque, &r, SpriteMatrix(float(2 * kMaxW + 6), y, float(w), kH, 1, 1, 0),
+                                  0x81FFFFFFu);  // crossfade
+        }
+        device->EndScene();
+        return Pixels();
+    };
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "over a held-back clear" : "over drawn pixels");
+        const std::vector<u32> reference = scene(raster::SimdLevel::Scalar, held);
+        EXPECT_EQ(reference, scene(raster::SimdLevel::Sse2, held));
+        if (raster::BestSimdLevel() == raster::SimdLevel::Avx2) {
+            EXPECT_EQ(reference, scene(raster::SimdLevel::Avx2, held));
+        }
+    }
+}
+
 // Bilinear spans near the texture's edges, where one of the two neighbouring
 // columns is clamped, on narrow textures (one and two texels wide) and with a
 // region smaller than the texture: every SIMD build takes the same texels.

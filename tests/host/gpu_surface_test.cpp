@@ -557,4 +557,61 @@ TEST_F(GpuSurfaceTest, ACapturedSceneDrawsBackAsTheGeneralPathDoes) {
     raster::SetOptions(before);
 }
 
+// A scene captured into a target whose rows lie apart, drawn back shrunk,
+// mirrored or faded, row after row of it: the fast paths read each row ahead
+// of the one they draw, and give the general path's pixels.
+TEST_F(GpuSurfaceTest, ACapturedSceneDrawnScaledOrFadedMatchesTheGeneralPath) {
+    constexpr u32 kW = 200, kH = 150;
+    const Rect scene{0, 0, i32(kW), i32(kH)};
+    struct Case {
+        const char* what;
+        Matrix transform;
+        u32 colour;
+        raster::PathTaken path;
+    };
+    const Case cases[] = {
+        {"shrunk to three quarters", DrawMatrix(20, 10, 0.75f, 0), ~0u, raster::PathTaken::Separable},
+        {"shrunk to three eighths, moved by a fraction", DrawMatrix(60.5f, 40.25f, 0.375f, 0), ~0u,
+         raster::PathTaken::Separable},
+        {"mirrored", DrawMatrix(float(kW), float(kH), -1.0f, 0), ~0u, raster::PathTaken::Separable},
+        {"faded", DrawMatrix(0, 0, 1, 0), 0x80FFFFFFu, raster::PathTaken::BlendRow},
+        {"shrunk and faded", DrawMatrix(30, 20, 0.6f, 0), 0xC0FFFFFFu, raster::PathTaken::Separable},
+    };
+    const raster::Options before = raster::GetOptions();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<u32> drawn[2];
+        for (const bool fast : {false, true}) {
+            raster::Options o = before;
+            o.fastPaths = fast;
+            raster::SetOptions(o);
+            DevicePtr d = testsupport::MakeGpuDevice(kW, kH, Format::X8R8G8B8);
+            ASSERT_TRUE(d);
+            SpritePtr sprite;
+            ASSERT_EQ(RESULT_OK, CreateSprite(d, &sprite));
+            testsupport::SetEngineDrawStates(*d);
+            SurfacePtr back;
+            ASSERT_EQ(RESULT_OK, d->GetBackBuffer(0, &back));
+            TexturePtr target;
+            ASSERT_EQ(RESULT_OK,
+                      d->CreateTexture(1024, 256, USAGE_RENDERTARGET, Format::A8R8G8B8, Pool::Default, &target));
+            TexturePtr stage = testsupport::MakeGpuTexture(*d, kW, kH, testsupport::OpaquePicture(kW, kH, 3));
+            TexturePtr other = testsupport::MakeGpuTexture(*d, kW, kH, testsupport::OpaquePicture(kW, kH, 8));
+            ASSERT_TRUE(stage && other);
+            ASSERT_EQ(RESULT_OK, d->BeginScene());
+            ASSERT_EQ(RESULT_OK, sprite->DrawTransform(stage, nullptr, DrawMatrix(0, 0, 1, 0), ~0u));
+            ASSERT_EQ(RESULT_OK, d->StretchRect(back, &scene, target->Level0(), &scene, TextureFilter::Point));
+            ASSERT_EQ(RESULT_OK, sprite->DrawTransform(other, nullptr, DrawMatrix(0, 0, 1, 0), ~0u));
+            ASSERT_EQ(RESULT_OK, sprite->DrawTransform(target, &scene, c.transform, c.colour));
+            if (fast) {
+                EXPECT_EQ(c.path, raster::LastPath());
+            }
+            ASSERT_EQ(RESULT_OK, d->EndScene());
+            drawn[fast] = ReadSurfacePixels(*back);
+        }
+        EXPECT_EQ(drawn[0], drawn[1]);
+    }
+    raster::SetOptions(before);
+}
+
 }  // namespace

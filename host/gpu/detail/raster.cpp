@@ -241,7 +241,34 @@ bool FillOutside(const TargetView& t, i32 x0, i32 x1, i32 y0, i32 y1, u32* value
     return true;
 }
 
+void PrefetchSpan(const u32* row, i32 first, i32 last) {
+    for (i32 i = first; i <= last; i += kLinePixels) PrefetchLine(row + i);
+}
+
+// FillCopy's rows with the next row's lines asked for in spans of a few.
+[[gnu::noinline]] void FillCopyAhead(const TargetView& t, const TexelSource& tex, i32 x0, i32 x1, i32 y0, i32 y1,
+                                     i32 ox, i32 oy, u32 orMask) {
+    constexpr i32 kSpan = 4 * kLinePixels;
+    const i32 count = x1 - x0;
+    for (i32 y = y0; y < y1; ++y) {
+        u32* d = reinterpret_cast<u32*>(t.bits + size_t(y) * size_t(t.pitch)) + x0;
+        const u32* s = tex.texels + iptr_t(y + oy) * tex.pitch + (x0 + ox);
+        const u32* next = s + tex.pitch;
+        i32 i = 0;
+        for (; i + kSpan <= count; i += kSpan) {
+            if (y + 1 < y1)
+                for (i32 j = i; j < i + kSpan; j += kLinePixels) PrefetchLine(next + j);
+            for (i32 j = i; j < i + kSpan; ++j) d[j] = s[j] | orMask;
+        }
+        for (; i < count; ++i) d[i] = s[i] | orMask;
+    }
+}
+
 void FillCopy(const TargetView& t, const TexelSource& tex, i32 x0, i32 x1, i32 y0, i32 y1, i32 ox, i32 oy, u32 orMask) {
+    if (RowsApart(tex.pitch, x1 - x0)) {
+        FillCopyAhead(t, tex, x0, x1, y0, y1, ox, oy, orMask);
+        return;
+    }
     for (i32 y = y0; y < y1; ++y) {
         u32* d = reinterpret_cast<u32*>(t.bits + size_t(y) * size_t(t.pitch)) + x0;
         const u32* s = tex.texels + iptr_t(y + oy) * tex.pitch + (x0 + ox);
@@ -352,16 +379,29 @@ bool TryAxisAligned(const TargetView& t, const DrawState& st, const TexelSource&
     ShadeConsts cf = c;
     cf.fill = FillOutside(t, x0, x1, y0, y1, &cf.fillValue);
     t_lastPath = PathTaken::Separable;
+    // The texel columns a row reads lie between these (either way round).
+    const i32 colA = col0.front(), colB = col1.back();
+    const i32 colLeft = colA < colB ? colA : colB, colRight = colA < colB ? colB : colA;
+    auto sampleRow = [&](i32 y) {
+        float vv = static_cast<float>(At(g, 1, x0 + 0.5, y + 0.5));
+        if (linear) {
+            AxisIndex a = LinearAxis(vv, tex.height);
+            return AxisSample{a.i0, a.i1, a.f};
+        }
+        i32 p = PointAxis(vv, tex.height);
+        return AxisSample{p, p, 0.0f};
+    };
     ForRows(y0, y1, area, [&](i32 ya, i32 yb) {
+        AxisSample next = sampleRow(ya);
         for (i32 y = ya; y < yb; ++y) {
-            float vv = static_cast<float>(At(g, 1, x0 + 0.5, y + 0.5));
-            AxisSample row;
-            if (linear) {
-                AxisIndex a = LinearAxis(vv, tex.height);
-                row = {a.i0, a.i1, a.f};
-            } else {
-                i32 p = PointAxis(vv, tex.height);
-                row = {p, p, 0.0f};
+            const AxisSample row = next;
+            if (y + 1 < yb) {
+                // A scaled target's rows come apart and cold: the next row's
+                // texels asked for ahead where this row has not brought them.
+                next = sampleRow(y + 1);
+                for (i32 r : {next.i0, next.i1})
+                    if (r != row.i0 && r != row.i1 && (r == next.i0 || next.i1 != next.i0))
+                        PrefetchSpan(tex.texels + iptr_t(r) * tex.pitch, colLeft, colRight);
             }
             k.separable[blend](tex, cf, cols, row, Row(t, y, x0), x1 - x0);
         }

@@ -108,6 +108,18 @@ const Kernels* Avx2Kernels();  // null where the build or the processor has no A
 SimdLevel BestSimdLevel();
 const Kernels& KernelsFor(SimdLevel level);  // falls back to the best level available below it
 
+// A source's rows may lie apart (a target's wider rows, a part of a
+// picture), where the processor's stream along one row ends with it and the
+// next row would start cold: kernels ask for the next row's line at the
+// place of each line they read.
+constexpr int kLinePixels = 16;
+inline void PrefetchLine(const u32* p) { __builtin_prefetch(p); }
+// Rows back to back, or a line or two apart (a packed picture), stream on
+// by themselves; rows a multiple of 4 KiB apart (a lockable power-of-two
+// texture) share their cache sets. In both the lines asked for ahead cost
+// more than they save (measured).
+inline bool RowsApart(iptr_t pitch, int count) { return pitch - count >= 4 * kLinePixels && pitch % 1024 != 0; }
+
 // Rounded x / 255 for x in [0, 65535].
 inline u32 Div255(u32 x) {
     x += 128;

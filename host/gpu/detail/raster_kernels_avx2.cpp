@@ -6,10 +6,10 @@
 #include "host/gpu/detail/raster_kernels.h"
 #include "host/gpu/detail/raster_shade.h"
 
+#include <cstring>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
-
-#include <cstring>
 
 #define ORVANTO_AVX2 __attribute__((target("avx2")))
 
@@ -388,8 +388,10 @@ ORVANTO_AVX2 inline __m256i FadeConstant(__m256i texels, __m256i d, __m256i ca, 
     return _mm256_or_si256(_mm256_packus_epi16(Div255x16(xlo), Div255x16(xhi)), dor);
 }
 
-ORVANTO_AVX2 void BlendRowAvx2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr, u32 alpha, u32* dst0, iptr_t dstPitch,
-                               int count, int rows, u32 dstAlphaOr, const u32* fill) {
+// With Ahead, the next row's lines are asked for as this row's are read.
+template <bool Ahead>
+ORVANTO_AVX2 void BlendRowsAvx2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr, u32 alpha, u32* dst0, iptr_t dstPitch,
+                                int count, int rows, u32 dstAlphaOr, const u32* fill) {
     // Under a held-back fill the target is that colour, never read, and
     // clear texels write it.
     const bool filled = fill != nullptr;
@@ -414,14 +416,20 @@ ORVANTO_AVX2 void BlendRowAvx2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr,
     for (int y = 0; y < rows; ++y) {
         const u32* src = src0 + y * srcPitch;
         u32* dst = dst0 + y * dstPitch;
+        const u32* next = src + srcPitch;
+        const bool ahead = Ahead && y + 1 < rows;
         int k = 0;
         if (faded && texAlphaOr) {
-            for (; k + 8 <= count; k += 8)
+            for (; k + 8 <= count; k += 8) {
+                if (ahead && (k & 15) == 0) PrefetchLine(next + k);
                 Store(dst + k, FadeConstant(Load(src + k), filled ? fillv : Load(dst + k), ca, cinv, caAlpha, dor));
+            }
         }
         for (; k + 8 <= count; k += 8) {
+            if (ahead && (k & 15) == 0) PrefetchLine(next + k);
             // Long runs of opaque or clear texels are decided 32 at a time.
             if ((k & 31) == 0 && k + 32 <= count) {
+                if (ahead) PrefetchLine(next + k + 16);
                 __m256i s0 = Load(src + k), s1 = Load(src + k + 8), s2 = Load(src + k + 16), s3 = Load(src + k + 24);
                 __m256i all = _mm256_and_si256(_mm256_and_si256(s0, s1), _mm256_and_si256(s2, s3));
                 __m256i any = _mm256_or_si256(_mm256_or_si256(s0, s1), _mm256_or_si256(s2, s3));
@@ -478,9 +486,26 @@ ORVANTO_AVX2 void BlendRowAvx2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr,
                 _mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), _mm256_mullo_epi16(dhi, _mm256_sub_epi16(c255, ahi)));
             Store(dst + k, _mm256_or_si256(_mm256_packus_epi16(Div255x16(xlo), Div255x16(xhi)), dor));
         }
-        if (k < count)
-            ScalarKernels().blendRow(src + k, 0, texAlphaOr, alpha, dst + k, 0, count - k, 1, dstAlphaOr, fill);
+        if (k < count) {
+            // The last few pixels as one group through a padded copy: a
+            // scalar call for each row's tail cost a fifth of a character's
+            // draw. What the padding gives is dropped.
+            alignas(32) u32 s8[8] = {}, d8[8] = {};
+            const int rest = count - k;
+            std::memcpy(s8, src + k, size_t(rest) * 4);
+            std::memcpy(d8, dst + k, size_t(rest) * 4);
+            BlendRowsAvx2<false>(s8, 0, texAlphaOr, alpha, d8, 0, 8, 1, dstAlphaOr, fill);
+            std::memcpy(dst + k, d8, size_t(rest) * 4);
+        }
     }
+}
+
+ORVANTO_AVX2 void BlendRowAvx2(const u32* src, iptr_t srcPitch, u32 texAlphaOr, u32 alpha, u32* dst, iptr_t dstPitch,
+                               int count, int rows, u32 dstAlphaOr, const u32* fill) {
+    if (RowsApart(srcPitch, count))
+        BlendRowsAvx2<true>(src, srcPitch, texAlphaOr, alpha, dst, dstPitch, count, rows, dstAlphaOr, fill);
+    else
+        BlendRowsAvx2<false>(src, srcPitch, texAlphaOr, alpha, dst, dstPitch, count, rows, dstAlphaOr, fill);
 }
 
 Kernels MakeAvx2() {

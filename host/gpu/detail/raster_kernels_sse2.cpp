@@ -272,13 +272,16 @@ void BlendRowSse2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr, u32 alpha, u
     const __m128i fade = _mm_set1_epi16(static_cast<short>(alpha));
     const __m128i alphaWords = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
     const bool faded = alpha != 255;
+    const bool apart = RowsApart(srcPitch, count);
     for (int y = 0; y < rows; ++y) {
         const u32* src = src0 + y * srcPitch;
         u32* dst = dst0 + y * dstPitch;
         if (fill)
             for (int i = 0; i < count; ++i) dst[i] = *fill;
+        const u32* next = y + 1 < rows && apart ? src + srcPitch : nullptr;
         int k = 0;
         for (; k + 4 <= count; k += 4) {
+            if (next && (k & 15) == 0) PrefetchLine(next + k);
             __m128i s = _mm_or_si128(Load(src + k), aor);
             __m128i a = _mm_and_si128(s, amask);
             if (!faded && _mm_movemask_epi8(_mm_cmpeq_epi32(a, amask)) == 0xFFFF) {
