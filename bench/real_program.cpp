@@ -6,10 +6,11 @@
 // ORVANTO_FIRST_FRAME_FD). Each run gets HOME and the XDG folders in a fresh
 // temporary folder, so nothing of the user's is read or written.
 //
-//   bench_real_program [game folder] [runs]
+//   bench_real_program [game folder] [runs] [settle seconds]
 //
 // The game folder defaults to demo-game/ beside the bench/ folder of this
-// build (an empty argument too); runs to 5. Needs Xvfb on the PATH. The rest
+// build (an empty argument too); runs to 5; the settling time after the
+// first frame to 26 s, when the demo's story waits on its first page. Needs Xvfb on the PATH. The rest
 // of the environment reaches the program, so ORVANTO_RASTER_THREADS=1 in front
 // measures it without raster workers.
 #include <fcntl.h>
@@ -36,7 +37,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kDefaultRuns = 5;
-constexpr double kSettleSeconds = 3.0;  // the page's text comes in after the first frame
+// The demo plays its stage and starts its sounds before the story's first
+// page waits for the player.
+constexpr double kDefaultSettleSeconds = 26.0;
 constexpr double kMeasureSeconds = 20.0;
 constexpr int kFirstFrameTimeoutMs = 30000;
 constexpr double kGoalCpuPercent = 0.5;
@@ -152,7 +155,7 @@ struct Run {
     std::vector<std::string> glLibraries;
 };
 
-Run RunOnce(const std::string& program, const std::string& display) {
+Run RunOnce(const std::string& program, const std::string& display, double settleSeconds) {
     Run run;
     char tmpl[] = "/tmp/orvanto-real-program-XXXXXX";
     if (!mkdtemp(tmpl)) return run;
@@ -205,7 +208,7 @@ Run RunOnce(const std::string& program, const std::string& display) {
     run.firstFrameMs = (Now() - start) * 1000.0;
     close(fds[0]);
     if (framed) {
-        SleepSeconds(kSettleSeconds);
+        SleepSeconds(settleSeconds);
         const double wall0 = Now(), cpu0 = CpuSeconds(pid);
         SleepSeconds(kMeasureSeconds);
         const double wall1 = Now(), cpu1 = CpuSeconds(pid);
@@ -262,6 +265,7 @@ std::string DefaultGameFolder() {
 int main(int argc, char** argv) {
     const std::string folder = argc > 1 && argv[1][0] ? argv[1] : DefaultGameFolder();
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : kDefaultRuns;
+    const double settleSeconds = argc > 3 ? std::max(0.0, std::atof(argv[3])) : kDefaultSettleSeconds;
     const std::string program = folder + "/orvanto";
     if (access(program.c_str(), X_OK) != 0) {
         std::fprintf(stderr, "no program at %s (build the release first)\n", program.c_str());
@@ -276,11 +280,11 @@ int main(int argc, char** argv) {
     }
 
     std::printf("real program %s on Xvfb %s, %d runs: settle %.0f s after the first frame, then %.0f s measured\n",
-                program.c_str(), display.c_str(), runs, kSettleSeconds, kMeasureSeconds);
+                program.c_str(), display.c_str(), runs, settleSeconds, kMeasureSeconds);
     std::vector<double> firstFrame, cpu, resident, threads;
     std::vector<std::string> gl;
     for (int i = 0; i < runs; ++i) {
-        Run r = RunOnce(program, display);
+        Run r = RunOnce(program, display, settleSeconds);
         if (!r.ok) continue;
         std::printf("  run %d: first frame %.1f ms, %.3f %% of a core, %.1f MB resident, %ld threads\n", i + 1,
                     r.firstFrameMs, r.cpuPercent, r.residentMb, r.threads);
