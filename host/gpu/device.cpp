@@ -5,9 +5,6 @@
 #include <cmath>
 #include <cstring>
 #include <new>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "host/gpu/detail/fault_state.h"
 #include "host/gpu/detail/frame_record.h"
@@ -32,35 +29,6 @@ bool ValidRect(const Rect& r, u32 width, u32 height) {
 }
 
 Rect WholeRect(const SurfaceDesc& d) { return Rect{0, 0, i32(d.width), i32(d.height)}; }
-
-// A row of 32-bit pixels with alphaOr set in each; the AND of the pixels read.
-// The next row's lines (nextS, nextD, either may be null) are asked for on the
-// way: a target's rows lie apart, and each would start its stream cold.
-u32 CopyRow32(const u32* s, u32* d, i64 count, u32 alphaOr, const u32* nextS, const u32* nextD) {
-    u32 all = 0xFFFFFFFFu;
-    i64 i = 0;
-#if defined(__SSE2__)
-    const __m128i orv = _mm_set1_epi32(static_cast<int>(alphaOr));
-    __m128i andv = _mm_set1_epi32(-1);
-    for (; i + 4 <= count; i += 4) {
-        if ((i & 15) == 0) {
-            if (nextS) __builtin_prefetch(nextS + i);
-            if (nextD) __builtin_prefetch(nextD + i, 1);
-        }
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        andv = _mm_and_si128(andv, v);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(v, orv));
-    }
-    alignas(16) u32 lanes[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), andv);
-    all = lanes[0] & lanes[1] & lanes[2] & lanes[3];
-#endif
-    for (; i < count; ++i) {
-        all &= s[i];
-        d[i] = s[i] | alphaOr;
-    }
-    return all;
-}
 
 // Surfaces of one size and format; their rows need not lie the same distance apart.
 void CopyRows(const Surface& from, const Surface& to) {
@@ -711,54 +679,14 @@ Result Device::StretchRect(const SurfacePtr& src, const Rect* srcRect, const Sur
     Rect dr = dstRect ? *dstRect : WholeRect(dd);
     if (!ValidRect(sr, sd.width, sd.height) || !ValidRect(dr, dd.width, dd.height)) return ERR_INVALIDCALL;
     if (coop_ != Coop::Ok) return RESULT_OK;
-    i64 sw = sr.right - sr.left, sh = sr.bottom - sr.top, dw = dr.right - dr.left, dh = dr.bottom - dr.top;
-    u32 sbpp = BytesPerPixel(sd.format), dbpp = BytesPerPixel(dd.format);
-    const u8* from = src->ReadBits();
-    u8* to = dst->Bits();
-    // An unscaled copy into A8R8G8B8 (the scene capture of every frame) reads
-    // each row straight into the target: ReadPixels gives that format. From
-    // 32 bits that is one pass that also finds whether every pixel is opaque.
-    const bool direct = sw == dw && dd.format == Format::A8R8G8B8;
-    const bool wide = direct && (sd.format == Format::A8R8G8B8 || sd.format == Format::X8R8G8B8);
-    const u32 alphaOr = sd.format == Format::A8R8G8B8 ? 0 : 0xFF000000u;
-    u32 alphas = 0xFFFFFFFFu;
-    std::vector<u32> in(direct ? 0 : static_cast<size_t>(sw)), out(direct || sw == dw ? 0 : static_cast<size_t>(dw));
-    for (i64 j = 0; j < dh; ++j) {
-        // Point filter: each destination pixel takes the source pixel under its centre.
-        i64 sy = sr.top + ((2 * j + 1) * sh) / (2 * dh);
-        const u8* row = from + size_t(sy) * src->Pitch() + size_t(sr.left) * sbpp;
-        u8* outRow = to + size_t(dr.top + j) * dst->Pitch() + size_t(dr.left) * dbpp;
-        if (wide) {
-            // Rows back to back stream on by themselves.
-            const size_t gap = size_t(sw) * 4 + 64;
-            const bool more = j + 1 < dh;
-            const i64 nextSy = sr.top + ((2 * j + 3) * sh) / (2 * dh);
-            const u32* nextS = more && size_t(src->Pitch()) >= gap
-                                   ? reinterpret_cast<const u32*>(from + size_t(nextSy) * src->Pitch()) + sr.left
-                                   : nullptr;
-            const u32* nextD =
-                more && size_t(dst->Pitch()) >= gap ? reinterpret_cast<const u32*>(outRow + dst->Pitch()) : nullptr;
-            alphas &=
-                CopyRow32(reinterpret_cast<const u32*>(row), reinterpret_cast<u32*>(outRow), sw, alphaOr, nextS, nextD);
-            continue;
-        }
-        if (direct) {
-            ReadPixels(sd.format, row, reinterpret_cast<u32*>(outRow), int(sw));
-            continue;
-        }
-        ReadPixels(sd.format, row, in.data(), int(sw));
-        if (sw != dw)
-            for (i64 i = 0; i < dw; ++i) out[size_t(i)] = in[size_t(((2 * i + 1) * sw) / (2 * dw))];
-        WritePixels(dd.format, sw == dw ? in.data() : out.data(), outRow, int(dw));
-    }
-    // What draws of the copy can rely on: opaque texels (from a surface without
-    // alpha, or all opaque), and, where every byte came over unchanged and in
-    // place, the source's own pixels.
-    const bool allOpaque = wide && (alphas & 0xFF000000u) == 0xFF000000u;
-    if (direct && (alphaOr != 0 || allOpaque) && dr.left == 0 && dr.top == 0) {
-        const bool same = allOpaque && sr.left == 0 && sr.top == 0 && sh == dh;
-        dst->MarkOpaqueCopy(dr, same ? src.get() : nullptr);
-    }
+    detail::FrameCommand c;
+    c.kind = detail::FrameCommand::Kind::Copy;
+    c.target = dst;
+    c.texture = src;
+    c.from = sr;
+    c.rect = dr;
+    c.filter = filter;
+    frames_->Submit(std::move(c));
     return RESULT_OK;
 }
 

@@ -31,6 +31,8 @@ struct Rig {
     TexturePtr picture[2];
     TexturePtr target;  // a render target texture
     SurfacePtr targetSurface;
+    TexturePtr scene;  // what a frame captures of the back buffer
+    SurfacePtr sceneSurface;
     std::vector<u32> readBack;  // what a step read from a surface
 };
 
@@ -60,6 +62,9 @@ void MakeRig(Rig* r) {
     ASSERT_EQ(RESULT_OK,
               r->device->CreateTexture(32, 32, USAGE_RENDERTARGET, Format::A8R8G8B8, Pool::Default, &r->target));
     r->target->GetSurface(&r->targetSurface);
+    ASSERT_EQ(RESULT_OK,
+              r->device->CreateTexture(64, 64, USAGE_RENDERTARGET, Format::A8R8G8B8, Pool::Default, &r->scene));
+    r->scene->GetSurface(&r->sceneSurface);
 }
 
 void Sprite(Rig& r, const TexturePtr& t, float x, float y, u32 colour) {
@@ -314,6 +319,112 @@ TEST_F(FrameRecordTest, RepeatedCommandsOverChangedPixelsAreDrawn) {
     }
 }
 
+// A frame as the game draws it with effects on: the layers into the back
+// buffer, captured into a render target, the back buffer cleared and the
+// capture drawn back. First a corner of the other render target goes into the
+// capture's spare rows and is drawn back as well, so that a copy reads a
+// surface this frame does not draw. `x` places the first layer.
+void CapturePage(Rig& r, float x = 4, const Rect* captured = nullptr) {
+    Device& d = *r.device;
+    const Rect corner{0, 0, 16, 16}, spare{0, 48, 16, 64};
+    // Cleared whole, it starts from nothing the last frame left.
+    ASSERT_EQ(RESULT_OK, d.SetRenderTarget(0, r.sceneSurface));
+    ASSERT_EQ(RESULT_OK, d.Clear(0, nullptr, CLEAR_TARGET, 0x00000000u, 1.0f, 0));
+    ASSERT_EQ(RESULT_OK, d.StretchRect(r.targetSurface, &corner, r.sceneSurface, &spare, TextureFilter::None));
+    ASSERT_EQ(RESULT_OK, d.SetRenderTarget(0, r.back));
+    ASSERT_EQ(RESULT_OK, d.Clear(0, nullptr, CLEAR_TARGET, 0xFF102030u, 1.0f, 0));
+    ASSERT_EQ(RESULT_OK, d.BeginScene());
+    Sprite(r, r.picture[0], x, 4, 0xFFFFFFFFu);
+    Sprite(r, r.picture[1], 20, 20, 0xC0FFFFFFu);
+    ASSERT_EQ(RESULT_OK, d.EndScene());
+    const Rect whole{0, 0, i32(kW), i32(kH)};
+    ASSERT_EQ(RESULT_OK,
+              d.StretchRect(r.back, captured ? captured : &whole, r.sceneSurface, &whole, TextureFilter::None));
+    ASSERT_EQ(RESULT_OK, d.Clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0));
+    ASSERT_EQ(RESULT_OK, d.BeginScene());
+    Sprite(r, r.scene, 0, 0, 0xFFFFFFFFu);
+    const Vector3 at{44, 28, 0};
+    ASSERT_EQ(RESULT_OK, r.sprite->Draw(r.scene, &spare, nullptr, &at, 0xFFFFFFFFu));
+    ASSERT_EQ(RESULT_OK, d.EndScene());
+}
+
+const Step kCapture = [](Rig& r) {
+    CapturePage(r);
+    Present(r);
+};
+
+TEST_F(FrameRecordTest, AFrameWithASceneCaptureRepeatedIsNeitherRasterisedNorPresented) {
+    host::UseHeadless();
+    Rig r;
+    MakeRig(&r);
+    kCapture(r);
+    const int presents = headless::PresentCount(), draws = headless::RasterisedDraws();
+    const std::vector<u32> shown = testsupport::ReadSurfacePixels(*r.back);
+    for (int i = 0; i < 3; ++i) kCapture(r);
+    EXPECT_EQ(presents, headless::PresentCount());
+    EXPECT_EQ(draws, headless::RasterisedDraws());
+    EXPECT_EQ(shown, testsupport::ReadSurfacePixels(*r.back));
+    const std::vector<Step> steps = {kCapture, kCapture, kCapture, kCapture};
+    EXPECT_TRUE(RunSteps(steps, true) == RunSteps(steps, false));
+}
+
+// After the capture page repeated, each change to what a copy reads is drawn
+// and presented, with the screens of a device that draws every frame.
+TEST_F(FrameRecordTest, AChangeToWhatACaptureReadsIsPresented) {
+    struct Case {
+        const char* what;
+        Step change;
+    };
+    const Case cases[] = {
+        {"a draw before the capture",
+         [](Rig& r) {
+             CapturePage(r, 5);
+             Present(r);
+         }},
+        {"the rectangle captured",
+         [](Rig& r) {
+             const Rect shifted{0, 0, i32(kW) - 1, i32(kH)};
+             CapturePage(r, 4, &shifted);
+             Present(r);
+         }},
+        {"the copied surface written by an upload",
+         [](Rig& r) {
+             SurfacePtr upload;
+             ASSERT_EQ(RESULT_OK,
+                       r.device->CreateOffscreenPlainSurface(32, 32, Format::A8R8G8B8, Pool::SystemMem, &upload));
+             LockedRect lr;
+             ASSERT_EQ(RESULT_OK, upload->Lock(&lr, nullptr, 0));
+             const std::vector<u32> noise = testsupport::NoisePicture(32, 32, 3);
+             std::copy(noise.begin(), noise.end(), static_cast<u32*>(lr.bits));
+             ASSERT_EQ(RESULT_OK, upload->Unlock());
+             ASSERT_EQ(RESULT_OK, r.device->UpdateSurface(upload, nullptr, r.targetSurface, nullptr));
+             kCapture(r);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<Step> steps = {kCapture, kCapture, c.change};
+        host::UseHeadless();
+        std::vector<int> presents, draws;
+        {
+            Rig r;
+            MakeRig(&r);
+            for (const Step& s : steps) {
+                s(r);
+                presents.push_back(headless::PresentCount());
+                draws.push_back(headless::RasterisedDraws());
+            }
+        }
+        EXPECT_EQ(presents[0], presents[1]);
+        EXPECT_EQ(draws[0], draws[1]);
+        EXPECT_EQ(presents[1] + 1, presents[2]);
+        EXPECT_LT(draws[1], draws[2]);
+        const auto skipping = RunSteps(steps, true), drawing = RunSteps(steps, false);
+        EXPECT_TRUE(skipping == drawing);
+        EXPECT_NE(skipping[1], skipping[2]);
+    }
+}
+
 // Pixels reached in the middle of a repeated frame are those of the commands
 // so far, not those of the last frame on screen.
 TEST_F(FrameRecordTest, PixelsReachedInTheMiddleOfARepeatedFrameAreUpToDate) {
@@ -361,12 +472,32 @@ TEST_F(FrameRecordTest, PixelsReachedInTheMiddleOfARepeatedFrameAreUpToDate) {
         ASSERT_EQ(RESULT_OK, r.device->EndScene());
         Present(r);
     };
+    // Between capture frames: the copied surfaces read back, or written
+    // through a lock between two draws of the capture.
+    const Step captureRead = [&](Rig& r) {
+        readBack(r, r.sceneSurface);
+        readBack(r, r.back);
+        kCapture(r);
+    };
+    const Step captureOverLockedLayers = [&](Rig& r) {
+        Device& d = *r.device;
+        ASSERT_EQ(RESULT_OK, d.BeginScene());
+        Sprite(r, r.picture[1], 40, 2, 0xFFFFFFFFu);
+        ASSERT_EQ(RESULT_OK, d.EndScene());
+        LockedRect lr;
+        ASSERT_EQ(RESULT_OK, r.back->Lock(&lr, nullptr, 0));
+        static_cast<u32*>(lr.bits)[2] ^= 0x00FFFFFFu;
+        ASSERT_EQ(RESULT_OK, r.back->Unlock());
+        kCapture(r);
+    };
     struct Case {
         const char* what;
         std::vector<Step> steps;
     };
     const Case cases[] = {
         {"the back buffer locked", {backAfterClear, backAfterClear, backAfterClear}},
+        {"a capture's surfaces read back", {kCapture, kCapture, captureRead, captureRead}},
+        {"a capture's source locked", {kCapture, kCapture, captureOverLockedLayers, captureOverLockedLayers}},
         {"a render target read back", {targetMidFrame, targetMidFrame}},
         {"a texture locked after its draw", {kPage, textureChangedAfterItsDraw, textureChangedAfterItsDraw}},
     };

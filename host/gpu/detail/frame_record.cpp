@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "host/gpu/detail/surface_copy.h"
 #include "host/gpu/headless.h"
 #include "host/gpu/pixel_format.h"
 #include "host/sys/backend.h"
@@ -97,11 +98,12 @@ FrameRecorder::Target* FrameRecorder::FindTarget(u64 uid) {
 void FrameRecorder::Append(const FrameCommand& c, bool* first) {
     Chunk b;
     b.Put(u8(c.kind));
+    // What the texture or the copy's source holds: its version, or this
+    // frame's own drawing.
+    const u64 from = c.texture ? c.texture->Uid() : 0;
+    b.Put(from);
+    b.Put(from == 0 || FindTarget(from) ? u64(0) : c.texture->Version());
     if (c.kind == FrameCommand::Kind::Draw) {
-        // What the texture holds: its version, or this frame's own drawing.
-        const u64 uid = c.texture ? c.texture->Uid() : 0;
-        b.Put(uid);
-        b.Put(uid == 0 || FindTarget(uid) ? u64(0) : c.texture->Version());
         const raster::DrawState& s = c.state;
         b.PutRect(s.clip);
         b.Put(u32(s.minFilter));
@@ -128,6 +130,10 @@ void FrameRecorder::Append(const FrameCommand& c, bool* first) {
             b.Put(v.v);
             b.Put(v.diffuse);
         }
+    } else if (c.kind == FrameCommand::Kind::Copy) {
+        b.PutRect(c.from);
+        b.PutRect(c.rect);
+        b.Put(u32(c.filter));
     } else {
         b.PutRect(c.rect);
         b.Put(c.pattern);
@@ -258,6 +264,7 @@ void FrameRecorder::Execute(const FrameCommand& c) {
                 c.target->DeferFill(c.rect, c.pattern);
             return;
         }
+        case FrameCommand::Kind::Copy: StretchPixels(*c.texture, c.from, *c.target, c.rect); return;
         case FrameCommand::Kind::Draw: break;
     }
     raster::DrawState st = c.state;

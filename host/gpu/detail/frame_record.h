@@ -3,8 +3,8 @@
 // neither rasterised nor presented. Internal to host/gpu.
 //
 // Each command is written into the record as bytes: its states, vertices and
-// rectangles, its target, and its texture with the texture's content version
-// (or a mark that this frame drew the texture itself). A target's first write
+// rectangles, its target, and its texture or the surface it copies from with
+// that surface's content version (or a mark that this frame drew it itself). A target's first write
 // of the frame also names the version it starts from, unless it overwrites the
 // whole target. Two records with the same bytes, started from targets that
 // still hold what the earlier one left, draw the same pixels.
@@ -13,7 +13,7 @@
 // commands are held back instead of drawn. At the first difference they are
 // drawn in order and the rest of the frame is drawn at once; at present a
 // frame that stayed equal to the end is dropped. Anyone reaching the pixels of
-// a surface a held-back command uses (a lock, a copy, a read-back) has them
+// a surface a held-back command uses (a lock, an upload, a read-back) has them
 // drawn first, and a command on a locked surface is drawn at once and makes
 // the frame one that is not compared.
 #pragma once
@@ -31,11 +31,11 @@ namespace host::gpu::detail {
 bool SkipUnchangedFrames();
 
 struct FrameCommand {
-    enum class Kind : u8 { Draw, ClearColour, ClearDepth };
+    enum class Kind : u8 { Draw, ClearColour, ClearDepth, Copy };
     Kind kind = Kind::Draw;
     SurfacePtr target;
     // Draws: the texture (null: none), the states with the texture's pixels
-    // left for drawing time, and the polygon.
+    // left for drawing time, and the polygon. Copies: the surface copied from.
     SurfacePtr texture;
     raster::DrawState state;
     raster::ViewportMap viewport;
@@ -44,8 +44,11 @@ struct FrameCommand {
     int count = 0;
     raster::Vertex vertices[raster::kMaxPolygonVertices];
     // Clears: the rectangle inside the target and one pixel in its format.
+    // Copies: the rectangle written, the one read and the filter.
     Rect rect;
     u32 pattern = 0;
+    Rect from;
+    TextureFilter filter = TextureFilter::None;
 };
 
 class FrameRecorder {
