@@ -326,6 +326,23 @@ void Surface::Unpack() const {
 
 void Surface::MarkWritten() const { version_.store(g_nextVersion++, std::memory_order_release); }
 
+namespace {
+bool SameRect(const Rect& a, const Rect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+}  // namespace
+
+u64 Surface::VersionOutside(const Rect& rect) const {
+    const u64 v = Version();
+    return overwrittenVersion_ == v && SameRect(overwritten_, rect) ? outsideVersion_ : v;
+}
+
+void Surface::MarkOverwrote(const Rect& rect, u64 before) const {
+    if (overwrittenVersion_ != before || !SameRect(overwritten_, rect)) outsideVersion_ = before;
+    overwritten_ = rect;
+    overwrittenVersion_ = Version();
+}
+
 void Surface::DrawHeldBack() const {
     if (recorder_) recorder_->DrawHeldBack(this);
 }

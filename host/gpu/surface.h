@@ -99,6 +99,12 @@ public:
     u64 Uid() const { return uid_; }
     u64 Version() const { return version_.load(std::memory_order_acquire); }
     void MarkWritten() const;
+    // The version whose pixels outside `rect` the surface still holds: an
+    // earlier one while every write since it overwrote just that rectangle
+    // (a capture into part of a larger target, frame after frame).
+    u64 VersionOutside(const Rect& rect) const;
+    // After a write that covered all of `rect`, made over version `before`.
+    void MarkOverwrote(const Rect& rect, u64 before) const;
     // The frame record of the device that made the surface; commands it holds
     // back are drawn before anyone reaches the pixels.
     void AttachRecorder(std::shared_ptr<detail::FrameRecorder> recorder) { recorder_ = std::move(recorder); }
@@ -156,6 +162,8 @@ private:
     std::atomic<bool> locked_{false};
     u64 uid_ = 0;
     mutable std::atomic<u64> version_{0};
+    mutable Rect overwritten_{};
+    mutable u64 overwrittenVersion_ = 0, outsideVersion_ = 0;
     mutable std::atomic<int> deferredUses_{0};  // commands held back by the recorder
     std::shared_ptr<detail::FrameRecorder> recorder_;
 };

@@ -323,14 +323,18 @@ TEST_F(FrameRecordTest, RepeatedCommandsOverChangedPixelsAreDrawn) {
 // buffer, captured into a render target, the back buffer cleared and the
 // capture drawn back. First a corner of the other render target goes into the
 // capture's spare rows and is drawn back as well, so that a copy reads a
-// surface this frame does not draw. `x` places the first layer.
-void CapturePage(Rig& r, float x = 4, const Rect* captured = nullptr) {
+// surface this frame does not draw. Without `wholeTarget` the capture target
+// is neither cleared nor given the corner: its spare rows keep what they held,
+// as in the game, whose scene targets are larger than the capture. `x` places
+// the first layer.
+void CapturePage(Rig& r, bool wholeTarget = true, float x = 4, const Rect* captured = nullptr) {
     Device& d = *r.device;
     const Rect corner{0, 0, 16, 16}, spare{0, 48, 16, 64};
-    // Cleared whole, it starts from nothing the last frame left.
-    ASSERT_EQ(RESULT_OK, d.SetRenderTarget(0, r.sceneSurface));
-    ASSERT_EQ(RESULT_OK, d.Clear(0, nullptr, CLEAR_TARGET, 0x00000000u, 1.0f, 0));
-    ASSERT_EQ(RESULT_OK, d.StretchRect(r.targetSurface, &corner, r.sceneSurface, &spare, TextureFilter::None));
+    if (wholeTarget) {
+        ASSERT_EQ(RESULT_OK, d.SetRenderTarget(0, r.sceneSurface));
+        ASSERT_EQ(RESULT_OK, d.Clear(0, nullptr, CLEAR_TARGET, 0x00000000u, 1.0f, 0));
+        ASSERT_EQ(RESULT_OK, d.StretchRect(r.targetSurface, &corner, r.sceneSurface, &spare, TextureFilter::None));
+    }
     ASSERT_EQ(RESULT_OK, d.SetRenderTarget(0, r.back));
     ASSERT_EQ(RESULT_OK, d.Clear(0, nullptr, CLEAR_TARGET, 0xFF102030u, 1.0f, 0));
     ASSERT_EQ(RESULT_OK, d.BeginScene());
@@ -352,20 +356,45 @@ const Step kCapture = [](Rig& r) {
     CapturePage(r);
     Present(r);
 };
+const Step kCapturePart = [](Rig& r) {
+    CapturePage(r, false);
+    Present(r);
+};
+
+// Pixels of a system memory surface, uploaded into `to` at `at`.
+void Upload(Rig& r, const SurfacePtr& to, const Point& at, u32 seed) {
+    SurfacePtr upload;
+    ASSERT_EQ(RESULT_OK, r.device->CreateOffscreenPlainSurface(16, 16, Format::A8R8G8B8, Pool::SystemMem, &upload));
+    LockedRect lr;
+    ASSERT_EQ(RESULT_OK, upload->Lock(&lr, nullptr, 0));
+    const std::vector<u32> noise = testsupport::NoisePicture(16, 16, seed);
+    std::copy(noise.begin(), noise.end(), static_cast<u32*>(lr.bits));
+    ASSERT_EQ(RESULT_OK, upload->Unlock());
+    ASSERT_EQ(RESULT_OK, r.device->UpdateSurface(upload, nullptr, to, &at));
+}
 
 TEST_F(FrameRecordTest, AFrameWithASceneCaptureRepeatedIsNeitherRasterisedNorPresented) {
-    host::UseHeadless();
-    Rig r;
-    MakeRig(&r);
-    kCapture(r);
-    const int presents = headless::PresentCount(), draws = headless::RasterisedDraws();
-    const std::vector<u32> shown = testsupport::ReadSurfacePixels(*r.back);
-    for (int i = 0; i < 3; ++i) kCapture(r);
-    EXPECT_EQ(presents, headless::PresentCount());
-    EXPECT_EQ(draws, headless::RasterisedDraws());
-    EXPECT_EQ(shown, testsupport::ReadSurfacePixels(*r.back));
-    const std::vector<Step> steps = {kCapture, kCapture, kCapture, kCapture};
-    EXPECT_TRUE(RunSteps(steps, true) == RunSteps(steps, false));
+    struct Case {
+        const char* what;
+        Step page;
+    };
+    const Case cases[] = {{"a capture target cleared whole", kCapture},
+                          {"a capture into part of its target", kCapturePart}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host::UseHeadless();
+        Rig r;
+        MakeRig(&r);
+        c.page(r);
+        const int presents = headless::PresentCount(), draws = headless::RasterisedDraws();
+        const std::vector<u32> shown = testsupport::ReadSurfacePixels(*r.back);
+        for (int i = 0; i < 3; ++i) c.page(r);
+        EXPECT_EQ(presents, headless::PresentCount());
+        EXPECT_EQ(draws, headless::RasterisedDraws());
+        EXPECT_EQ(shown, testsupport::ReadSurfacePixels(*r.back));
+        const std::vector<Step> steps = {c.page, c.page, c.page, c.page};
+        EXPECT_TRUE(RunSteps(steps, true) == RunSteps(steps, false));
+    }
 }
 
 // After the capture page repeated, each change to what a copy reads is drawn
@@ -373,37 +402,43 @@ TEST_F(FrameRecordTest, AFrameWithASceneCaptureRepeatedIsNeitherRasterisedNorPre
 TEST_F(FrameRecordTest, AChangeToWhatACaptureReadsIsPresented) {
     struct Case {
         const char* what;
-        Step change;
+        Step page, change;
     };
     const Case cases[] = {
-        {"a draw before the capture",
+        {"a draw before the capture", kCapture,
          [](Rig& r) {
-             CapturePage(r, 5);
+             CapturePage(r, true, 5);
              Present(r);
          }},
-        {"the rectangle captured",
+        {"the rectangle captured", kCapture,
          [](Rig& r) {
              const Rect shifted{0, 0, i32(kW) - 1, i32(kH)};
-             CapturePage(r, 4, &shifted);
+             CapturePage(r, true, 4, &shifted);
              Present(r);
          }},
-        {"the copied surface written by an upload",
+        {"the copied surface written by an upload", kCapture,
          [](Rig& r) {
-             SurfacePtr upload;
-             ASSERT_EQ(RESULT_OK,
-                       r.device->CreateOffscreenPlainSurface(32, 32, Format::A8R8G8B8, Pool::SystemMem, &upload));
-             LockedRect lr;
-             ASSERT_EQ(RESULT_OK, upload->Lock(&lr, nullptr, 0));
-             const std::vector<u32> noise = testsupport::NoisePicture(32, 32, 3);
-             std::copy(noise.begin(), noise.end(), static_cast<u32*>(lr.bits));
-             ASSERT_EQ(RESULT_OK, upload->Unlock());
-             ASSERT_EQ(RESULT_OK, r.device->UpdateSurface(upload, nullptr, r.targetSurface, nullptr));
+             Upload(r, r.targetSurface, Point{0, 0}, 3);
              kCapture(r);
+         }},
+        {"the capture target written outside the capture", kCapturePart,
+         [](Rig& r) {
+             Upload(r, r.sceneSurface, Point{0, 48}, 4);
+             kCapturePart(r);
+         }},
+        {"the capture target drawn on after the capture", kCapturePart,
+         [](Rig& r) {
+             Device& d = *r.device;
+             ASSERT_EQ(RESULT_OK, d.SetRenderTarget(0, r.sceneSurface));
+             ASSERT_EQ(RESULT_OK, d.BeginScene());
+             Sprite(r, r.picture[1], 2, 50, 0xFFFFFFFFu);
+             ASSERT_EQ(RESULT_OK, d.EndScene());
+             kCapturePart(r);
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<Step> steps = {kCapture, kCapture, c.change};
+        const std::vector<Step> steps = {c.page, c.page, c.change};
         host::UseHeadless();
         std::vector<int> presents, draws;
         {

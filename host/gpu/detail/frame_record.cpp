@@ -145,8 +145,11 @@ void FrameRecorder::Append(const FrameCommand& c, bool* first) {
     *first = FindTarget(uid) == nullptr;
     b.Put(u8(*first));
     if (*first) {
-        const bool overwrites = c.kind != FrameCommand::Kind::Draw && IsWhole(*c.target, c.rect);
-        b.Put(overwrites ? u64(0) : c.target->Version());
+        // A clear or copy leaves only what lies outside its rectangle.
+        const bool overwrites = c.kind != FrameCommand::Kind::Draw;
+        b.Put(overwrites && IsWhole(*c.target, c.rect) ? u64(0)
+              : overwrites                             ? c.target->VersionOutside(c.rect)
+                                                       : c.target->Version());
         current_.targets.push_back(Target{uid, c.target, c.target->Version()});
     }
     // A command that does not fit could not be told from another.
@@ -254,6 +257,7 @@ void FrameRecorder::Execute(const FrameCommand& c) {
         case FrameCommand::Kind::ClearColour:
         case FrameCommand::Kind::ClearDepth: {
             const u32 bpp = BytesPerPixel(t.Desc().format);
+            const u64 before = t.Version();
             // Held back unless a caller holds a lock on the pixels and would
             // write them after the clear.
             if (t.IsLocked())
@@ -262,9 +266,15 @@ void FrameRecorder::Execute(const FrameCommand& c) {
                 c.target->DeferFill(c.pattern);
             else
                 c.target->DeferFill(c.rect, c.pattern);
+            t.MarkOverwrote(c.rect, before);
             return;
         }
-        case FrameCommand::Kind::Copy: StretchPixels(*c.texture, c.from, *c.target, c.rect); return;
+        case FrameCommand::Kind::Copy: {
+            const u64 before = t.Version();
+            StretchPixels(*c.texture, c.from, *c.target, c.rect);
+            t.MarkOverwrote(c.rect, before);
+            return;
+        }
         case FrameCommand::Kind::Draw: break;
     }
     raster::DrawState st = c.state;

@@ -1,13 +1,15 @@
-// The record of a device's frame: every clear and draw since the last present
-// with what it reads, so that a frame identical to the one on screen is
-// neither rasterised nor presented. Internal to host/gpu.
+// The record of a device's frame: every clear, draw and copy since the last
+// present with what it reads, so that a frame identical to the one on screen
+// is neither rasterised nor presented. Internal to host/gpu.
 //
 // Each command is written into the record as bytes: its states, vertices and
 // rectangles, its target, and its texture or the surface it copies from with
-// that surface's content version (or a mark that this frame drew it itself). A target's first write
-// of the frame also names the version it starts from, unless it overwrites the
-// whole target. Two records with the same bytes, started from targets that
-// still hold what the earlier one left, draw the same pixels.
+// that surface's content version (or a mark that this frame drew it itself).
+// A target's first write of the frame also names the version it starts from,
+// unless it overwrites the whole target; a clear or copy names the version
+// whose pixels outside its rectangle the target still holds. Two records with
+// the same bytes, started from targets that still hold what the earlier one
+// left, draw the same pixels.
 //
 // While the frame so far equals the start of the last presented one, its
 // commands are held back instead of drawn. At the first difference they are
