@@ -167,12 +167,7 @@ struct EngineRun {
     GraphicsManager manager;
 
     explicit EngineRun(const Scene& s) {
-        host::window::WindowDesc d;
-        d.className = "bench";
-        d.title = "bench";
-        d.outerWidth = kScreenW;
-        d.outerHeight = kScreenH;
-        window = host::window::CreateWindow(d);
+        window = OpenBenchWindow(kScreenW, kScreenH);
         if (!window || !manager.Init(window, nullptr, kScreenW, kScreenH, 0)) {
             window = nullptr;
             return;

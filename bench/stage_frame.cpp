@@ -138,12 +138,7 @@ struct EngineStage {
     u32 flip = 0;
 
     explicit EngineStage(const Pictures& p) {
-        host::window::WindowDesc d;
-        d.className = "bench";
-        d.title = "bench";
-        d.outerWidth = kScreenW;
-        d.outerHeight = kScreenH;
-        window = host::window::CreateWindow(d);
+        window = OpenBenchWindow(kScreenW, kScreenH);
         if (!window || !graphics.Init(window, nullptr, kScreenW, kScreenH, 0)) {
             window = nullptr;
             return;

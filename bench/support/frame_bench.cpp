@@ -11,6 +11,15 @@
 
 namespace bench {
 
+host::window::WindowHandle OpenBenchWindow(int width, int height) {
+    host::window::WindowDesc d;
+    d.className = "bench";
+    d.title = "bench";
+    d.outerWidth = width;
+    d.outerHeight = height;
+    return host::window::CreateWindow(d);
+}
+
 u32 Padding(const Picture& p) { return IsOpaque(p) ? 0xFFFFFFFFu : 0; }
 
 bool IsOpaque(const Picture& p) {

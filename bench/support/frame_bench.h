@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/sys/types.h"
+#include "host/window/window.h"
 
 namespace bench {
 
@@ -29,6 +30,10 @@ bool IsOpaque(const Picture& p);
 Picture Character(u32 seed, u32 w = 400, u32 h = 600);
 // The picture with premultiplied colour, as pixman and its users keep them.
 std::vector<u32> Premultiplied(const Picture& p);
+
+// A headless window of the screen's size for a device to draw into; null when
+// none could be made.
+host::window::WindowHandle OpenBenchWindow(int width, int height);
 
 struct Figure {
     double median = 0, low = 0, high = 0;  // ms per frame
