@@ -6,6 +6,7 @@
 #include "engine/platform/random.h"
 #include "engine/platform/text_utils.h"
 #include "game/game_system.h"
+#include "game/text/message_window_setup.h"
 #include "host/sys/clock.h"
 #include "host/sys/file.h"
 #include "host/window/message_box.h"
@@ -22,8 +23,6 @@ const char kScriptInitFailed[] =
 // "エラー"
 const char kErrorCaption[] = "\x83\x47\x83\x89\x81\x5b";
 
-constexpr u32 kSkipButtonCode = 0x200101;
-constexpr u32 kAutoButtonCode = 0x200102;
 constexpr int kQuitBoxPicture = 1;
 constexpr u32 kQuitYesRequest = 0xFFFF;
 constexpr int kScaleTarget = 3;
@@ -133,7 +132,7 @@ int GameSystem::Update() {
     if (exitRequest) {
         OpenConfirmBox(kQuitBoxPicture, kQuitYesRequest, 1);
         messageText.skipMode = 0;
-        SetWidgetCheckedByCode(kSkipButtonCode, 0);
+        SetWidgetCheckedByCode(UI_WINDOW_SKIP, 0);
         exitRequest = 0;
     }
 
@@ -152,7 +151,7 @@ int GameSystem::Update() {
             messageText.autoMode = 0;
             messageText.scriptAuto = 0;
             messageText.scriptAutoReturn = 0;
-            SetWidgetCheckedByCode(kAutoButtonCode, 0);
+            SetWidgetCheckedByCode(UI_WINDOW_AUTO, 0);
             ReturnFromCall();
             script.runFlag = 1;
         }
@@ -166,7 +165,7 @@ int GameSystem::Update() {
             click = 1;
         } else {
             messageText.skipMode = 0;
-            SetWidgetCheckedByCode(kSkipButtonCode, 0);
+            SetWidgetCheckedByCode(UI_WINDOW_SKIP, 0);
         }
     }
 

@@ -260,6 +260,11 @@ public:
     int OpenEntryMenu(int count, const char* background, const char* sheet, const char* overlay);
     int AddEntryRecord(u16 kind, const u8* record);
     int StartWait(u32 kind, u32 parameter);
+    // The auto mode's two waits: the page's transition (and voice, with the
+    // setting) and then its delay; 1 when the page may go on.
+    int RunAutoAdvance(u32 now, int click);
+    // Ends an auto-advance wait; with leaveAuto the auto mode too.
+    int CancelAutoAdvance(int leaveAuto);
     int BlankMessageTextures();
 
     // Screen slots: their textures freed, the wheel's page turn (0 without
@@ -310,8 +315,6 @@ public:
     int OpenBacklog(int style);
     int OpenSystemScreen(int page);
     int DeleteSaveFile(int slot);
-    int RunAutoAdvance(u32 now, int click);
-    int CancelAutoAdvance(int leaveAuto);
     int ShowWidgetsByCode(u32 code, int show);
     // 1 when the window button of this event code sits on the bar.
     int WindowButtonOnBar(u32 code);

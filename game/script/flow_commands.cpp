@@ -5,6 +5,7 @@
 #include "engine/platform/text_utils.h"
 #include "game/game_system.h"
 #include "game/script/flow_commands.h"
+#include "game/text/message_window_setup.h"
 #include "host/sys/byte_codec.h"
 
 namespace {
@@ -31,7 +32,6 @@ constexpr u8 kJumpLabel = 1;
 constexpr u8 kJumpScript = 2;
 constexpr u16 kMaskTransition = 65535;
 constexpr int kFallbackTransition = 1;
-constexpr u32 kSkipButtonCode = 0x200101;
 constexpr size_t kMenuTextOffset = 4;
 
 u8 ArgU8(const ScriptCommand& c, size_t at) { return at < kScriptArgsSize ? c.args[at] : 0; }
@@ -147,7 +147,7 @@ int GameSystem::ExecFlowCommand(ScriptCommand command) {
         case FLOW_CHOICE_MAP: {
             if (variables.sys[SYS_SKIP_S_STOP] == 1) {
                 messageText.skipMode = 0;
-                SetWidgetCheckedByCode(kSkipButtonCode, 0);
+                SetWidgetCheckedByCode(UI_WINDOW_SKIP, 0);
             }
             script.frame.resumePosition = here;
             AutoSave(1);

@@ -6,6 +6,7 @@
 #include "engine/platform/text_utils.h"
 #include "game/game_system.h"
 #include "game/script/deferred_change.h"
+#include "game/text/message_window_setup.h"
 #include "host/sys/clock.h"
 #include "host/window/message_box.h"
 
@@ -20,7 +21,6 @@ const char kScriptErrorCaption[] = "Script Error";
 const char kStartScript[] = "start";
 const char kTitleBackground[] = "bl";
 
-constexpr u32 kSkipButtonCode = 0x200101;
 constexpr int kTweenLerp = 16;
 constexpr int kTitleTransition = 20;
 constexpr int kFirstClosableSlot = 2;
@@ -178,7 +178,7 @@ int GameSystem::StepScript() {
         // New text stops skipping unless the player skips everything.
         if (!variables.sys[SYS_SKIP]) {
             messageText.skipMode = 0;
-            SetWidgetCheckedByCode(kSkipButtonCode, 0);
+            SetWidgetCheckedByCode(UI_WINDOW_SKIP, 0);
         }
         script.lineRead = 0;
     }

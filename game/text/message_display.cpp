@@ -5,11 +5,11 @@
 
 #include "engine/platform/text_utils.h"
 #include "game/game_system.h"
+#include "game/text/message_window_setup.h"
 #include "host/sys/clock.h"
 
 namespace {
 
-constexpr u32 kSkipButtonCode = 0x200101;
 // Where the name and the lines sit in text texture 0.
 constexpr int kNameTextY = 10;
 constexpr int kLinesTextY = 100;
@@ -40,7 +40,7 @@ int GameSystem::ShowMessage(const char* text, const char* name, const char* voic
     RenderMessagePage(0);
     if (ColourVulgarWords() && variables.sys[SYS_SKIP_V_STOP] == 1) {
         message.skipMode = 0;
-        SetWidgetCheckedByCode(kSkipButtonCode, 0);
+        SetWidgetCheckedByCode(UI_WINDOW_SKIP, 0);
     }
     message.clickWaitNext = host::sys::TimeMs() + static_cast<u32>(message.clickWaitTime);
 

@@ -1,11 +1,9 @@
 // The message mode: each frame the wheel, the right click, Space, the window's
 // slide and skip mode, then the page's states in screen slot 1.
 #include "game/game_system.h"
+#include "game/text/message_window_setup.h"
 
 namespace {
-
-constexpr u32 kSkipButtonCode = 0x200101;
-constexpr u32 kAutoButtonCode = 0x200102;
 
 // What a right click does, by the player's setting.
 enum RightClickAction : u8 {
@@ -25,7 +23,7 @@ int GameSystem::MessageModeFrame(int advance) {
     if (input.WheelTurned(1)) advance = 1;
     if (input.WheelTurned(0)) {
         text.skipMode = 0;
-        SetWidgetCheckedByCode(kSkipButtonCode, 0);
+        SetWidgetCheckedByCode(UI_WINDOW_SKIP, 0);
         OpenBacklog(variables.sys[SYS_BWHEEL]);
     }
 
@@ -42,14 +40,14 @@ int GameSystem::MessageModeFrame(int advance) {
             case RCLICK_TOGGLE_WINDOW: ShowMessageWindow(!text.windowShown, 0); break;
             case RCLICK_SKIP:
                 text.skipMode = 1;
-                SetWidgetCheckedByCode(kSkipButtonCode, 1);
+                SetWidgetCheckedByCode(UI_WINDOW_SKIP, 1);
                 break;
             case RCLICK_AUTO:
                 if (text.autoMode) {
                     CancelAutoAdvance(1);
                 } else {
                     text.autoMode = 1;
-                    SetWidgetCheckedByCode(kAutoButtonCode, 1);
+                    SetWidgetCheckedByCode(UI_WINDOW_AUTO, 1);
                 }
                 break;
             default: break;

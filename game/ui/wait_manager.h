@@ -1,5 +1,6 @@
-// The pending wait of a script. Only the waits for the screen flash and quake
-// are built; the other kinds are placeholders until the wait manager is built.
+// The pending wait of a script. The waits for the screen flash and quake and the
+// two auto-advance kinds are built; the other kinds are placeholders until the
+// wait manager is built.
 #pragma once
 #include "host/sys/types.h"
 
