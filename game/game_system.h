@@ -230,7 +230,48 @@ public:
     int LoadChoiceMenu();
     int BuildChoice(u16 unused, int count, const char* items, int filter);
     int ChoiceFrame(int click);
+    // The widget list. The next-widget operations act on widgets[widgetCount]:
+    // 0 without effect when the list is full, else 1, and a non-zero advance
+    // then commits the widget (give it on the last call for a widget only).
+    int ResetNextWidget();
+    // ownerSlot 0xFFFF: no owner; parent may be null.
+    int AddButton(i32 x, i32 y, i32 sourceX, i32 sourceY, i32 width, i32 height, u16 kind, u8 cellLayout, u8 hitMode,
+                  u32 imageSlot, u16 value, u32 eventCode, u16 ownerSlot, Sprite* parent, int advance);
+    // kind 0 keeps the kind.
+    int SetWidgetRange(i32 xMin, i32 yMin, i32 xMax, i32 yMax, u16 kind, int advance);
+    int SetWidgetCaption(u16 captionId, i32 x, i32 y, i32 width, i32 height, int advance);
+    // A plain copy, never a format.
+    int SetWidgetName(const char* name, int advance);
+    int SetWidgetCellStep(u16 stepX, u16 stepY, int advance);
+    // Set 99 takes the two names; any other set ignores them.
+    int SetWidgetSound(int set, const char* hoverName, const char* clickName, int advance);
+    // Whole-list operations over widgets 0 .. widgetCount - 1. Lit: checked 1
+    // and state 2; unlit: checked 0 and state 0; the cell follows on the next
+    // update. 1, also for an empty list.
     int SetWidgetCheckedByCode(u32 code, int on);
+    // Alpha 1 or 0, which also makes the widgets react or not. The index of
+    // the last widget with that code, -1 when none.
+    int ShowWidgetsByCode(u32 code, int show);
+    // The value of the last widget with that code, -1 when none.
+    int GetWidgetValueByCode(u32 code);
+    // Radio groups: widgets of kind SW_GROUP sharing one code and one value
+    // (the group number). Each returns 0 (-1 for the ordinals) when the list is
+    // empty or kind is not SW_GROUP.
+    // Unchecks every member but the widget at keepIndex; states follow on the next update.
+    int UncheckRadioGroup(u16 kind, u16 value, u32 code, int keepIndex);
+    // Lights the member of that ordinal and unchecks the others; refresh
+    // applies the lit cell at once.
+    int SelectRadioButton(u16 kind, u16 value, u32 code, int ordinal, int refresh);
+    // The position of widget index among the members, from 0; for a widget
+    // that is no member, the number of members - 1.
+    int GetRadioOrdinal(u16 kind, u16 value, u32 code, int index);
+    // The same counting every SW_GROUP widget of that code whatever its value.
+    int GetRadioOrdinalByCode(u16 kind, u32 code, int index);
+    // Every widget of that code becomes SW_GROUP (enable) or KIND_NONE (inert,
+    // still drawn). -1 for an empty list, else 0.
+    int SetRadioWidgetsEnabled(u32 code, int enable);
+    // The HIT_RECT_CENTRED screen size of every widget.
+    void SetButtonScreenSize(i32 width, i32 height);
     u32 DispatchUiEvent();
     int WaitFrame(u32 now, int click);
     int OpenConfirmBox(int picture, u32 yesRequest, int screenMode);
@@ -315,7 +356,6 @@ public:
     int OpenBacklog(int style);
     int OpenSystemScreen(int page);
     int DeleteSaveFile(int slot);
-    int ShowWidgetsByCode(u32 code, int show);
     // 1 when the window button of this event code sits on the bar.
     int WindowButtonOnBar(u32 code);
     int ReplayingGalleryScene();
@@ -459,6 +499,8 @@ public:
     i32 clickedWidget = -1;
     i32 hoveredWidget = -1;
     u32 uiEventHandled = 0;
+    // A full list has reported a dropped widget; cleared when it has room again.
+    u32 widgetOverflowReported = 0;
     // The click the current mode's handler was given this frame.
     u32 modeClick = 0;
 

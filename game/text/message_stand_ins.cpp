@@ -14,7 +14,6 @@ int GameSystem::AlbumStep(ScreenSlot&, int) { return 1; }
 int GameSystem::OpenBacklog(int) { return 0; }
 int GameSystem::OpenSystemScreen(int) { return 0; }
 int GameSystem::DeleteSaveFile(int) { return 1; }
-int GameSystem::ShowWidgetsByCode(u32, int) { return 1; }
 int GameSystem::WindowButtonOnBar(u32) { return 0; }
 int GameSystem::ReplayingGalleryScene() { return 0; }
 int GameSystem::ResumeSaveExists() { return 0; }

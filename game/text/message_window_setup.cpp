@@ -208,18 +208,13 @@ int GameSystem::LoadWindowButtons(int number) {
             char value[kButtonValueSize];
             WindowButtonEntry entry;
             if (!config.GetString(section, key.key, value, sizeof value) || !ParseWindowButton(value, &entry)) continue;
-            if (entry.placement != placement || widgetCount >= kWidgetCount) continue;
-            Button& button = widgets[widgetCount];
-            button.Reset(1);
-            button.Setup(entry.x, entry.y, entry.sourceX, entry.sourceY, entry.width, entry.height, kWindowButtonKind,
-                         kWindowButtonCellLayout, kWindowButtonHitMode, kWindowButtonSlot,
-                         u16(kWindowButtonValueBase + placement), key.eventCode, SCREEN_SLOT_MESSAGE);
-            button.SetParentSprite(placement == kOnWindow ? &m.windowSprite : &m.barSprite);
-            if (key.silent)
-                button.SetSoundNames(nullptr, nullptr);
-            else
-                button.SetSoundSet(kWindowButtonSoundSet);
-            ++widgetCount;
+            if (entry.placement != placement) continue;
+            ResetNextWidget();
+            AddButton(entry.x, entry.y, entry.sourceX, entry.sourceY, entry.width, entry.height, kWindowButtonKind,
+                      kWindowButtonCellLayout, kWindowButtonHitMode, kWindowButtonSlot,
+                      u16(kWindowButtonValueBase + placement), key.eventCode, SCREEN_SLOT_MESSAGE,
+                      placement == kOnWindow ? &m.windowSprite : &m.barSprite, 0);
+            SetWidgetSound(key.silent ? kButtonSoundSetNamed : kWindowButtonSoundSet, nullptr, nullptr, 1);
         }
         if (placement == kOnWindow) m.windowOnlyButtonCount = u16(widgetCount);
     }

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 
+#include "game/ui/button.h"
 #include "host/sys/types.h"
 
 // Image slots of the window's pictures.
@@ -42,9 +43,9 @@ enum WindowButtonEvent : u32 {
 };
 
 // What every window button is.
-constexpr u16 kWindowButtonKind = 0x200;       // SW_ONE
-constexpr u8 kWindowButtonCellLayout = 1;      // vertical strip
-constexpr u8 kWindowButtonHitMode = 1;         // HIT_RECT
+constexpr u16 kWindowButtonKind = SW_ONE;
+constexpr u8 kWindowButtonCellLayout = kCellVertical;
+constexpr u8 kWindowButtonHitMode = HIT_RECT;
 constexpr u16 kWindowButtonValueBase = 0x100;  // + placement
 constexpr u16 kWindowButtonSoundSet = 0;
 
