@@ -138,6 +138,48 @@ TEST_F(WaitKindsTest, TheAutoAdvanceKindsNeverTouchTheScriptOrTheMode) {
     EXPECT_EQ(Game().gameMode, MODE_MESSAGE);
 }
 
+TEST_F(WaitKindsTest, AutoAdvanceWaitsForTheVoiceThenItsDelay) {
+    struct Case {
+        u8 speed;
+        bool voiceCut;
+        u32 advancesAt;  // the first time RunAutoAdvance gives 1, the voice ending at 1300
+    } cases[] = {
+        {0, false, 4000}, {8, false, 1500}, {9, false, 1000}, {9, true, 1300}, {6, true, 2300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.speed) + (c.voiceCut ? " voice" : ""));
+        Game().waitManager.Clear();
+        Game().messageText.autoSpeed = c.speed;
+        Game().variables.sys[SYS_AUTO_VOICE_CUT] = c.voiceCut ? 1 : 0;
+        ASSERT_EQ(Game().PlayVoice("quiet", 0, 0), 1);
+        u32 advanced = 0;
+        for (u32 now = 1000; now <= 5000 && !advanced; now += 100) {
+            if (now == 1300) Game().StopVoice();
+            if (Game().RunAutoAdvance(now, 0)) advanced = now;
+        }
+        EXPECT_EQ(advanced, c.advancesAt);
+        EXPECT_EQ(Game().waitManager.kind, u32(WAIT_NONE));
+    }
+    // A click cuts the delay short.
+    Game().messageText.autoSpeed = 0;
+    EXPECT_EQ(Game().RunAutoAdvance(1000, 0), 0);
+    EXPECT_EQ(Game().RunAutoAdvance(1100, 1), 1);
+}
+
+TEST_F(WaitKindsTest, CancellingAutoAdvanceLeavesAScriptWaitPending) {
+    Game().StartWait(WAIT_TIME, 500);
+    Game().messageText.autoMode = 1;
+    EXPECT_EQ(Game().CancelAutoAdvance(0), 1);
+    EXPECT_EQ(Game().waitManager.kind, u32(WAIT_TIME));
+    EXPECT_EQ(Game().messageText.autoMode, 1u);
+    EXPECT_EQ(Game().CancelAutoAdvance(1), 1);
+    EXPECT_EQ(Game().waitManager.kind, u32(WAIT_TIME));
+    EXPECT_EQ(Game().messageText.autoMode, 0u);
+    Game().StartWait(WAIT_AUTO_DELAY, 500);
+    EXPECT_EQ(Game().CancelAutoAdvance(0), 1);
+    EXPECT_EQ(Game().waitManager.kind, u32(WAIT_NONE));
+}
+
 // Skip mode clicks every frame for the player: a wait that a click ends is over
 // at once, the others keep their time.
 TEST(WaitsTest, SkipModeEndsOnlyTheWaitsAClickEnds) {
