@@ -283,6 +283,7 @@ TEST_F(SystemCommandsTest, EachWaitEndsTheBatchWithItsKind) {
     }
 }
 
+// The folder has no mini-game configuration, so none can start.
 TEST_F(SystemCommandsTest, AMiniGameThatDoesNotStartLetsTheStoryGoOn) {
     std::memset(Game().miniGameArgument, 'x', sizeof Game().miniGameArgument);
     EXPECT_EQ(RunBatch("system 100 \"" + std::string(300, 'a') + "\""), 2u);
