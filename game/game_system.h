@@ -21,6 +21,7 @@
 #include "game/save/save_bookkeeping.h"
 #include "game/script/script_command.h"
 #include "game/script/script_program.h"
+#include "game/script/system_args.h"
 #include "game/script/variable_store.h"
 #include "game/sound/sound_channel.h"
 #include "game/stage/costume_codes.h"
@@ -274,6 +275,8 @@ public:
     void SetButtonScreenSize(i32 width, i32 height);
     u32 DispatchUiEvent();
     int WaitFrame(u32 now, int click);
+    // Movie slot 0, the one of layer set 0's movie, is playing.
+    int MoviePlaying();
     int OpenConfirmBox(int picture, u32 yesRequest, int screenMode);
     int ConfirmBoxFrame();
     int DrawConfirmBox();
@@ -293,6 +296,8 @@ public:
     int UpdateModeMenuHover(int slot);
     int OpenRingSelect(const char* section);
     int RingSelectFrame();
+    // The mini-game with the argument the script stored; 0 when it cannot start.
+    int StartMiniGame();
     int MiniGameFrame(int update);
     int EndMiniGame();
     int OpenMapMenu(int count, const char* background, const char* picture1, const char* picture2, const char* picture3,
@@ -536,14 +541,18 @@ public:
     WindowedMoviePlayer windowedMovie;
     NameDialog nameDialog;
 
-    // The running mini-game, null when none.
+    // The running mini-game, null when none, and the argument its script
+    // command gave.
     MiniGame* miniGame = nullptr;
+    char miniGameArgument[kMiniGameArgumentSize] = {};
 
     // Non-zero while a frame or a draw is under way: a paint arriving then (from
     // a box shown mid-frame) only presents the last finished image.
     u32 frameBusy = 0;
 
 private:
+    // The auto-advance voice wait may move on to its delay.
+    bool AutoVoiceDone();
     // The frame's left click after the dispatcher, for the per-mode handler.
     int RunModeHandler(int click);
 };

@@ -1,6 +1,8 @@
 // The mini-game. Placeholder until it is built: none ever starts.
 #include "game/game_system.h"
 
+int GameSystem::StartMiniGame() { return 0; }
+
 int GameSystem::MiniGameFrame(int) { return 0; }
 
 int GameSystem::EndMiniGame() {

@@ -86,12 +86,14 @@ int GameSystem::PlayVoice(const char* name, int systemVoice, int loop) {
     voice.SetPlayMode(SOUND_PLAY_ONCE);
     if (messageText.skipMode) return 1;
     if (!soundManager.LoadBuffer(kVoiceBuffer, found)) return 0;
-    // A muted voice channel loads the voice but does not play it.
-    if (!systemVoice && !voice.enabled) return 1;
-
-    // The speaking character's voice factor scales the base; the character
-    // table keeps no voice settings yet, so every voice speaks at factor 1.
-    soundManager.SetBufferVolume(kVoiceBuffer, ScaleVolume(voice.baseVolume, 1.0f));
+    // A muted voice channel, or a character the player silenced, loads the
+    // voice but does not play it; system voices belong to no character.
+    float factor = 1.0f;
+    if (!systemVoice) {
+        if (!voice.enabled) return 1;
+        if (!characterTable.GetVoiceByName(name, &factor) || factor == 0.0f) return 1;
+    }
+    soundManager.SetBufferVolume(kVoiceBuffer, ScaleVolume(voice.baseVolume, factor));
     soundManager.SetBufferPan(kVoiceBuffer, voice.basePan);
     soundManager.SetBufferFrequency(kVoiceBuffer, voice.baseFrequency);
     soundManager.PlayBuffer(kVoiceBuffer, loop ? 1 : 0);

@@ -1,6 +1,6 @@
-// The pending wait of a script. The waits for the screen flash and quake and the
-// two auto-advance kinds are built; the other kinds are placeholders until the
-// wait manager is built.
+// The one pending wait of the script or of the message window's auto mode:
+// its kind, when it started and how long or how far it runs. Starting a wait
+// replaces the pending one; a wait is never saved.
 #pragma once
 #include "host/sys/types.h"
 

@@ -1,6 +1,7 @@
 // Records a save file holds, read from outside bytes: a call-stack block, a
-// deferred command, a script frame, a game range or a sound channel (whole, or
-// the part a game save keeps), chosen by the first byte.
+// deferred command, a script frame, a game range, a sound channel (whole, or
+// the part a game save keeps) or the system data's character table, chosen by
+// the first byte.
 // What was read must write back and read again to the same bytes, since both
 // directions walk one field list.
 #include <cstddef>
@@ -13,6 +14,7 @@
 #include "game/script/script_program.h"
 #include "game/script/variable_store.h"
 #include "game/sound/sound_channel.h"
+#include "game/ui/character_table.h"
 
 namespace {
 
@@ -30,7 +32,7 @@ void RoundTrip(const std::vector<u8>& in, size_t size, Read read, Write write) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    const int which = data[0] % 6;
+    const int which = data[0] % 7;
     // Short inputs are padded so the fuzzer reaches the fields early on.
     std::vector<u8> bytes(data + 1, data + size);
     switch (which) {
@@ -82,6 +84,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!std::memchr(c.name, 0, kSoundNameSize)) __builtin_trap();
             for (const char* q : c.queuedNames)
                 if (!std::memchr(q, 0, kSoundNameSize)) __builtin_trap();
+            break;
+        }
+        case 6: {
+            if (bytes.size() < kCharacterTableSize) bytes.resize(kCharacterTableSize, 0);
+            auto table = std::make_unique<CharacterTable>();
+            RoundTrip(
+                bytes, kCharacterTableSize, [&](const u8* p, size_t n) { return table->Read(p, n); },
+                [&](u8* p, size_t n) { return table->Write(p, n); });
+            if (table->count > kCharacterNamedMax || table->lookupCount > u32(kCharacterRecordCount)) __builtin_trap();
+            for (const CharacterRecord& r : table->records)
+                if (!std::memchr(r.name, 0, kCharacterNameSize) ||
+                    !std::memchr(r.shortName, 0, kCharacterShortNameSize))
+                    __builtin_trap();
+            // The lookups stay within the records whatever was read.
+            table->Find("a");
+            table->GetVoiceByIndex(table->FindOrDefault("zz"), nullptr);
             break;
         }
         default: {
