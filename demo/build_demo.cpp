@@ -1,12 +1,13 @@
 // Builds the demo game folder from the sources in demo/: the text resources of
 // script/ (UTF-8 here, Shift-JIS in the game) and the scripts assembled from its
 // .scr files are packed into srp.pac, each under its file's stem; the demo's
-// pictures (pictures.cpp) and its message window's (message_window.cpp) go
-// into grd.pac as GRP pictures, with the rule mask; its sounds are made in
-// sounds.cpp.
+// pictures (pictures.cpp), its message window's (message_window.cpp) and its
+// choice and question pictures (system_pictures.cpp) go into grd.pac as GRP
+// pictures, with the rule mask; its sounds are made in sounds.cpp.
 #include "demo/message_window.h"
 #include "demo/pictures.h"
 #include "demo/sounds.h"
+#include "demo/system_pictures.h"
 #include "host/sys/sjis.h"
 #include "tests/support/grp_encoder.h"
 #include "tests/support/pac_writer.h"
@@ -119,9 +120,15 @@ int main(int argc, char** argv) {
         const std::vector<u8> grp = testsupport::EncodeGrp(picture.source, GRP_HUFFMAN_LZ);
         pictures.push_back({picture.name, std::string(grp.begin(), grp.end())});
     }
+    for (const demo::SystemPicture& picture : demo::SystemPictures()) {
+        const std::vector<u8> grp = testsupport::EncodeGrp(picture.source, GRP_HUFFMAN_LZ);
+        pictures.push_back({picture.name, std::string(grp.begin(), grp.end())});
+    }
     std::sort(pictures.begin(), pictures.end(),
               [](const testsupport::PacItem& a, const testsupport::PacItem& b) { return a.name < b.name; });
-    if (!WriteWhole(game / "grd.pac", testsupport::BuildPac(pictures))) {
+    // Names such as "sys_message_base_01" pass the default 16 bytes.
+    constexpr u8 kPictureNameLength = 32;
+    if (!WriteWhole(game / "grd.pac", testsupport::BuildPac(pictures, kPictureNameLength))) {
         std::fprintf(stderr, "cannot write grd.pac\n");
         return 1;
     }

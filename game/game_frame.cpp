@@ -130,7 +130,8 @@ int GameSystem::GameModeFrame() {
 
 int GameSystem::Update() {
     if (exitRequest) {
-        OpenConfirmBox(kQuitBoxPicture, kQuitYesRequest, 1);
+        // A game without the box's pictures still asks before it quits.
+        if (!confirmBox.open && !OpenConfirmBox(kQuitBoxPicture, kQuitYesRequest, 1)) AskQuit();
         messageText.skipMode = 0;
         SetWidgetCheckedByCode(UI_WINDOW_SKIP, 0);
         exitRequest = 0;

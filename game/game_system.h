@@ -228,6 +228,11 @@ public:
     // the current player names. 0 when the dialog did not run.
     int RunPlayerNameDialog(int last);
     int ClearFace();
+    // The choice menu: its layout and picture at start-up; the items of a
+    // CHOICE (field 0 unused, then per item one character, the text, a comma and
+    // the label, fields split at spaces), with filter only those whose "$map"
+    // byte is set: 0 when the menu opened (the script waits), 1 when nothing
+    // is offered. The frame closes it once an item was clicked.
     int LoadChoiceMenu();
     int BuildChoice(u16 unused, int count, const char* items, int filter);
     int ChoiceFrame(int click);
@@ -277,9 +282,19 @@ public:
     int WaitFrame(u32 now, int click);
     // Movie slot 0, the one of layer set 0's movie, is playing.
     int MoviePlaying();
+    // The yes/no box with picture "sys_message_base_NN": 1 when it opened, 0
+    // when one is open already or a picture is missing (nothing changes then).
+    // In screen mode a yes writes yesRequest into the current screen slot (the
+    // quit request 0xFFFF ends the program); in script mode a yes ends the
+    // program and a no lets the script go on.
     int OpenConfirmBox(int picture, u32 yesRequest, int screenMode);
+    // The frame while the box is open; 0 when none is.
     int ConfirmBoxFrame();
+    // The notice and the open box; 1 when the box was drawn.
     int DrawConfirmBox();
+    // Picture "sys_message_base_NN" slides in, stays and slides out (1400 ms);
+    // 0 when it cannot be loaded.
+    int ShowNotice(int picture);
     int UpdateNotice(u32 now);
     int MovieModeFrame(int click);
     int LoadCharacterTable();
