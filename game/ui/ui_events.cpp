@@ -28,6 +28,7 @@ constexpr u16 kCharaSwitchRow = 0x600;
 constexpr i32 kVoiceScaleOffset = 5000;
 constexpr float kViewerTop = -100.0f;
 constexpr int kCharaViewPictureSlot = 2189;
+constexpr int kPoseStepLimit = 256;
 const char* const kSoundCheckVoices[] = {"sse_990", "sse_991", "sse_992"};
 
 // What the action reads of the clicked widget.
@@ -171,8 +172,9 @@ void ViewerStep(GameSystem& game, u16 value, int (CharaViewData::*step)(int)) {
 void ViewerPose(GameSystem& game, u16 value) {
     if (value > 1) return;
     const int d = value == 0 ? -1 : 1;
-    // Poses without a picture are passed over.
-    while (game.charaView.StepPose(d)) {
+    // Poses without a picture are passed over; a list in which none has one
+    // ends the search rather than the frame.
+    for (int steps = 0; steps < kPoseStepLimit && game.charaView.StepPose(d); ++steps) {
         if (game.CharaViewImageExists() && game.RebuildCharaView()) break;
     }
 }
@@ -516,14 +518,14 @@ void Act(GameSystem& game, Button& w, const UiAction& a) {
 }
 
 // The first widget that may react this frame.
-int FirstLiveWidget(const GameSystem& game) {
+int FirstLiveWidget(const GameSystem& game, int count) {
     // The window and bar buttons are inert while the window is hidden.
-    int start = game.messageText.windowShown ? 0 : game.messageText.windowButtonCount;
+    u32 start = game.messageText.windowShown ? 0 : game.messageText.windowButtonCount;
     // So are the choice items under a screen opened from the window.
     const ScreenSlot& choice = game.screenSlots[SCREEN_SLOT_SELECT];
-    if (choice.state != SCR_FREE && game.gameMode != MODE_SELECT) start = i32(choice.buttonsEnd);
-    if (game.widgetHitFloor > 0) start = game.widgetHitFloor;
-    return start;
+    if (choice.state != SCR_FREE && game.gameMode != MODE_SELECT) start = choice.buttonsEnd;
+    if (game.widgetHitFloor > 0) start = u32(game.widgetHitFloor);
+    return start < u32(count) ? int(start) : count;
 }
 
 }  // namespace
@@ -536,7 +538,7 @@ u32 GameSystem::DispatchUiEvent() {
         return 0;
 
     const int n = UsedWidgets(*this);
-    const int start = FirstLiveWidget(*this);
+    const int start = FirstLiveWidget(*this, n);
     const InputVariables& in = input.Variables();
     const i32 mx = in.mouseX, my = in.mouseY;
     const u32 left = in.buttons[MOUSE_LEFT].state;

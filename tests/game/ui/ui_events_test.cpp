@@ -167,6 +167,12 @@ TEST_F(UiEventsTest, WidgetsBelowTheFirstLiveOneDoNotReact) {
              x.gameMode = MODE_SELECT;
          },
          0},
+        {"choice end past the list",
+         [](GameSystem& x) {
+             x.screenSlots[SCREEN_SLOT_SELECT].state = SCR_IDLE;
+             x.screenSlots[SCREEN_SLOT_SELECT].buttonsEnd = 0xFFFFFFFF;
+         },
+         4},
         {"hit floor over the choice",
          [](GameSystem& x) {
              x.screenSlots[SCREEN_SLOT_SELECT].state = SCR_IDLE;
@@ -606,6 +612,72 @@ TEST_F(UiEventsTest, WidgetAndSlotIndexesFromOutsideStayInTheirTables) {
             for (int s = 0; s < kScreenSlotCount; ++s)
                 EXPECT_EQ(g.screenSlots[s].state, s == kOwner ? SCR_IDLE : SCR_FREE) << s;
         }
+    }
+}
+
+// Choice items jump to the label before the comma of their name; scene and
+// ring entries call a script, and one that does not exist does nothing.
+TEST_F(UiEventsTest, ChoiceItemsJumpAndEntriesCallScripts) {
+    ASSERT_TRUE(h.AddScript("main", "label a\nlabel b\n"));
+    ASSERT_TRUE(h.AddScript("scene01", "label x\n"));
+    g.locator.RecheckFiles();
+    const struct {
+        const char* what;
+        u32 code;
+        u16 owner;
+        u16 value;
+        const char* name;
+        const char* script;  // loaded afterwards
+        int position;        // in main
+        int depth;
+        u16 ownerState;    // of the owner slot
+        u16 currentState;  // of the current slot, the script menu's
+        int mapByte;       // $map[5]
+    } cases[] = {
+        {"choice menu item", UI_CHOICE_ITEM, SCREEN_SLOT_SELECT, 5, "b,text", "main", 1, 0, SCR_IDLE, SCR_IDLE, 1},
+        {"script menu item", UI_CHOICE_ITEM, SCREEN_SLOT_SCRIPT_MENU, 5, "b,text", "main", 1, 0, SCR_RETURN, SCR_RETURN,
+         0},
+        {"extras item", UI_CHOICE_ITEM, SCREEN_SLOT_EXTRA, 5, "b", "main", 1, 0, SCR_IDLE, SCR_RETURN, 1},
+        {"a label not found", UI_CHOICE_ITEM, SCREEN_SLOT_SELECT, 5, "zz,text", "main", 0, 0, SCR_IDLE, SCR_IDLE, 1},
+        {"scene by its first field", UI_GALLERY_SCENE, kOwner, 0x310, "scene01,caption", "scene01", 0, 1, SCR_RETURN,
+         SCR_IDLE, 1},
+        {"scene by its whole name", UI_GALLERY_SCENE, kOwner, 0x300, "scene01", "scene01", 0, 1, SCR_RETURN, SCR_IDLE,
+         1},
+        {"scene of another value", UI_GALLERY_SCENE, kOwner, 0x301, "scene01", "main", 0, 0, SCR_IDLE, SCR_IDLE, 1},
+        {"missing scene", UI_GALLERY_SCENE, kOwner, 0x300, "nope", "main", 0, 0, SCR_IDLE, SCR_IDLE, 1},
+        {"ring entry", UI_RING_LEAF, kOwner, 0, "scene01", "scene01", 0, 1, SCR_IDLE, SCR_IDLE, 1},
+        {"ring end", UI_RING_END, kOwner, 0, "b,x", "main", 1, 0, SCR_IDLE, SCR_IDLE, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        ASSERT_EQ(g.LoadScript("main"), 1);
+        while (g.script.Depth() > 0) g.script.PopCall();
+        g.script.frame.position = 0;
+        g.script.runFlag = 0;
+        g.variables.map[5] = 1;
+        g.screenSlotId = SCREEN_SLOT_SCRIPT_MENU;
+        for (u16 slot : {SCREEN_SLOT_SELECT, SCREEN_SLOT_SCRIPT_MENU, SCREEN_SLOT_EXTRA, kOwner})
+            g.screenSlots[slot].state = SCR_IDLE;
+        g.screenSlots[SCREEN_SLOT_RING_SELECT].state = SCR_IDLE;
+        g.screenSlots[SCREEN_SLOT_RING_SELECT].savedWidgetCount = 1;
+        g.screenSlots[SCREEN_SLOT_RING_SELECT].savedMode = MODE_SYSTEM;
+        g.screenSlots[SCREEN_SLOT_RING_SELECT].savedSlot = SCREEN_SLOT_SCRIPT_MENU;
+        Add(c.code, KIND_ITEM, c.value, c.owner, c.name);
+
+        EXPECT_EQ(Click(0), 1u);
+        EXPECT_STREQ(g.script.frame.name, c.script);
+        if (std::strcmp(c.script, "main") == 0) {
+            EXPECT_EQ(g.script.frame.position, c.position);
+        }
+        EXPECT_EQ(g.script.Depth(), c.depth);
+        EXPECT_EQ(g.screenSlots[c.owner].state, c.ownerState);
+        EXPECT_EQ(g.screenSlots[SCREEN_SLOT_SCRIPT_MENU].state, c.currentState);
+        EXPECT_EQ(g.variables.map[5], c.mapByte);
+        const bool moved = c.depth > 0 || c.code != UI_GALLERY_SCENE;
+        EXPECT_EQ(g.script.runFlag, moved ? 1u : 0u);
+        const bool ringClosed = c.code == UI_RING_END || (c.code == UI_RING_LEAF && c.depth > 0);
+        EXPECT_EQ(g.screenSlots[SCREEN_SLOT_RING_SELECT].state, ringClosed ? SCR_FREE : SCR_IDLE);
     }
 }
 
