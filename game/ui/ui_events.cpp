@@ -20,7 +20,7 @@ constexpr int kQuickSaveSlot = 999;
 constexpr int kQuickSaveNotice = 6;
 constexpr int kRingSlot = SCREEN_SLOT_RING_SELECT;
 constexpr u32 kWindowStatDefault = 0x11223344;
-// The settings' rows of switches and values by their code's low byte.
+// Four sound groups; the character rows' values: a toggle, or an on/off pair.
 constexpr i32 kSoundGroupCount = 4;
 constexpr u16 kCharaToggleRow = 0x500;
 constexpr u16 kCharaSwitchRow = 0x600;
