@@ -184,8 +184,12 @@ int GameSystem::SetDefaultCatchphrases() {
 
 int GameSystem::OnMiniGameSettings(u32) { return 1; }
 
-int SystemDataPath(const char* saveFolder, char* out, size_t outSize) {
+int SaveFilePath(const char* saveFolder, int slot, char* out, size_t outSize) {
     if (!saveFolder || !out || outSize == 0) return 0;
-    const int n = std::snprintf(out, outSize, "%ssavedata.%03d", saveFolder, 0);
+    const int n = std::snprintf(out, outSize, "%ssavedata.%03d", saveFolder, slot);
     return n > 0 && static_cast<size_t>(n) < outSize;
+}
+
+int SystemDataPath(const char* saveFolder, char* out, size_t outSize) {
+    return SaveFilePath(saveFolder, 0, out, outSize);
 }

@@ -287,14 +287,15 @@ public:
     // In screen mode a yes writes yesRequest into the current screen slot (the
     // quit request 0xFFFF ends the program); in script mode a yes ends the
     // program and a no lets the script go on.
-    int OpenConfirmBox(int picture, u32 yesRequest, int screenMode);
+    // Virtual so that a test can stand in for the box.
+    virtual int OpenConfirmBox(int picture, u32 yesRequest, int screenMode);
     // The frame while the box is open; 0 when none is.
     int ConfirmBoxFrame();
     // The notice and the open box; 1 when the box was drawn.
     int DrawConfirmBox();
     // Picture "sys_message_base_NN" slides in, stays and slides out (1400 ms);
     // 0 when it cannot be loaded.
-    int ShowNotice(int picture);
+    virtual int ShowNotice(int picture);
     int UpdateNotice(u32 now);
     int MovieModeFrame(int click);
     int LoadCharacterTable();
@@ -380,6 +381,24 @@ public:
     int WindowButtonOnBar(u32 code);
     int ReplayingGalleryScene();
     int ResumeSaveExists();
+    int ChooseMessageFont();
+    // Save and load screens, album, display settings, character viewer and
+    // ring select: the operations their buttons reach (game/screens stubs
+    // until each screen is built).
+    int OpenSaveScreen(int fromScript);
+    int OpenLoadScreen(int fromScript);
+    int SelectSaveSlot(int slot);
+    int SelectLoadSlot(int slot);
+    int TakePhoto();
+    int StepAlbumPhoto(int step);
+    int ChangeResolution(int wide, int index);
+    int MoveCharaView(float dx, float dy, float scale, int absolute);
+    int RebuildCharaView();
+    int CharaViewImageExists();
+    int RotateRingRight();
+    int RotateRingLeft();
+    int EnterRingEntry(const char* name);
+    int RingSelectBack();
 
     // The stage: transitions, flash and quake, layer pictures and drawing.
     // PrepareTransition always gives 0; with effects off it prepares number 0.
@@ -576,5 +595,7 @@ private:
 // "rd", "gr", "bu", ignoring case), else 0.
 int ParseColourName(const char* name, u8* red, u8* green, u8* blue);
 
-// The system data's file in a save folder ("%ssavedata.%03d", slot 0).
+// The file of a save slot in a save folder ("%ssavedata.%03d"); slot 0 is the
+// system data.
+int SaveFilePath(const char* saveFolder, int slot, char* out, size_t outSize);
 int SystemDataPath(const char* saveFolder, char* out, size_t outSize);

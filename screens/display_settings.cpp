@@ -33,3 +33,5 @@ int GameSystem::SetScreenMode(u32, int create, int) {
 }
 
 int GameSystem::DisplaySetupFrame() { return 1; }
+
+int GameSystem::ChangeResolution(int, int) { return 0; }

@@ -6,5 +6,6 @@ GalleryState::GalleryState() = default;
 GalleryState::~GalleryState() = default;
 
 int GalleryState::ClearReplayScene(const char*) { return 1; }
+int GalleryState::SetReplayScene(const char*) { return 1; }
 
 int GameSystem::LoadGalleryLayout() { return 1; }

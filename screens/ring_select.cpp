@@ -7,3 +7,7 @@ RingSelect::~RingSelect() = default;
 
 int GameSystem::OpenRingSelect(const char*) { return 0; }
 int GameSystem::RingSelectFrame() { return 1; }
+int GameSystem::RotateRingRight() { return 0; }
+int GameSystem::RotateRingLeft() { return 0; }
+int GameSystem::EnterRingEntry(const char*) { return 0; }
+int GameSystem::RingSelectBack() { return 0; }

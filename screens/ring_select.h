@@ -1,5 +1,6 @@
 // The ring-shaped extras menu. Placeholder until it is built.
 #pragma once
+#include "host/sys/types.h"
 
 class RingSelect {
 public:
@@ -7,4 +8,6 @@ public:
     virtual ~RingSelect();
     RingSelect(const RingSelect&) = delete;
     RingSelect& operator=(const RingSelect&) = delete;
+
+    u32 animating = 0;  // the ring turns or opens
 };

@@ -11,4 +11,6 @@ public:
 
     // The save-slot number of the slot button clicked last.
     u32 selectedSlot = 0;
+    // The delete switch is on: a slot click deletes instead.
+    u32 deleteMode = 0;
 };

@@ -17,3 +17,4 @@ int GameSystem::DeleteSaveFile(int) { return 1; }
 int GameSystem::WindowButtonOnBar(u32) { return 0; }
 int GameSystem::ReplayingGalleryScene() { return 0; }
 int GameSystem::ResumeSaveExists() { return 0; }
+int GameSystem::ChooseMessageFont() { return 0; }

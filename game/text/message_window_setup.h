@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "game/ui/button.h"
+#include "game/ui/ui_event.h"
 #include "host/sys/types.h"
 
 // Image slots of the window's pictures.
@@ -20,27 +21,6 @@ constexpr int kFaceSlot = 2067;
 // Text slots: the page's name and lines, and their edge.
 constexpr int kMessageTextSlot = 0;
 constexpr int kMessageEdgeSlot = 1;
-
-// UiEvent codes of the window buttons.
-enum WindowButtonEvent : u32 {
-    UI_WINDOW_SKIP = 0x200101,
-    UI_WINDOW_AUTO = 0x200102,
-    UI_WINDOW_JUMP = 0x200103,
-    UI_WINDOW_RETURN = 0x200104,
-    UI_WINDOW_VOICE = 0x200201,
-    UI_WINDOW_QSAVE = 0x200202,
-    UI_WINDOW_QLOAD = 0x200203,
-    UI_WINDOW_CLOSE = 0x200204,
-    UI_WINDOW_SHOTCAMERA = 0x200205,
-    UI_WINDOW_SCENE_BACK = 0x2002fb,
-    UI_WINDOW_TITLE = 0x2002fe,
-    UI_WINDOW_EXIT = 0x2002ff,
-    UI_WINDOW_SAVE = 0x200301,
-    UI_WINDOW_LOAD = 0x200302,
-    UI_WINDOW_BACKLOG = 0x200303,
-    UI_WINDOW_SYSTEM = 0x200304,
-    UI_WINDOW_MENU = 0x200305,
-};
 
 // What every window button is.
 constexpr u16 kWindowButtonKind = SW_ONE;

@@ -132,22 +132,12 @@ protected:
         h->Click(x, y);
         h->NextFrame();
     }
-    // A click on item k of the open choice. The click reaches the menu through
-    // the UI event dispatcher; until that is merged, the dispatcher's part (the
-    // jump to the item's label, the click taken) is done here when the click
-    // left the menu open.
+    // A click on item k of the open choice.
     void Choose(int k) {
         GameSystem& g = Game();
         const int index = int(g.screenSlots[SCREEN_SLOT_SELECT].buttonsFirst) + k;
-        char label[kChoicePartSize];
-        GetToken(g.widgets[index].name, 0, ',', label, sizeof label);
         const SpriteState& at = g.widgets[index].sprite.current;
         ClickAt(int(at.x) + demo::kSelectWidth / 2, int(at.y) + demo::kSelectHeight / 2);
-        if (g.screenSlots[SCREEN_SLOT_SELECT].state == SCR_FREE) return;
-        g.JumpToScriptLabel(label);
-        g.uiEventHandled = 1;
-        g.clickedWidget = index;
-        g.ChoiceFrame(0);
     }
     void CloseRequest() {
         host::window::headless::PushMessage(Game().gameWindow.Handle(), host::window::WM_CLOSE, 0, 0);
@@ -318,7 +308,8 @@ TEST_F(DemoScriptTest, TheStoryOffersTwoWishesAndItsLastLineFollowsTheOneKept) {
         Choose(k);
         EXPECT_EQ(slot.state, SCR_FREE);
         ASSERT_NO_FATAL_FAILURE(ToTheLastLine());
-        const std::string& expected = g.variables.glo[1] == 2 ? again : sky;
+        EXPECT_EQ(g.variables.glo[1], k + 1);
+        const std::string& expected = k == 1 ? again : sky;
         EXPECT_EQ(std::strncmp(FirstLine(), expected.c_str(), expected.size()), 0);
     }
 }
@@ -327,7 +318,6 @@ TEST_F(DemoScriptTest, TheWishChosenIsKeptInAGlobalVariable) {
     ASSERT_NO_FATAL_FAILURE(ToTheChoice());
     Choose(1);
     ASSERT_NO_FATAL_FAILURE(ToTheLastLine());
-    if (Game().variables.glo[1] == 0) GTEST_SKIP() << "the variable commands are not merged yet";
     EXPECT_EQ(Game().variables.glo[1], 2);
     EXPECT_EQ(std::strncmp(FirstLine(), Sjis("「うん、また来よう").c_str(), 10), 0);
 }
@@ -336,15 +326,12 @@ TEST_F(DemoScriptTest, AClickOnAChoiceItemTakesItsBranch) {
     ASSERT_NO_FATAL_FAILURE(ToTheChoice());
     const SpriteState& at = Item(1).sprite.current;
     ClickAt(int(at.x) + demo::kSelectWidth / 2, int(at.y) + demo::kSelectHeight / 2);
-    if (Game().screenSlots[SCREEN_SLOT_SELECT].state != SCR_FREE)
-        GTEST_SKIP() << "an item click reaches the menu through the UI event dispatcher, not merged yet";
+    EXPECT_EQ(Game().screenSlots[SCREEN_SLOT_SELECT].state, SCR_FREE);
     EXPECT_EQ(Game().widgetCount, Game().messageText.windowButtonCount);
     EXPECT_EQ(std::strcmp(Game().script.frame.name, "story"), 0);
     ASSERT_NO_FATAL_FAILURE(ToTheLastLine());
-    // Once the variable commands keep the wish, the line is the second item's.
-    if (Game().variables.glo[1] != 0) {
-        EXPECT_EQ(std::strncmp(FirstLine(), Sjis("「うん、また来よう").c_str(), 10), 0);
-    }
+    EXPECT_EQ(Game().variables.glo[1], 2);
+    EXPECT_EQ(std::strncmp(FirstLine(), Sjis("「うん、また来よう").c_str(), 10), 0);
 }
 
 TEST_F(DemoScriptTest, ACloseRequestAsksInTheDemosOwnBox) {

@@ -46,6 +46,13 @@ public:
 
     // The game object, built on first use: its constructor reads the configuration.
     GameSystem& Game();
+    // The game object built as a G, a test's stand-in for some of its parts;
+    // call it before anything else builds the game.
+    template <class G>
+    G& BuildGame() {
+        if (!game_) game_ = std::make_unique<G>();
+        return static_cast<G&>(*game_);
+    }
     bool Built() const { return game_ != nullptr; }
     // The program's start-up (StartGame): 1, or 0 when it failed.
     int Start();
