@@ -582,6 +582,53 @@ TEST_F(UiEventsTest, IndexesFromOutsideStayInTheirTables) {
     }
 }
 
+// The settings screen's voice rows act on the character the value's low byte
+// names, and a byte past the table reaches no record.
+TEST_F(UiEventsTest, CharacterRowsSwitchAndScaleTheirOwnCharacter) {
+    CharacterTable& t = g.characterTable;
+    t.Reset();
+    ASSERT_EQ(t.AddRecord("Mina,mina,100"), 1);
+    ASSERT_EQ(t.AddRecord("Sora,sora,80"), 1);
+    ASSERT_EQ(t.Finish(), 1);
+
+    Add(UI_SET_CHARASET, SW_ONE, 0x501);
+    EXPECT_EQ(Click(0), 1u);
+    EXPECT_EQ(t.records[1].voiceOn, 0u);
+    EXPECT_EQ(t.records[0].voiceOn, 1u);
+    EXPECT_EQ(Click(0), 1u);
+    EXPECT_EQ(t.records[1].voiceOn, 1u);
+
+    Fresh();
+    Add(UI_SET_CHARASET, SW_GROUP, 0x600);
+    Add(UI_SET_CHARASET, SW_GROUP, 0x600);
+    EXPECT_EQ(Click(0), 1u) << "ordinal 0 switches the voice off";
+    EXPECT_EQ(t.records[0].voiceOn, 0u);
+    EXPECT_EQ(Click(1), 1u);
+    EXPECT_EQ(t.records[0].voiceOn, 1u);
+
+    Fresh();
+    Button& knob = Add(UI_SET_CHARA_VOLUME, SW_SLIDE, 0x001);
+    knob.SetDragRange(0, 0, 100, 0, 0);
+    Click(0);
+    InputVariables& in = g.input.Variables();
+    in.mouseX = kSize / 2 + 40;
+    in.buttons[MOUSE_LEFT].state = INPUT_HELD;
+    EXPECT_EQ(g.DispatchUiEvent(), 1u);
+    EXPECT_EQ(t.records[1].volume, 40);
+    EXPECT_EQ(t.records[0].volume, 100);
+
+    std::vector<CharacterRecord> before(t.records, t.records + kCharacterRecordCount);
+    for (u16 value : {u16(0x5ff), u16(0x6ff)}) {
+        Fresh();
+        Add(UI_SET_CHARASET, SW_ONE, value);
+        EXPECT_EQ(Click(0), 1u);
+    }
+    for (int i = 0; i < kCharacterRecordCount; ++i) {
+        EXPECT_EQ(t.records[i].voiceOn, before[size_t(i)].voiceOn) << i;
+        EXPECT_EQ(t.records[i].volume, before[size_t(i)].volume) << i;
+    }
+}
+
 TEST_F(UiEventsTest, WidgetAndSlotIndexesFromOutsideStayInTheirTables) {
     // The window colour's knobs start at a widget index kept in the system data.
     for (int i = 0; i < 4; ++i) Add(0, SW_SLIDE).SetDragRange(0, 0, 255, 0, 0);
