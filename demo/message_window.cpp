@@ -7,12 +7,12 @@ namespace demo {
 
 namespace {
 
+using testsupport::Argb;
+
 constexpr int kBorder = 3;
 // The name tab, as NP_DRAW_* gives it.
 constexpr int kTabX = 16, kTabY = 8, kTabWidth = 180, kTabHeight = 34;
 constexpr int kCell = 24, kCells = 4;
-
-u32 Argb(int a, int r, int g, int b) { return u32(a) << 24 | u32(r) << 16 | u32(g) << 8 | u32(b); }
 
 // A night-blue pane, lighter toward the top, with a pale border and a darker
 // tab for the speaker's name; translucent so the scene shows through.
@@ -41,10 +41,7 @@ testsupport::GrpSource WindowFrame() {
 // A pale downward triangle in four cells side by side, sinking a little
 // further in each.
 testsupport::GrpSource ClickWait() {
-    testsupport::GrpSource pic;
-    pic.width = kCell * kCells;
-    pic.height = kCell;
-    pic.pixels.assign(size_t(pic.width) * pic.height, 0);
+    testsupport::GrpSource pic = testsupport::SolidPicture(kCell * kCells, kCell);
     for (int cell = 0; cell < kCells; ++cell) {
         const int drop = cell < 2 ? cell * 2 : (kCells - cell) * 2;
         for (int y = 0; y < 12; ++y)

@@ -9,6 +9,7 @@ namespace demo {
 namespace {
 
 using testsupport::GrpSource;
+using testsupport::SolidPicture;
 
 constexpr double kPi = 3.14159265358979323846;
 // The dawn's sun, where the rule mask opens from.
@@ -30,14 +31,6 @@ struct Scatter {
     }
 };
 
-GrpSource Blank(int width, int height) {
-    GrpSource pic;
-    pic.width = width;
-    pic.height = height;
-    pic.pixels.assign(size_t(width) * height, 0);
-    return pic;
-}
-
 // Signed distances, negative inside; shapes are painted with one pixel of
 // soft edge, which is what gives the figures their alpha borders.
 double Circle(double x, double y, double cx, double cy, double r) { return std::hypot(x - cx, y - cy) - r; }
@@ -52,7 +45,7 @@ double Box(double x, double y, double cx, double cy, double hw, double hh, doubl
 // A picture with alpha, painted shape over shape.
 class Canvas {
 public:
-    Canvas(int width, int height) : pic_(Blank(width, height)) {}
+    Canvas(int width, int height) : pic_(SolidPicture(width, height)) {}
 
     // Paints rgb over every pixel inside the shape, scaled by strength.
     template <class Shape>
@@ -103,7 +96,7 @@ void PaintEyes(Canvas& c, const FigureColours& k, double rx, double ry) {
 }  // namespace
 
 GrpSource DuskBackground() {
-    GrpSource pic = Blank(kScreenWidth, kScreenHeight);
+    GrpSource pic = SolidPicture(kScreenWidth, kScreenHeight);
     for (int y = 0; y < kScreenHeight; ++y)
         for (int x = 0; x < kScreenWidth; ++x) {
             const double t = double(y) / kScreenHeight;
@@ -120,7 +113,7 @@ GrpSource DuskBackground() {
 }
 
 GrpSource NightBackground() {
-    GrpSource pic = Blank(kScreenWidth, kScreenHeight);
+    GrpSource pic = SolidPicture(kScreenWidth, kScreenHeight);
     for (int y = 0; y < kScreenHeight; ++y)
         for (int x = 0; x < kScreenWidth; ++x) {
             const double t = double(y) / kScreenHeight;
@@ -150,7 +143,7 @@ GrpSource NightBackground() {
 }
 
 GrpSource DawnBackground() {
-    GrpSource pic = Blank(kScreenWidth, kScreenHeight);
+    GrpSource pic = SolidPicture(kScreenWidth, kScreenHeight);
     for (int y = 0; y < kScreenHeight; ++y)
         for (int x = 0; x < kScreenWidth; ++x) {
             const double t = Clamp01(double(y) / 440);

@@ -10,17 +10,9 @@ namespace demo {
 
 namespace {
 
+using testsupport::Argb;
 using testsupport::GrpSource;
-
-constexpr u32 Argb(int a, int r, int g, int b) { return u32(a) << 24 | u32(r) << 16 | u32(g) << 8 | u32(b); }
-
-GrpSource Blank(int width, int height) {
-    GrpSource pic;
-    pic.width = width;
-    pic.height = height;
-    pic.pixels.assign(size_t(width) * height, 0);
-    return pic;
-}
+using testsupport::SolidPicture;
 
 // A rounded pane inside (x, y, w, h): fill, a border of `border` pixels.
 void Pane(GrpSource& pic, int x0, int y0, int w, int h, u32 fill, u32 border, int borderWidth) {
@@ -111,7 +103,7 @@ constexpr CellLook kCellLooks[3] = {
 
 // Three cells of width x height stacked: normal, hover, pressed.
 GrpSource SelectItem() {
-    GrpSource pic = Blank(kSelectWidth, kSelectHeight * 3);
+    GrpSource pic = SolidPicture(kSelectWidth, kSelectHeight * 3);
     for (int cell = 0; cell < 3; ++cell)
         Pane(pic, 0, cell * kSelectHeight, kSelectWidth, kSelectHeight, kCellLooks[cell].fill, kCellLooks[cell].border,
              2);
@@ -131,7 +123,7 @@ void Mark(GrpSource& pic, int cx, int cy, bool yes, u32 rgb) {
 // The yes cell at (0, 0) and the no cell beside it, a row per state.
 GrpSource MessageButtons() {
     const int w = kMessageButtonWidth, h = kMessageButtonHeight;
-    GrpSource pic = Blank(w * 2, h * 3);
+    GrpSource pic = SolidPicture(w * 2, h * 3);
     const char* words[2] = {"はい", "いいえ"};
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 2; ++col) {
@@ -145,7 +137,7 @@ GrpSource MessageButtons() {
 
 // The question's pane, its words above where the buttons come.
 GrpSource MessageBase(const char* utf8) {
-    GrpSource pic = Blank(kMessageWidth, kMessageHeight);
+    GrpSource pic = SolidPicture(kMessageWidth, kMessageHeight);
     Pane(pic, 0, 0, kMessageWidth, kMessageHeight, Argb(235, 18, 24, 52), Argb(250, 210, 215, 235), 3);
     DrawCentredText(pic, kMessageWidth / 2, kMessageButtonY / 2 + 4, utf8, 24, 0xFFFFFF);
     return pic;

@@ -7,6 +7,14 @@
 
 namespace testsupport {
 
+GrpSource SolidPicture(int width, int height, u32 argb) {
+    GrpSource pic;
+    pic.width = width;
+    pic.height = height;
+    pic.pixels.assign(size_t(width) * size_t(height), argb);
+    return pic;
+}
+
 namespace {
 
 void PutU32(Bytes* out, u32 v) {

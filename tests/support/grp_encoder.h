@@ -21,6 +21,11 @@ struct GrpSource {
     std::vector<u32> pixels;
 };
 
+// A picture of one colour, transparent black unless given.
+GrpSource SolidPicture(int width, int height, u32 argb = 0);
+
+constexpr u32 Argb(int a, int r, int g, int b) { return u32(a) << 24 | u32(r) << 16 | u32(g) << 8 | u32(b); }
+
 struct GrpEncodeOptions {
     bool alpha = true;  // store an alpha plane
     // The stored region; rows count upwards from the bottom. -1: the picture's edge.

@@ -19,10 +19,7 @@ protected:
         AddPicture("grp/anim01", 16, 12, 0xFF0000FFu);
     }
     void AddPicture(const std::string& path, int width, int height, u32 colour) {
-        testsupport::GrpSource source;
-        source.width = width;
-        source.height = height;
-        source.pixels.assign(size_t(width) * size_t(height), colour);
+        const testsupport::GrpSource source = testsupport::SolidPicture(width, height, colour);
         const testsupport::Bytes grp = testsupport::EncodeGrp(source, GRP_HUFFMAN_LZ);
         ASSERT_TRUE(h.Folder().AddFile(path + ".grp", std::string(grp.begin(), grp.end())));
     }

@@ -33,10 +33,7 @@ protected:
 
     // A one-colour GRP picture, loose at folder/name.grp.
     void AddPicture(const std::string& path, int width, int height, u32 colour) {
-        testsupport::GrpSource source;
-        source.width = width;
-        source.height = height;
-        source.pixels.assign(size_t(width) * size_t(height), colour);
+        const testsupport::GrpSource source = testsupport::SolidPicture(width, height, colour);
         const testsupport::Bytes grp = testsupport::EncodeGrp(source, GRP_HUFFMAN_LZ);
         ASSERT_TRUE(h.Folder().AddFile(path + ".grp", std::string(grp.begin(), grp.end())));
     }

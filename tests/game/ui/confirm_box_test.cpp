@@ -28,10 +28,7 @@ constexpr u32 kBoxColour = 0x204060, kNoticeColour = 0x608020;
 constexpr u32 kCellColours[3][2] = {{0x101010, 0x202020}, {0x30A030, 0xA03030}, {0x50F050, 0xF05050}};
 
 std::string Picture(int width, int height, u32 rgb) {
-    testsupport::GrpSource source;
-    source.width = width;
-    source.height = height;
-    source.pixels.assign(size_t(width) * height, 0xFF000000u | rgb);
+    const testsupport::GrpSource source = testsupport::SolidPicture(width, height, 0xFF000000u | rgb);
     const testsupport::Bytes grp = testsupport::EncodeGrp(source, GRP_HUFFMAN_LZ);
     return std::string(grp.begin(), grp.end());
 }
