@@ -356,6 +356,8 @@ public:
     int DrawTextEdge(int slot, float x, float y, float sourceX, float sourceY, float width, float height, float alpha);
     int ColourVulgarWords();
     int ShowMessageWindow(int show, int atOnce);
+    // Moves a sliding window on; 1 while it is still sliding.
+    int SettleMessageWindow();
     int ShowWindowButtonBar(int show, int atOnce);
     int UpdateWindowButtonBar(int always);
     int UpdateSaveButtons();

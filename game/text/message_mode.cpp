@@ -56,13 +56,7 @@ int GameSystem::MessageModeFrame(int advance) {
 
     if (input.Key(host::window::VK_SPACE) == INPUT_PRESSED) ShowMessageWindow(!text.windowShown, 0);
 
-    int busy = 0;
-    if (text.windowShown != text.windowSettled) {
-        if (text.windowSprite.Update(frameTime, 0) == 0)
-            text.windowSettled = text.windowShown;
-        else
-            busy = 1;
-    }
+    const int busy = SettleMessageWindow();
 
     if (advance && variables.sys[SYS_VOICE_CUT]) CutVoice();
     if (!busy) UpdateScreen(SCREEN_SLOT_MESSAGE, advance, frameTime);

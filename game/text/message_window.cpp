@@ -40,6 +40,14 @@ SpriteState TextRegion(const SpriteState& window, float x, float y, int sourceX,
 
 }  // namespace
 
+int GameSystem::SettleMessageWindow() {
+    MessageText& text = messageText;
+    if (text.windowShown == text.windowSettled) return 0;
+    if (text.windowSprite.Update(frameTime, 0) != 0) return 1;
+    text.windowSettled = text.windowShown;
+    return 0;
+}
+
 int GameSystem::ShowMessageWindow(int show, int atOnce) {
     MessageText& text = messageText;
     const u32 wanted = show ? 1u : 0u;

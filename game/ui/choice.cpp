@@ -106,13 +106,7 @@ int GameSystem::ChoiceFrame(int click) {
     ScreenSlot& slot = screenSlots[SCREEN_SLOT_SELECT];
     if (click && !text.windowShown) ShowMessageWindow(1, 0);
 
-    int busy = 0;
-    if (text.windowShown != text.windowSettled) {
-        if (text.windowSprite.Update(frameTime, 0) == 0)
-            text.windowSettled = text.windowShown;
-        else
-            busy = 1;
-    }
+    const int busy = SettleMessageWindow();
     // The menu hides together with the window.
     slot.visible = text.windowShown && text.windowSettled ? 1 : 0;
 
