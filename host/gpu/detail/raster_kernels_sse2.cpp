@@ -312,6 +312,25 @@ void BlendRowSse2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr, u32 alpha, u
     }
 }
 
+u32 CopyRowSse2(const u32* src, u32* dst, int count, u32 alphaOr, const u32* nextS, const u32* nextD) {
+    const __m128i orv = _mm_set1_epi32(static_cast<int>(alphaOr));
+    __m128i andv = _mm_set1_epi32(-1);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        if ((i & (kLinePixels - 1)) == 0) {
+            if (nextS) PrefetchLine(nextS + i);
+            if (nextD) __builtin_prefetch(nextD + i, 1);
+        }
+        const __m128i v = Load(src + i);
+        andv = _mm_and_si128(andv, v);
+        Store(dst + i, _mm_or_si128(v, orv));
+    }
+    alignas(16) u32 lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), andv);
+    const u32 all = lanes[0] & lanes[1] & lanes[2] & lanes[3];
+    return all & ScalarKernels().copyRow(src + i, dst + i, count - i, alphaOr, nullptr, nullptr);
+}
+
 Kernels MakeSse2() {
     Kernels k;
     k.span[0][0][0] = SpanSse2<false, false, false>;
@@ -327,6 +346,7 @@ Kernels MakeSse2() {
     k.unscaled[0] = UnscaledSse2<false>;
     k.unscaled[1] = UnscaledSse2<true>;
     k.blendRow = BlendRowSse2;
+    k.copyRow = CopyRowSse2;
     return k;
 }
 
