@@ -245,38 +245,18 @@ void PrefetchSpan(const u32* row, i32 first, i32 last) {
     for (i32 i = first; i <= last; i += kLinePixels) PrefetchLine(row + i);
 }
 
-// FillCopy's rows with the next row's lines asked for in spans of a few.
-[[gnu::noinline]] void FillCopyAhead(const TargetView& t, const TexelSource& tex, i32 x0, i32 x1, i32 y0, i32 y1,
-                                     i32 ox, i32 oy, u32 orMask) {
-    constexpr i32 kSpan = 4 * kLinePixels;
-    const i32 count = x1 - x0;
+// Rows apart ask for the next row's lines as they go. A mask-free copy of
+// rows back to back is the library's.
+void FillCopy(const TargetView& t, const TexelSource& tex, const Kernels& k, i32 x0, i32 x1, i32 y0, i32 y1, i32 ox,
+              i32 oy, u32 orMask) {
+    const bool apart = RowsApart(tex.pitch, x1 - x0);
     for (i32 y = y0; y < y1; ++y) {
         u32* d = reinterpret_cast<u32*>(t.bits + size_t(y) * size_t(t.pitch)) + x0;
         const u32* s = tex.texels + iptr_t(y + oy) * tex.pitch + (x0 + ox);
-        const u32* next = s + tex.pitch;
-        i32 i = 0;
-        for (; i + kSpan <= count; i += kSpan) {
-            if (y + 1 < y1)
-                for (i32 j = i; j < i + kSpan; j += kLinePixels) PrefetchLine(next + j);
-            for (i32 j = i; j < i + kSpan; ++j) d[j] = s[j] | orMask;
-        }
-        for (; i < count; ++i) d[i] = s[i] | orMask;
-    }
-}
-
-void FillCopy(const TargetView& t, const TexelSource& tex, i32 x0, i32 x1, i32 y0, i32 y1, i32 ox, i32 oy, u32 orMask) {
-    if (RowsApart(tex.pitch, x1 - x0)) {
-        FillCopyAhead(t, tex, x0, x1, y0, y1, ox, oy, orMask);
-        return;
-    }
-    for (i32 y = y0; y < y1; ++y) {
-        u32* d = reinterpret_cast<u32*>(t.bits + size_t(y) * size_t(t.pitch)) + x0;
-        const u32* s = tex.texels + iptr_t(y + oy) * tex.pitch + (x0 + ox);
-        if (!orMask) {
+        if (!orMask && !apart)
             std::memcpy(d, s, size_t(x1 - x0) * 4);
-        } else {
-            for (i32 i = 0; i < x1 - x0; ++i) d[i] = s[i] | orMask;
-        }
+        else
+            k.copyRow(s, d, x1 - x0, orMask, apart && y + 1 < y1 ? s + tex.pitch : nullptr, nullptr);
     }
 }
 
@@ -326,7 +306,7 @@ bool TryAxisAligned(const TargetView& t, const DrawState& st, const TexelSource&
             // Every pixel inside is overwritten: the fill there is not needed.
             t_lastPath = PathTaken::Copy;
             ForRows(y0, y1, area,
-                    [&](i32 ya, i32 yb) { FillCopy(t, tex, x0, x1, ya, yb, ix, iy, tex.alphaOr | c.dstAlphaOr); });
+                    [&](i32 ya, i32 yb) { FillCopy(t, tex, k, x0, x1, ya, yb, ix, iy, tex.alphaOr | c.dstAlphaOr); });
             return true;
         }
         if (white && blend && normal) {
