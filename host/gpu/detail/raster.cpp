@@ -245,18 +245,41 @@ void PrefetchSpan(const u32* row, i32 first, i32 last) {
     for (i32 i = first; i <= last; i += kLinePixels) PrefetchLine(row + i);
 }
 
-// Rows apart ask for the next row's lines as they go. A mask-free copy of
-// rows back to back is the library's.
-void FillCopy(const TargetView& t, const TexelSource& tex, const Kernels& k, i32 x0, i32 x1, i32 y0, i32 y1, i32 ox,
-              i32 oy, u32 orMask) {
-    const bool apart = RowsApart(tex.pitch, x1 - x0);
+// FillCopy's rows apart, with the next row's lines asked for in spans of a few
+// (on a crossfade's cold frames faster than the copy row's line by line).
+[[gnu::noinline]] void FillCopyAhead(const TargetView& t, const TexelSource& tex, i32 x0, i32 x1, i32 y0, i32 y1,
+                                     i32 ox, i32 oy, u32 orMask) {
+    constexpr i32 kSpan = 4 * kLinePixels;
+    const i32 count = x1 - x0;
     for (i32 y = y0; y < y1; ++y) {
         u32* d = reinterpret_cast<u32*>(t.bits + size_t(y) * size_t(t.pitch)) + x0;
         const u32* s = tex.texels + iptr_t(y + oy) * tex.pitch + (x0 + ox);
-        if (!orMask && !apart)
+        const u32* next = s + tex.pitch;
+        i32 i = 0;
+        for (; i + kSpan <= count; i += kSpan) {
+            if (y + 1 < y1)
+                for (i32 j = i; j < i + kSpan; j += kLinePixels) PrefetchLine(next + j);
+            for (i32 j = i; j < i + kSpan; ++j) d[j] = s[j] | orMask;
+        }
+        for (; i < count; ++i) d[i] = s[i] | orMask;
+    }
+}
+
+// Rows back to back stream by themselves; a mask-free copy of them is the
+// library's.
+void FillCopy(const TargetView& t, const TexelSource& tex, const Kernels& k, i32 x0, i32 x1, i32 y0, i32 y1, i32 ox,
+              i32 oy, u32 orMask) {
+    if (RowsApart(tex.pitch, x1 - x0)) {
+        FillCopyAhead(t, tex, x0, x1, y0, y1, ox, oy, orMask);
+        return;
+    }
+    for (i32 y = y0; y < y1; ++y) {
+        u32* d = reinterpret_cast<u32*>(t.bits + size_t(y) * size_t(t.pitch)) + x0;
+        const u32* s = tex.texels + iptr_t(y + oy) * tex.pitch + (x0 + ox);
+        if (!orMask)
             std::memcpy(d, s, size_t(x1 - x0) * 4);
         else
-            k.copyRow(s, d, x1 - x0, orMask, apart && y + 1 < y1 ? s + tex.pitch : nullptr, nullptr);
+            k.copyRow(s, d, x1 - x0, orMask, nullptr, nullptr);
     }
 }
 

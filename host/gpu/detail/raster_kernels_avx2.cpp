@@ -388,8 +388,11 @@ ORVANTO_AVX2 inline __m256i FadeConstant(__m256i texels, __m256i d, __m256i ca, 
     return _mm256_or_si256(_mm256_packus_epi16(Div255x16(xlo), Div255x16(xhi)), dor);
 }
 
-// With Ahead, the next row's lines are asked for as this row's are read.
-template <bool Ahead>
+// With Ahead, the next row's source lines are asked for as this row's are
+// read; with AheadDst the next row's target lines too (the hardware does not
+// follow a row of a character into the next one; cold frames took a fifth
+// less, measured).
+template <bool Ahead, bool AheadDst>
 ORVANTO_AVX2 void BlendRowsAvx2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr, u32 alpha, u32* dst0, iptr_t dstPitch,
                                 int count, int rows, u32 dstAlphaOr, const u32* fill) {
     // Under a held-back fill the target is that colour, never read, and
@@ -417,19 +420,28 @@ ORVANTO_AVX2 void BlendRowsAvx2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr
         const u32* src = src0 + y * srcPitch;
         u32* dst = dst0 + y * dstPitch;
         const u32* next = src + srcPitch;
+        const u32* nextDst = dst + dstPitch;
         const bool ahead = Ahead && y + 1 < rows;
+        const bool aheadDst = AheadDst && y + 1 < rows;
         int k = 0;
         if (faded && texAlphaOr) {
             for (; k + 8 <= count; k += 8) {
-                if (ahead && (k & 15) == 0) PrefetchLine(next + k);
+                if ((k & 15) == 0) {
+                    if (ahead) PrefetchLine(next + k);
+                    if (aheadDst) PrefetchLine(nextDst + k);
+                }
                 Store(dst + k, FadeConstant(Load(src + k), filled ? fillv : Load(dst + k), ca, cinv, caAlpha, dor));
             }
         }
         for (; k + 8 <= count; k += 8) {
-            if (ahead && (k & 15) == 0) PrefetchLine(next + k);
+            if ((k & 15) == 0) {
+                if (ahead) PrefetchLine(next + k);
+                if (aheadDst) PrefetchLine(nextDst + k);
+            }
             // Long runs of opaque or clear texels are decided 32 at a time.
             if ((k & 31) == 0 && k + 32 <= count) {
                 if (ahead) PrefetchLine(next + k + 16);
+                if (aheadDst) PrefetchLine(nextDst + k + 16);
                 __m256i s0 = Load(src + k), s1 = Load(src + k + 8), s2 = Load(src + k + 16), s3 = Load(src + k + 24);
                 __m256i all = _mm256_and_si256(_mm256_and_si256(s0, s1), _mm256_and_si256(s2, s3));
                 __m256i any = _mm256_or_si256(_mm256_or_si256(s0, s1), _mm256_or_si256(s2, s3));
@@ -494,7 +506,7 @@ ORVANTO_AVX2 void BlendRowsAvx2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr
             const int rest = count - k;
             std::memcpy(s8, src + k, size_t(rest) * 4);
             std::memcpy(d8, dst + k, size_t(rest) * 4);
-            BlendRowsAvx2<false>(s8, 0, texAlphaOr, alpha, d8, 0, 8, 1, dstAlphaOr, fill);
+            BlendRowsAvx2<false, false>(s8, 0, texAlphaOr, alpha, d8, 0, 8, 1, dstAlphaOr, fill);
             std::memcpy(dst + k, d8, size_t(rest) * 4);
         }
     }
@@ -502,10 +514,17 @@ ORVANTO_AVX2 void BlendRowsAvx2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr
 
 ORVANTO_AVX2 void BlendRowAvx2(const u32* src, iptr_t srcPitch, u32 texAlphaOr, u32 alpha, u32* dst, iptr_t dstPitch,
                                int count, int rows, u32 dstAlphaOr, const u32* fill) {
-    if (RowsApart(srcPitch, count))
-        BlendRowsAvx2<true>(src, srcPitch, texAlphaOr, alpha, dst, dstPitch, count, rows, dstAlphaOr, fill);
-    else
-        BlendRowsAvx2<false>(src, srcPitch, texAlphaOr, alpha, dst, dstPitch, count, rows, dstAlphaOr, fill);
+    const bool dstApart = RowsApart(dstPitch, count);
+    if (RowsApart(srcPitch, count)) {
+        if (dstApart)
+            BlendRowsAvx2<true, true>(src, srcPitch, texAlphaOr, alpha, dst, dstPitch, count, rows, dstAlphaOr, fill);
+        else
+            BlendRowsAvx2<true, false>(src, srcPitch, texAlphaOr, alpha, dst, dstPitch, count, rows, dstAlphaOr, fill);
+    } else if (dstApart) {
+        BlendRowsAvx2<false, true>(src, srcPitch, texAlphaOr, alpha, dst, dstPitch, count, rows, dstAlphaOr, fill);
+    } else {
+        BlendRowsAvx2<false, false>(src, srcPitch, texAlphaOr, alpha, dst, dstPitch, count, rows, dstAlphaOr, fill);
+    }
 }
 
 // Two lines read before any of them is written: the scene capture took half
