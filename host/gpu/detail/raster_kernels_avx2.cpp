@@ -388,6 +388,29 @@ ORVANTO_AVX2 inline __m256i FadeConstant(__m256i texels, __m256i d, __m256i ca, 
     return _mm256_or_si256(_mm256_packus_epi16(Div255x16(xlo), Div255x16(xhi)), dor);
 }
 
+// Eight texels `s` (alpha bits set where the texture has none) blended onto
+// target pixels `d`, alpha first faded by `fade` (words of its lanes) when
+// `faded`: the exact result for every alpha, 0 and 255 included.
+ORVANTO_AVX2 inline __m256i Mix(__m256i s, __m256i d, bool faded, __m256i fade, __m256i dor) {
+    const __m256i zero = _mm256_setzero_si256(), amask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i c255 = _mm256_set1_epi16(255);
+    // Moves each pixel's alpha word to all four of its words.
+    const __m256i spread = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6, 7, 6,
+                                            7, 14, 15, 14, 15, 14, 15, 14, 15);
+    if (faded) {
+        // The faded alpha once per pixel, in the low word of its lane (the
+        // high word stays 0), put back in place of the texel's.
+        __m256i af = Div255x16(_mm256_mullo_epi16(_mm256_srli_epi32(s, 24), fade));
+        s = _mm256_or_si256(_mm256_andnot_si256(amask, s), _mm256_slli_epi32(af, 24));
+    }
+    __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
+    __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
+    __m256i alo = _mm256_shuffle_epi8(slo, spread), ahi = _mm256_shuffle_epi8(shi, spread);
+    __m256i xlo = _mm256_add_epi16(_mm256_mullo_epi16(slo, alo), _mm256_mullo_epi16(dlo, _mm256_sub_epi16(c255, alo)));
+    __m256i xhi = _mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), _mm256_mullo_epi16(dhi, _mm256_sub_epi16(c255, ahi)));
+    return _mm256_or_si256(_mm256_packus_epi16(Div255x16(xlo), Div255x16(xhi)), dor);
+}
+
 // With Ahead, the next row's source lines are asked for as this row's are
 // read; with AheadDst the next row's target lines too (the hardware does not
 // follow a row of a character into the next one; cold frames took a fifth
@@ -404,10 +427,6 @@ ORVANTO_AVX2 void BlendRowsAvx2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr
     const __m256i aor = _mm256_set1_epi32(static_cast<int>(texAlphaOr));
     const __m256i dor = _mm256_set1_epi32(static_cast<int>(dstAlphaOr));
     const __m256i amask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m256i c255 = _mm256_set1_epi16(255);
-    // Moves each pixel's alpha word to all four of its words.
-    const __m256i spread = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6, 7, 6,
-                                            7, 14, 15, 14, 15, 14, 15, 14, 15);
     const __m256i fade = _mm256_set1_epi32(static_cast<int>(alpha));
     const bool faded = alpha != 255;
     // A fade of a texture without alpha: every pixel's a is the same, so
@@ -482,32 +501,18 @@ ORVANTO_AVX2 void BlendRowsAvx2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr
                 Store(dst + k, FadeConstant(s, filled ? fillv : Load(dst + k), ca, cinv, caAlpha, dor));
                 continue;
             }
-            if (faded) {
-                // The faded alpha once per pixel, in the low word of its lane (the
-                // high word stays 0), put back in place of the texel's.
-                __m256i af = Div255x16(_mm256_mullo_epi16(_mm256_srli_epi32(s, 24), fade));
-                s = _mm256_or_si256(_mm256_andnot_si256(amask, s), _mm256_slli_epi32(af, 24));
-            }
-            __m256i d = filled ? fillv : Load(dst + k);
-            __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
-            __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
-            __m256i alo = _mm256_shuffle_epi8(slo, spread), ahi = _mm256_shuffle_epi8(shi, spread);
-            __m256i xlo =
-                _mm256_add_epi16(_mm256_mullo_epi16(slo, alo), _mm256_mullo_epi16(dlo, _mm256_sub_epi16(c255, alo)));
-            __m256i xhi =
-                _mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), _mm256_mullo_epi16(dhi, _mm256_sub_epi16(c255, ahi)));
-            Store(dst + k, _mm256_or_si256(_mm256_packus_epi16(Div255x16(xlo), Div255x16(xhi)), dor));
+            Store(dst + k, Mix(s, filled ? fillv : Load(dst + k), faded, fade, dor));
         }
         if (k < count) {
-            // The last few pixels as one group through a padded copy: a
-            // scalar call for each row's tail cost a fifth of a character's
-            // draw. What the padding gives is dropped.
-            alignas(32) u32 s8[8] = {}, d8[8] = {};
-            const int rest = count - k;
-            std::memcpy(s8, src + k, size_t(rest) * 4);
-            std::memcpy(d8, dst + k, size_t(rest) * 4);
-            BlendRowsAvx2<false, false>(s8, 0, texAlphaOr, alpha, d8, 0, 8, 1, dstAlphaOr, fill);
-            std::memcpy(dst + k, d8, size_t(rest) * 4);
+            // The last few pixels as one group, the lanes past the row masked
+            // off: a padded copy and a call for them took a thirteenth of the
+            // warm stage frame (measured).
+            const __m256i lanes =
+                _mm256_cmpgt_epi32(_mm256_set1_epi32(count - k), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+            int* at = reinterpret_cast<int*>(dst + k);
+            const __m256i s = _mm256_or_si256(_mm256_maskload_epi32(reinterpret_cast<const int*>(src + k), lanes), aor);
+            _mm256_maskstore_epi32(at, lanes,
+                                   Mix(s, filled ? fillv : _mm256_maskload_epi32(at, lanes), faded, fade, dor));
         }
     }
 }
