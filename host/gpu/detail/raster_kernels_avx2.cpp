@@ -423,7 +423,6 @@ ORVANTO_AVX2 void BlendRowsAvx2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr
     const bool filled = fill != nullptr;
     const __m256i fillv = _mm256_set1_epi32(static_cast<int>(filled ? *fill : 0u));
     const __m256i fillOut = _mm256_or_si256(fillv, _mm256_set1_epi32(static_cast<int>(dstAlphaOr)));
-    const __m256i zero = _mm256_setzero_si256();
     const __m256i aor = _mm256_set1_epi32(static_cast<int>(texAlphaOr));
     const __m256i dor = _mm256_set1_epi32(static_cast<int>(dstAlphaOr));
     const __m256i amask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
@@ -466,7 +465,7 @@ ORVANTO_AVX2 void BlendRowsAvx2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr
                 __m256i any = _mm256_or_si256(_mm256_or_si256(s0, s1), _mm256_or_si256(s2, s3));
                 all = _mm256_or_si256(all, aor);
                 any = _mm256_or_si256(any, aor);
-                if (!faded && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(all, amask), amask)) == -1) {
+                if (!faded && AllOpaque(all)) {
                     Store(dst + k, _mm256_or_si256(_mm256_or_si256(s0, aor), dor));
                     Store(dst + k + 8, _mm256_or_si256(_mm256_or_si256(s1, aor), dor));
                     Store(dst + k + 16, _mm256_or_si256(_mm256_or_si256(s2, aor), dor));
@@ -484,19 +483,18 @@ ORVANTO_AVX2 void BlendRowsAvx2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr
                 }
             }
             __m256i s = _mm256_or_si256(Load(src + k), aor);
-            __m256i a = _mm256_and_si256(s, amask);
-            if (!faded && _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, amask)) == -1) {
+            if (!faded && AllOpaque(s)) {
                 Store(dst + k, _mm256_or_si256(s, dor));
                 continue;
             }
-            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, zero)) == -1) {
+            if (AllClear(s)) {
                 if (filled)
                     Store(dst + k, fillOut);
                 else if (dstAlphaOr)
                     KeepWithAlpha(dst + k, dor);
                 continue;
             }
-            if (faded && _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, amask)) == -1) {
+            if (faded && AllOpaque(s)) {
                 // Opaque texels (a scene target's) weigh as a texture without alpha.
                 Store(dst + k, FadeConstant(s, filled ? fillv : Load(dst + k), ca, cinv, caAlpha, dor));
                 continue;
