@@ -62,4 +62,36 @@ TEST(RasterKernelsTest, CopyRowsAreTheSameInEverySimdLevel) {
     }
 }
 
+// Every (source, target, alpha) of the straight blend, in each channel and
+// in alpha itself: round((s a + d (255 - a)) / 255), as the blend row's
+// comment promises, transparent and opaque texels included. A row per
+// target value, the source value along it, one alpha per block of rows.
+TEST(RasterKernelsTest, BlendRowsGiveTheRoundedBlendForEveryValue) {
+    constexpr int kSide = 256;
+    // x / 255 rounded; x / 255 never lies halfway.
+    auto rounded = [](u32 x) { return (2 * x + 255) / 510; };
+    std::vector<u32> src(size_t(kSide) * kSide), dst(src.size()), expect(src.size());
+    for (const raster::SimdLevel level : Levels()) {
+        int wrong = 0;
+        for (u32 a = 0; a < 256; ++a) {
+            for (u32 d = 0; d < 256; ++d)
+                for (u32 s = 0; s < 256; ++s) {
+                    const size_t i = size_t(d) * kSide + s;
+                    // Each channel its own order of the values, so that no two agree.
+                    const u32 sb = s, sg = 255 - s, sr = s ^ 0x5A, db = d, dg = d ^ 0xA5, dr = 255 - d;
+                    src[i] = (a << 24) | (sr << 16) | (sg << 8) | sb;
+                    dst[i] = (d << 24) | (dr << 16) | (dg << 8) | db;
+                    auto mix = [&](u32 sc, u32 dc) { return rounded(sc * a + dc * (255 - a)); };
+                    expect[i] = (mix(a, d) << 24) | (mix(sr, dr) << 16) | (mix(sg, dg) << 8) | mix(sb, db);
+                }
+            raster::KernelsFor(level).blendRow(src.data(), kSide, 0, 255, dst.data(), kSide, kSide, kSide, 0, nullptr);
+            for (size_t i = 0; i < dst.size(); ++i)
+                if (dst[i] != expect[i] && wrong++ < 4)
+                    ADD_FAILURE() << "level " << int(level) << ": texel " << std::hex << src[i] << " gave " << dst[i]
+                                  << ", not " << expect[i];
+        }
+        EXPECT_EQ(0, wrong) << "level " << int(level);
+    }
+}
+
 }  // namespace

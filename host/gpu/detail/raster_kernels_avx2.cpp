@@ -393,7 +393,6 @@ ORVANTO_AVX2 inline __m256i FadeConstant(__m256i texels, __m256i d, __m256i ca, 
 // `faded`: the exact result for every alpha, 0 and 255 included.
 ORVANTO_AVX2 inline __m256i Mix(__m256i s, __m256i d, bool faded, __m256i fade, __m256i dor) {
     const __m256i zero = _mm256_setzero_si256(), amask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m256i c255 = _mm256_set1_epi16(255);
     // Moves each pixel's alpha word to all four of its words.
     const __m256i spread = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6, 7, 6,
                                             7, 14, 15, 14, 15, 14, 15, 14, 15);
@@ -406,8 +405,12 @@ ORVANTO_AVX2 inline __m256i Mix(__m256i s, __m256i d, bool faded, __m256i fade, 
     __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
     __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
     __m256i alo = _mm256_shuffle_epi8(slo, spread), ahi = _mm256_shuffle_epi8(shi, spread);
-    __m256i xlo = _mm256_add_epi16(_mm256_mullo_epi16(slo, alo), _mm256_mullo_epi16(dlo, _mm256_sub_epi16(c255, alo)));
-    __m256i xhi = _mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), _mm256_mullo_epi16(dhi, _mm256_sub_epi16(c255, ahi)));
+    // s a + d (255 - a) as 255 d + (s - d) a: one multiply, and the same
+    // sum, which lies in 0..65025, modulo 2^16.
+    __m256i xlo = _mm256_add_epi16(_mm256_sub_epi16(_mm256_slli_epi16(dlo, 8), dlo),
+                                   _mm256_mullo_epi16(_mm256_sub_epi16(slo, dlo), alo));
+    __m256i xhi = _mm256_add_epi16(_mm256_sub_epi16(_mm256_slli_epi16(dhi, 8), dhi),
+                                   _mm256_mullo_epi16(_mm256_sub_epi16(shi, dhi), ahi));
     return _mm256_or_si256(_mm256_packus_epi16(Div255x16(xlo), Div255x16(xhi)), dor);
 }
 

@@ -268,7 +268,6 @@ void BlendRowSse2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr, u32 alpha, u
     const __m128i aor = _mm_set1_epi32(static_cast<int>(texAlphaOr));
     const __m128i dor = _mm_set1_epi32(static_cast<int>(dstAlphaOr));
     const __m128i amask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m128i c255 = _mm_set1_epi16(255);
     const __m128i fade = _mm_set1_epi16(static_cast<short>(alpha));
     const __m128i alphaWords = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
     const bool faded = alpha != 255;
@@ -303,8 +302,12 @@ void BlendRowSse2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr, u32 alpha, u
                 slo = _mm_or_si128(_mm_andnot_si128(alphaWords, slo), _mm_and_si128(alphaWords, alo));
                 shi = _mm_or_si128(_mm_andnot_si128(alphaWords, shi), _mm_and_si128(alphaWords, ahi));
             }
-            __m128i xlo = _mm_add_epi16(_mm_mullo_epi16(slo, alo), _mm_mullo_epi16(dlo, _mm_sub_epi16(c255, alo)));
-            __m128i xhi = _mm_add_epi16(_mm_mullo_epi16(shi, ahi), _mm_mullo_epi16(dhi, _mm_sub_epi16(c255, ahi)));
+            // s a + d (255 - a) as 255 d + (s - d) a: one multiply, and the
+            // same sum, which lies in 0..65025, modulo 2^16.
+            __m128i xlo = _mm_add_epi16(_mm_sub_epi16(_mm_slli_epi16(dlo, 8), dlo),
+                                        _mm_mullo_epi16(_mm_sub_epi16(slo, dlo), alo));
+            __m128i xhi = _mm_add_epi16(_mm_sub_epi16(_mm_slli_epi16(dhi, 8), dhi),
+                                        _mm_mullo_epi16(_mm_sub_epi16(shi, dhi), ahi));
             Store(dst + k, _mm_or_si128(_mm_packus_epi16(Div255x8(xlo), Div255x8(xhi)), dor));
         }
         if (k < count)
