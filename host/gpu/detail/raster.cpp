@@ -230,14 +230,14 @@ bool FillOutside(const TargetView& t, i32 x0, i32 x1, i32 y0, i32 y1, u32* value
     const u32 v = t.pending->value;
     *value = v;
     if (v == 0 && t.pending->fresh) return true;
-    for (i32 y = 0; y < t.height; ++y) {
-        if (y < y0 || y >= y1) {
-            Fill32(Row(t, y, 0), size_t(t.width), v);
-        } else {
+    for (i32 y = 0; y < y0; ++y) Fill32(Row(t, y, 0), size_t(t.width), v);
+    // A draw over whole rows (a scene's background) leaves no sides.
+    if (x0 > 0 || x1 < t.width)
+        for (i32 y = y0; y < y1; ++y) {
             Fill32(Row(t, y, 0), size_t(x0), v);
             Fill32(Row(t, y, x1), size_t(t.width - x1), v);
         }
-    }
+    for (i32 y = y1; y < t.height; ++y) Fill32(Row(t, y, 0), size_t(t.width), v);
     return true;
 }
 

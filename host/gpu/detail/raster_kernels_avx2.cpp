@@ -560,7 +560,11 @@ ORVANTO_AVX2 u32 CopyRowAvx2(const u32* src, u32* dst, int count, u32 alphaOr, c
     _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), andv);
     u32 all = 0xFFFFFFFFu;
     for (u32 lane : lanes) all &= lane;
-    return all & ScalarKernels().copyRow(src + i, dst + i, count - i, alphaOr, nullptr, nullptr);
+    for (; i < count; ++i) {
+        all &= src[i];
+        dst[i] = src[i] | alphaOr;
+    }
+    return all;
 }
 
 Kernels MakeAvx2() {

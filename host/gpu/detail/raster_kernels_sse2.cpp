@@ -330,8 +330,12 @@ u32 CopyRowSse2(const u32* src, u32* dst, int count, u32 alphaOr, const u32* nex
     }
     alignas(16) u32 lanes[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(lanes), andv);
-    const u32 all = lanes[0] & lanes[1] & lanes[2] & lanes[3];
-    return all & ScalarKernels().copyRow(src + i, dst + i, count - i, alphaOr, nullptr, nullptr);
+    u32 all = lanes[0] & lanes[1] & lanes[2] & lanes[3];
+    for (; i < count; ++i) {
+        all &= src[i];
+        dst[i] = src[i] | alphaOr;
+    }
+    return all;
 }
 
 Kernels MakeSse2() {
