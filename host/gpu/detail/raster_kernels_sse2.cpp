@@ -315,15 +315,22 @@ void BlendRowSse2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr, u32 alpha, u
     }
 }
 
+// A line read before any of it is written, as the AVX2 build does.
 u32 CopyRowSse2(const u32* src, u32* dst, int count, u32 alphaOr, const u32* nextS, const u32* nextD) {
     const __m128i orv = _mm_set1_epi32(static_cast<int>(alphaOr));
     __m128i andv = _mm_set1_epi32(-1);
     int i = 0;
+    for (; i + kLinePixels <= count; i += kLinePixels) {
+        if (nextS) PrefetchLine(nextS + i);
+        if (nextD) __builtin_prefetch(nextD + i, 1);
+        const __m128i a = Load(src + i), b = Load(src + i + 4), c = Load(src + i + 8), d = Load(src + i + 12);
+        andv = _mm_and_si128(andv, _mm_and_si128(_mm_and_si128(a, b), _mm_and_si128(c, d)));
+        Store(dst + i, _mm_or_si128(a, orv));
+        Store(dst + i + 4, _mm_or_si128(b, orv));
+        Store(dst + i + 8, _mm_or_si128(c, orv));
+        Store(dst + i + 12, _mm_or_si128(d, orv));
+    }
     for (; i + 4 <= count; i += 4) {
-        if ((i & (kLinePixels - 1)) == 0) {
-            if (nextS) PrefetchLine(nextS + i);
-            if (nextD) __builtin_prefetch(nextD + i, 1);
-        }
         const __m128i v = Load(src + i);
         andv = _mm_and_si128(andv, v);
         Store(dst + i, _mm_or_si128(v, orv));
