@@ -70,28 +70,31 @@ TEST(RasterKernelsTest, BlendRowsGiveTheRoundedBlendForEveryValue) {
     constexpr int kSide = 256;
     // x / 255 rounded; x / 255 never lies halfway.
     auto rounded = [](u32 x) { return (2 * x + 255) / 510; };
-    std::vector<u32> src(size_t(kSide) * kSide), dst(src.size()), expect(src.size());
-    for (const raster::SimdLevel level : Levels()) {
-        int wrong = 0;
-        for (u32 a = 0; a < 256; ++a) {
-            for (u32 d = 0; d < 256; ++d)
-                for (u32 s = 0; s < 256; ++s) {
-                    const size_t i = size_t(d) * kSide + s;
-                    // Each channel its own order of the values, so that no two agree.
-                    const u32 sb = s, sg = 255 - s, sr = s ^ 0x5A, db = d, dg = d ^ 0xA5, dr = 255 - d;
-                    src[i] = (a << 24) | (sr << 16) | (sg << 8) | sb;
-                    dst[i] = (d << 24) | (dr << 16) | (dg << 8) | db;
-                    auto mix = [&](u32 sc, u32 dc) { return rounded(sc * a + dc * (255 - a)); };
-                    expect[i] = (mix(a, d) << 24) | (mix(sr, dr) << 16) | (mix(sg, dg) << 8) | mix(sb, db);
-                }
-            raster::KernelsFor(level).blendRow(src.data(), kSide, 0, 255, dst.data(), kSide, kSide, kSide, 0, nullptr);
+    std::vector<u32> src(size_t(kSide) * kSide), under(src.size()), expect(src.size()), dst;
+    const std::vector<raster::SimdLevel> levels = Levels();
+    std::vector<int> wrong(levels.size());
+    for (u32 a = 0; a < 256; ++a) {
+        for (u32 d = 0; d < 256; ++d)
+            for (u32 s = 0; s < 256; ++s) {
+                const size_t i = size_t(d) * kSide + s;
+                // Each channel its own order of the values, so that no two agree.
+                const u32 sb = s, sg = 255 - s, sr = s ^ 0x5A, db = d, dg = d ^ 0xA5, dr = 255 - d;
+                src[i] = (a << 24) | (sr << 16) | (sg << 8) | sb;
+                under[i] = (d << 24) | (dr << 16) | (dg << 8) | db;
+                auto mix = [&](u32 sc, u32 dc) { return rounded(sc * a + dc * (255 - a)); };
+                expect[i] = (mix(a, d) << 24) | (mix(sr, dr) << 16) | (mix(sg, dg) << 8) | mix(sb, db);
+            }
+        for (size_t l = 0; l < levels.size(); ++l) {
+            dst = under;
+            raster::KernelsFor(levels[l]).blendRow(src.data(), kSide, 0, 255, dst.data(), kSide, kSide, kSide, 0,
+                                                   nullptr);
             for (size_t i = 0; i < dst.size(); ++i)
-                if (dst[i] != expect[i] && wrong++ < 4)
-                    ADD_FAILURE() << "level " << int(level) << ": texel " << std::hex << src[i] << " gave " << dst[i]
-                                  << ", not " << expect[i];
+                if (dst[i] != expect[i] && wrong[l]++ < 4)
+                    ADD_FAILURE() << "level " << int(levels[l]) << ": texel " << std::hex << src[i] << " over "
+                                  << under[i] << " gave " << dst[i] << ", not " << expect[i];
         }
-        EXPECT_EQ(0, wrong) << "level " << int(level);
     }
+    for (size_t l = 0; l < levels.size(); ++l) EXPECT_EQ(0, wrong[l]) << "level " << int(levels[l]);
 }
 
 }  // namespace
