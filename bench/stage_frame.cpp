@@ -28,6 +28,7 @@
 // difference printed (bilinear filters differ a little).
 //
 //   bench_stage_frame [case [frame]]   one case only, ours alone, for a profiler
+//   bench_stage_frame -c case          one case only, beside pixman
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -495,7 +496,9 @@ int main(int argc, char** argv) {
         std::printf("no device\n");
         return 1;
     }
-    if (argc > 1) {
+    // With -c, one case of the comparison.
+    const char* only = argc > 2 && std::string(argv[1]) == "-c" ? argv[2] : nullptr;
+    if (argc > 1 && !only) {
         for (const Case& c : kCases)
             if (std::string(argv[1]) == c.key) {
                 engine.Begin(c);
@@ -519,6 +522,7 @@ int main(int argc, char** argv) {
     PixmanStage pix(pictures);
 #endif
     for (const Case& c : kCases) {
+        if (only && std::string(only) != c.key) continue;
         engine.Begin(c);
         std::function<void()> theirsEffect, theirsFrame;
         int difference = 0;

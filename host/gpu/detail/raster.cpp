@@ -230,14 +230,14 @@ bool FillOutside(const TargetView& t, i32 x0, i32 x1, i32 y0, i32 y1, u32* value
     const u32 v = t.pending->value;
     *value = v;
     if (v == 0 && t.pending->fresh) return true;
-    for (i32 y = 0; y < t.height; ++y) {
-        if (y < y0 || y >= y1) {
-            Fill32(Row(t, y, 0), size_t(t.width), v);
-        } else {
+    for (i32 y = 0; y < y0; ++y) Fill32(Row(t, y, 0), size_t(t.width), v);
+    // A draw over whole rows (a scene's background) leaves no sides.
+    if (x0 > 0 || x1 < t.width)
+        for (i32 y = y0; y < y1; ++y) {
             Fill32(Row(t, y, 0), size_t(x0), v);
             Fill32(Row(t, y, x1), size_t(t.width - x1), v);
         }
-    }
+    for (i32 y = y1; y < t.height; ++y) Fill32(Row(t, y, 0), size_t(t.width), v);
     return true;
 }
 
@@ -245,7 +245,8 @@ void PrefetchSpan(const u32* row, i32 first, i32 last) {
     for (i32 i = first; i <= last; i += kLinePixels) PrefetchLine(row + i);
 }
 
-// FillCopy's rows with the next row's lines asked for in spans of a few.
+// FillCopy's rows apart, with the next row's lines asked for in spans of a few
+// (on a crossfade's cold frames faster than the copy row's line by line).
 [[gnu::noinline]] void FillCopyAhead(const TargetView& t, const TexelSource& tex, i32 x0, i32 x1, i32 y0, i32 y1,
                                      i32 ox, i32 oy, u32 orMask) {
     constexpr i32 kSpan = 4 * kLinePixels;
@@ -264,7 +265,10 @@ void PrefetchSpan(const u32* row, i32 first, i32 last) {
     }
 }
 
-void FillCopy(const TargetView& t, const TexelSource& tex, i32 x0, i32 x1, i32 y0, i32 y1, i32 ox, i32 oy, u32 orMask) {
+// Rows back to back stream by themselves; a mask-free copy of them is the
+// library's.
+void FillCopy(const TargetView& t, const TexelSource& tex, const Kernels& k, i32 x0, i32 x1, i32 y0, i32 y1, i32 ox,
+              i32 oy, u32 orMask) {
     if (RowsApart(tex.pitch, x1 - x0)) {
         FillCopyAhead(t, tex, x0, x1, y0, y1, ox, oy, orMask);
         return;
@@ -272,11 +276,10 @@ void FillCopy(const TargetView& t, const TexelSource& tex, i32 x0, i32 x1, i32 y
     for (i32 y = y0; y < y1; ++y) {
         u32* d = reinterpret_cast<u32*>(t.bits + size_t(y) * size_t(t.pitch)) + x0;
         const u32* s = tex.texels + iptr_t(y + oy) * tex.pitch + (x0 + ox);
-        if (!orMask) {
+        if (!orMask)
             std::memcpy(d, s, size_t(x1 - x0) * 4);
-        } else {
-            for (i32 i = 0; i < x1 - x0; ++i) d[i] = s[i] | orMask;
-        }
+        else
+            k.copyRow(s, d, x1 - x0, orMask, nullptr, nullptr);
     }
 }
 
@@ -326,7 +329,7 @@ bool TryAxisAligned(const TargetView& t, const DrawState& st, const TexelSource&
             // Every pixel inside is overwritten: the fill there is not needed.
             t_lastPath = PathTaken::Copy;
             ForRows(y0, y1, area,
-                    [&](i32 ya, i32 yb) { FillCopy(t, tex, x0, x1, ya, yb, ix, iy, tex.alphaOr | c.dstAlphaOr); });
+                    [&](i32 ya, i32 yb) { FillCopy(t, tex, k, x0, x1, ya, yb, ix, iy, tex.alphaOr | c.dstAlphaOr); });
             return true;
         }
         if (white && blend && normal) {

@@ -92,12 +92,19 @@ using UnscaledFn = void (*)(const u32* src, u32 texAlphaOr, const ShadeConsts& c
 using BlendRowFn = void (*)(const u32* src, iptr_t srcPitch, u32 texAlphaOr, u32 alpha, u32* dst, iptr_t dstPitch,
                             int count, int rows, u32 dstAlphaOr, const u32* fill);
 
+// A row of pixels copied with the alpha bits `alphaOr` set in each; gives
+// the AND of the pixels read (their alpha byte there is 0xFF where all are
+// opaque). The next row's lines (nextS, nextD, either may be null) are asked
+// for on the way: rows that lie apart would each start their stream cold.
+using CopyRowFn = u32 (*)(const u32* src, u32* dst, int count, u32 alphaOr, const u32* nextS, const u32* nextD);
+
 struct Kernels {
     // [perspective][linear][blend]
     SpanFn span[2][2][2] = {};
     SeparableFn separable[2] = {};  // [blend]
     UnscaledFn unscaled[2] = {};    // [blend]
     BlendRowFn blendRow = nullptr;
+    CopyRowFn copyRow = nullptr;
 };
 
 enum class SimdLevel : int { Scalar = 0, Sse2 = 1, Avx2 = 2 };

@@ -388,8 +388,37 @@ ORVANTO_AVX2 inline __m256i FadeConstant(__m256i texels, __m256i d, __m256i ca, 
     return _mm256_or_si256(_mm256_packus_epi16(Div255x16(xlo), Div255x16(xhi)), dor);
 }
 
-// With Ahead, the next row's lines are asked for as this row's are read.
-template <bool Ahead>
+// Eight texels `s` (alpha bits set where the texture has none) blended onto
+// target pixels `d`, alpha first faded by `fade` (words of its lanes) when
+// `faded`: the exact result for every alpha, 0 and 255 included.
+ORVANTO_AVX2 inline __m256i Mix(__m256i s, __m256i d, bool faded, __m256i fade, __m256i dor) {
+    const __m256i zero = _mm256_setzero_si256(), amask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    // Moves each pixel's alpha word to all four of its words.
+    const __m256i spread = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6, 7, 6,
+                                            7, 14, 15, 14, 15, 14, 15, 14, 15);
+    if (faded) {
+        // The faded alpha once per pixel, in the low word of its lane (the
+        // high word stays 0), put back in place of the texel's.
+        __m256i af = Div255x16(_mm256_mullo_epi16(_mm256_srli_epi32(s, 24), fade));
+        s = _mm256_or_si256(_mm256_andnot_si256(amask, s), _mm256_slli_epi32(af, 24));
+    }
+    __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
+    __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
+    __m256i alo = _mm256_shuffle_epi8(slo, spread), ahi = _mm256_shuffle_epi8(shi, spread);
+    // s a + d (255 - a) as 255 d + (s - d) a: one multiply, and the same
+    // sum, which lies in 0..65025, modulo 2^16.
+    __m256i xlo = _mm256_add_epi16(_mm256_sub_epi16(_mm256_slli_epi16(dlo, 8), dlo),
+                                   _mm256_mullo_epi16(_mm256_sub_epi16(slo, dlo), alo));
+    __m256i xhi = _mm256_add_epi16(_mm256_sub_epi16(_mm256_slli_epi16(dhi, 8), dhi),
+                                   _mm256_mullo_epi16(_mm256_sub_epi16(shi, dhi), ahi));
+    return _mm256_or_si256(_mm256_packus_epi16(Div255x16(xlo), Div255x16(xhi)), dor);
+}
+
+// With Ahead, the next row's source lines are asked for as this row's are
+// read; with AheadDst the next row's target lines too (the hardware does not
+// follow a row of a character into the next one; cold frames took a fifth
+// less, measured).
+template <bool Ahead, bool AheadDst>
 ORVANTO_AVX2 void BlendRowsAvx2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr, u32 alpha, u32* dst0, iptr_t dstPitch,
                                 int count, int rows, u32 dstAlphaOr, const u32* fill) {
     // Under a held-back fill the target is that colour, never read, and
@@ -397,14 +426,9 @@ ORVANTO_AVX2 void BlendRowsAvx2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr
     const bool filled = fill != nullptr;
     const __m256i fillv = _mm256_set1_epi32(static_cast<int>(filled ? *fill : 0u));
     const __m256i fillOut = _mm256_or_si256(fillv, _mm256_set1_epi32(static_cast<int>(dstAlphaOr)));
-    const __m256i zero = _mm256_setzero_si256();
     const __m256i aor = _mm256_set1_epi32(static_cast<int>(texAlphaOr));
     const __m256i dor = _mm256_set1_epi32(static_cast<int>(dstAlphaOr));
     const __m256i amask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m256i c255 = _mm256_set1_epi16(255);
-    // Moves each pixel's alpha word to all four of its words.
-    const __m256i spread = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6, 7, 6,
-                                            7, 14, 15, 14, 15, 14, 15, 14, 15);
     const __m256i fade = _mm256_set1_epi32(static_cast<int>(alpha));
     const bool faded = alpha != 255;
     // A fade of a texture without alpha: every pixel's a is the same, so
@@ -417,25 +441,34 @@ ORVANTO_AVX2 void BlendRowsAvx2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr
         const u32* src = src0 + y * srcPitch;
         u32* dst = dst0 + y * dstPitch;
         const u32* next = src + srcPitch;
+        const u32* nextDst = dst + dstPitch;
         const bool ahead = Ahead && y + 1 < rows;
+        const bool aheadDst = AheadDst && y + 1 < rows;
         int k = 0;
         if (faded && texAlphaOr) {
             for (; k + 8 <= count; k += 8) {
-                if (ahead && (k & 15) == 0) PrefetchLine(next + k);
+                if ((k & 15) == 0) {
+                    if (ahead) PrefetchLine(next + k);
+                    if (aheadDst) PrefetchLine(nextDst + k);
+                }
                 Store(dst + k, FadeConstant(Load(src + k), filled ? fillv : Load(dst + k), ca, cinv, caAlpha, dor));
             }
         }
         for (; k + 8 <= count; k += 8) {
-            if (ahead && (k & 15) == 0) PrefetchLine(next + k);
+            if ((k & 15) == 0) {
+                if (ahead) PrefetchLine(next + k);
+                if (aheadDst) PrefetchLine(nextDst + k);
+            }
             // Long runs of opaque or clear texels are decided 32 at a time.
             if ((k & 31) == 0 && k + 32 <= count) {
                 if (ahead) PrefetchLine(next + k + 16);
+                if (aheadDst) PrefetchLine(nextDst + k + 16);
                 __m256i s0 = Load(src + k), s1 = Load(src + k + 8), s2 = Load(src + k + 16), s3 = Load(src + k + 24);
                 __m256i all = _mm256_and_si256(_mm256_and_si256(s0, s1), _mm256_and_si256(s2, s3));
                 __m256i any = _mm256_or_si256(_mm256_or_si256(s0, s1), _mm256_or_si256(s2, s3));
                 all = _mm256_or_si256(all, aor);
                 any = _mm256_or_si256(any, aor);
-                if (!faded && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(all, amask), amask)) == -1) {
+                if (!faded && AllOpaque(all)) {
                     Store(dst + k, _mm256_or_si256(_mm256_or_si256(s0, aor), dor));
                     Store(dst + k + 8, _mm256_or_si256(_mm256_or_si256(s1, aor), dor));
                     Store(dst + k + 16, _mm256_or_si256(_mm256_or_si256(s2, aor), dor));
@@ -453,59 +486,85 @@ ORVANTO_AVX2 void BlendRowsAvx2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr
                 }
             }
             __m256i s = _mm256_or_si256(Load(src + k), aor);
-            __m256i a = _mm256_and_si256(s, amask);
-            if (!faded && _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, amask)) == -1) {
+            if (!faded && AllOpaque(s)) {
                 Store(dst + k, _mm256_or_si256(s, dor));
                 continue;
             }
-            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, zero)) == -1) {
+            if (AllClear(s)) {
                 if (filled)
                     Store(dst + k, fillOut);
                 else if (dstAlphaOr)
                     KeepWithAlpha(dst + k, dor);
                 continue;
             }
-            if (faded && _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, amask)) == -1) {
+            if (faded && AllOpaque(s)) {
                 // Opaque texels (a scene target's) weigh as a texture without alpha.
                 Store(dst + k, FadeConstant(s, filled ? fillv : Load(dst + k), ca, cinv, caAlpha, dor));
                 continue;
             }
-            if (faded) {
-                // The faded alpha once per pixel, in the low word of its lane (the
-                // high word stays 0), put back in place of the texel's.
-                __m256i af = Div255x16(_mm256_mullo_epi16(_mm256_srli_epi32(s, 24), fade));
-                s = _mm256_or_si256(_mm256_andnot_si256(amask, s), _mm256_slli_epi32(af, 24));
-            }
-            __m256i d = filled ? fillv : Load(dst + k);
-            __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
-            __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
-            __m256i alo = _mm256_shuffle_epi8(slo, spread), ahi = _mm256_shuffle_epi8(shi, spread);
-            __m256i xlo =
-                _mm256_add_epi16(_mm256_mullo_epi16(slo, alo), _mm256_mullo_epi16(dlo, _mm256_sub_epi16(c255, alo)));
-            __m256i xhi =
-                _mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), _mm256_mullo_epi16(dhi, _mm256_sub_epi16(c255, ahi)));
-            Store(dst + k, _mm256_or_si256(_mm256_packus_epi16(Div255x16(xlo), Div255x16(xhi)), dor));
+            Store(dst + k, Mix(s, filled ? fillv : Load(dst + k), faded, fade, dor));
         }
         if (k < count) {
-            // The last few pixels as one group through a padded copy: a
-            // scalar call for each row's tail cost a fifth of a character's
-            // draw. What the padding gives is dropped.
-            alignas(32) u32 s8[8] = {}, d8[8] = {};
-            const int rest = count - k;
-            std::memcpy(s8, src + k, size_t(rest) * 4);
-            std::memcpy(d8, dst + k, size_t(rest) * 4);
-            BlendRowsAvx2<false>(s8, 0, texAlphaOr, alpha, d8, 0, 8, 1, dstAlphaOr, fill);
-            std::memcpy(dst + k, d8, size_t(rest) * 4);
+            // The last few pixels as one group, the lanes past the row masked
+            // off: a padded copy and a call for them took a thirteenth of the
+            // warm stage frame (measured).
+            const __m256i lanes =
+                _mm256_cmpgt_epi32(_mm256_set1_epi32(count - k), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+            int* at = reinterpret_cast<int*>(dst + k);
+            const __m256i s = _mm256_or_si256(_mm256_maskload_epi32(reinterpret_cast<const int*>(src + k), lanes), aor);
+            _mm256_maskstore_epi32(at, lanes,
+                                   Mix(s, filled ? fillv : _mm256_maskload_epi32(at, lanes), faded, fade, dor));
         }
     }
 }
 
 ORVANTO_AVX2 void BlendRowAvx2(const u32* src, iptr_t srcPitch, u32 texAlphaOr, u32 alpha, u32* dst, iptr_t dstPitch,
                                int count, int rows, u32 dstAlphaOr, const u32* fill) {
-    if (RowsApart(srcPitch, count))
-        BlendRowsAvx2<true>(src, srcPitch, texAlphaOr, alpha, dst, dstPitch, count, rows, dstAlphaOr, fill);
-    else
-        BlendRowsAvx2<false>(src, srcPitch, texAlphaOr, alpha, dst, dstPitch, count, rows, dstAlphaOr, fill);
+    const bool dstApart = RowsApart(dstPitch, count);
+    if (RowsApart(srcPitch, count)) {
+        if (dstApart)
+            BlendRowsAvx2<true, true>(src, srcPitch, texAlphaOr, alpha, dst, dstPitch, count, rows, dstAlphaOr, fill);
+        else
+            BlendRowsAvx2<true, false>(src, srcPitch, texAlphaOr, alpha, dst, dstPitch, count, rows, dstAlphaOr, fill);
+    } else if (dstApart) {
+        BlendRowsAvx2<false, true>(src, srcPitch, texAlphaOr, alpha, dst, dstPitch, count, rows, dstAlphaOr, fill);
+    } else {
+        BlendRowsAvx2<false, false>(src, srcPitch, texAlphaOr, alpha, dst, dstPitch, count, rows, dstAlphaOr, fill);
+    }
+}
+
+// Two lines read before any of them is written: the scene capture took half
+// the time it took four pixels at a time, a store after each load (measured).
+ORVANTO_AVX2 u32 CopyRowAvx2(const u32* src, u32* dst, int count, u32 alphaOr, const u32* nextS, const u32* nextD) {
+    const __m256i orv = _mm256_set1_epi32(static_cast<int>(alphaOr));
+    __m256i andv = _mm256_set1_epi32(-1);
+    int i = 0;
+    for (; i + 32 <= count; i += 32) {
+        for (int j = 0; j < 32; j += kLinePixels) {
+            if (nextS) PrefetchLine(nextS + i + j);
+            if (nextD) __builtin_prefetch(nextD + i + j, 1);
+        }
+        const __m256i a = Load(src + i), b = Load(src + i + 8), c = Load(src + i + 16), d = Load(src + i + 24);
+        andv = _mm256_and_si256(andv, _mm256_and_si256(_mm256_and_si256(a, b), _mm256_and_si256(c, d)));
+        Store(dst + i, _mm256_or_si256(a, orv));
+        Store(dst + i + 8, _mm256_or_si256(b, orv));
+        Store(dst + i + 16, _mm256_or_si256(c, orv));
+        Store(dst + i + 24, _mm256_or_si256(d, orv));
+    }
+    for (; i + 8 <= count; i += 8) {
+        const __m256i a = Load(src + i);
+        andv = _mm256_and_si256(andv, a);
+        Store(dst + i, _mm256_or_si256(a, orv));
+    }
+    alignas(32) u32 lanes[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), andv);
+    u32 all = 0xFFFFFFFFu;
+    for (u32 lane : lanes) all &= lane;
+    for (; i < count; ++i) {
+        all &= src[i];
+        dst[i] = src[i] | alphaOr;
+    }
+    return all;
 }
 
 Kernels MakeAvx2() {
@@ -523,6 +582,7 @@ Kernels MakeAvx2() {
     k.unscaled[0] = UnscaledAvx2<false>;
     k.unscaled[1] = UnscaledAvx2<true>;
     k.blendRow = BlendRowAvx2;
+    k.copyRow = CopyRowAvx2;
     return k;
 }
 

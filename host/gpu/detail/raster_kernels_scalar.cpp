@@ -93,6 +93,19 @@ void BlendRowScalar(const u32* src, iptr_t srcPitch, u32 texAlphaOr, u32 alpha, 
     }
 }
 
+u32 CopyRowScalar(const u32* src, u32* dst, int count, u32 alphaOr, const u32* nextS, const u32* nextD) {
+    u32 all = 0xFFFFFFFFu;
+    for (int i = 0; i < count; ++i) {
+        if ((i & (kLinePixels - 1)) == 0) {
+            if (nextS) PrefetchLine(nextS + i);
+            if (nextD) __builtin_prefetch(nextD + i, 1);
+        }
+        all &= src[i];
+        dst[i] = src[i] | alphaOr;
+    }
+    return all;
+}
+
 Kernels MakeScalar() {
     Kernels k;
     k.span[0][0][0] = SpanScalar<false, false, false>;
@@ -108,6 +121,7 @@ Kernels MakeScalar() {
     k.unscaled[0] = UnscaledScalar<false>;
     k.unscaled[1] = UnscaledScalar<true>;
     k.blendRow = BlendRowScalar;
+    k.copyRow = CopyRowScalar;
     return k;
 }
 

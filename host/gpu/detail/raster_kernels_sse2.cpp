@@ -268,7 +268,6 @@ void BlendRowSse2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr, u32 alpha, u
     const __m128i aor = _mm_set1_epi32(static_cast<int>(texAlphaOr));
     const __m128i dor = _mm_set1_epi32(static_cast<int>(dstAlphaOr));
     const __m128i amask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m128i c255 = _mm_set1_epi16(255);
     const __m128i fade = _mm_set1_epi16(static_cast<short>(alpha));
     const __m128i alphaWords = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
     const bool faded = alpha != 255;
@@ -303,13 +302,47 @@ void BlendRowSse2(const u32* src0, iptr_t srcPitch, u32 texAlphaOr, u32 alpha, u
                 slo = _mm_or_si128(_mm_andnot_si128(alphaWords, slo), _mm_and_si128(alphaWords, alo));
                 shi = _mm_or_si128(_mm_andnot_si128(alphaWords, shi), _mm_and_si128(alphaWords, ahi));
             }
-            __m128i xlo = _mm_add_epi16(_mm_mullo_epi16(slo, alo), _mm_mullo_epi16(dlo, _mm_sub_epi16(c255, alo)));
-            __m128i xhi = _mm_add_epi16(_mm_mullo_epi16(shi, ahi), _mm_mullo_epi16(dhi, _mm_sub_epi16(c255, ahi)));
+            // s a + d (255 - a) as 255 d + (s - d) a: one multiply, and the
+            // same sum, which lies in 0..65025, modulo 2^16.
+            __m128i xlo = _mm_add_epi16(_mm_sub_epi16(_mm_slli_epi16(dlo, 8), dlo),
+                                        _mm_mullo_epi16(_mm_sub_epi16(slo, dlo), alo));
+            __m128i xhi = _mm_add_epi16(_mm_sub_epi16(_mm_slli_epi16(dhi, 8), dhi),
+                                        _mm_mullo_epi16(_mm_sub_epi16(shi, dhi), ahi));
             Store(dst + k, _mm_or_si128(_mm_packus_epi16(Div255x8(xlo), Div255x8(xhi)), dor));
         }
         if (k < count)
             ScalarKernels().blendRow(src + k, 0, texAlphaOr, alpha, dst + k, 0, count - k, 1, dstAlphaOr, nullptr);
     }
+}
+
+// A line read before any of it is written, as the AVX2 build does.
+u32 CopyRowSse2(const u32* src, u32* dst, int count, u32 alphaOr, const u32* nextS, const u32* nextD) {
+    const __m128i orv = _mm_set1_epi32(static_cast<int>(alphaOr));
+    __m128i andv = _mm_set1_epi32(-1);
+    int i = 0;
+    for (; i + kLinePixels <= count; i += kLinePixels) {
+        if (nextS) PrefetchLine(nextS + i);
+        if (nextD) __builtin_prefetch(nextD + i, 1);
+        const __m128i a = Load(src + i), b = Load(src + i + 4), c = Load(src + i + 8), d = Load(src + i + 12);
+        andv = _mm_and_si128(andv, _mm_and_si128(_mm_and_si128(a, b), _mm_and_si128(c, d)));
+        Store(dst + i, _mm_or_si128(a, orv));
+        Store(dst + i + 4, _mm_or_si128(b, orv));
+        Store(dst + i + 8, _mm_or_si128(c, orv));
+        Store(dst + i + 12, _mm_or_si128(d, orv));
+    }
+    for (; i + 4 <= count; i += 4) {
+        const __m128i v = Load(src + i);
+        andv = _mm_and_si128(andv, v);
+        Store(dst + i, _mm_or_si128(v, orv));
+    }
+    alignas(16) u32 lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), andv);
+    u32 all = lanes[0] & lanes[1] & lanes[2] & lanes[3];
+    for (; i < count; ++i) {
+        all &= src[i];
+        dst[i] = src[i] | alphaOr;
+    }
+    return all;
 }
 
 Kernels MakeSse2() {
@@ -327,6 +360,7 @@ Kernels MakeSse2() {
     k.unscaled[0] = UnscaledSse2<false>;
     k.unscaled[1] = UnscaledSse2<true>;
     k.blendRow = BlendRowSse2;
+    k.copyRow = CopyRowSse2;
     return k;
 }
 

@@ -2,45 +2,10 @@
 
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "host/gpu/detail/raster.h"
 #include "host/gpu/pixel_format.h"
 
 namespace host::gpu::detail {
-namespace {
-
-// A row of 32-bit pixels with alphaOr set in each; the AND of the pixels read.
-// The next row's lines (nextS, nextD, either may be null) are asked for on the
-// way: a target's rows lie apart, and each would start its stream cold.
-u32 CopyRow32(const u32* s, u32* d, i64 count, u32 alphaOr, const u32* nextS, const u32* nextD) {
-    u32 all = 0xFFFFFFFFu;
-    i64 i = 0;
-#if defined(__SSE2__)
-    const __m128i orv = _mm_set1_epi32(static_cast<int>(alphaOr));
-    __m128i andv = _mm_set1_epi32(-1);
-    for (; i + 4 <= count; i += 4) {
-        if ((i & 15) == 0) {
-            if (nextS) __builtin_prefetch(nextS + i);
-            if (nextD) __builtin_prefetch(nextD + i, 1);
-        }
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        andv = _mm_and_si128(andv, v);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(v, orv));
-    }
-    alignas(16) u32 lanes[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), andv);
-    all = lanes[0] & lanes[1] & lanes[2] & lanes[3];
-#endif
-    for (; i < count; ++i) {
-        all &= s[i];
-        d[i] = s[i] | alphaOr;
-    }
-    return all;
-}
-
-}  // namespace
 
 void StretchPixels(const Surface& src, const Rect& sr, Surface& dst, const Rect& dr) {
     const SurfaceDesc& sd = src.Desc();
@@ -56,6 +21,7 @@ void StretchPixels(const Surface& src, const Rect& sr, Surface& dst, const Rect&
     const bool wide = direct && (sd.format == Format::A8R8G8B8 || sd.format == Format::X8R8G8B8);
     const u32 alphaOr = sd.format == Format::A8R8G8B8 ? 0 : 0xFF000000u;
     u32 alphas = 0xFFFFFFFFu;
+    const raster::CopyRowFn copyRow = raster::KernelsFor(raster::GetOptions().simd).copyRow;
     std::vector<u32> in(direct ? 0 : static_cast<size_t>(sw)), out(direct || sw == dw ? 0 : static_cast<size_t>(dw));
     for (i64 j = 0; j < dh; ++j) {
         // Point filter: each destination pixel takes the source pixel under its centre.
@@ -72,8 +38,8 @@ void StretchPixels(const Surface& src, const Rect& sr, Surface& dst, const Rect&
                                    : nullptr;
             const u32* nextD =
                 more && size_t(dst.Pitch()) >= gap ? reinterpret_cast<const u32*>(outRow + dst.Pitch()) : nullptr;
-            alphas &=
-                CopyRow32(reinterpret_cast<const u32*>(row), reinterpret_cast<u32*>(outRow), sw, alphaOr, nextS, nextD);
+            alphas &= copyRow(reinterpret_cast<const u32*>(row), reinterpret_cast<u32*>(outRow), int(sw), alphaOr,
+                              nextS, nextD);
             continue;
         }
         if (direct) {
