@@ -192,6 +192,7 @@ private:
     bool presented_ = false;
     window::Window* presentedWindow_ = nullptr;
     u64 presentedUid_ = 0, presentedVersion_ = 0;
+    u64 presentedFrame_ = 0;  // what the window named the frame it keeps
 };
 
 }  // namespace host::gpu
