@@ -128,8 +128,10 @@ SurfacePtr Surface::Make(const SurfaceDesc& desc, u64 deviceId, bool lockable) {
     size_t pitch = size_t(SurfacePitch(desc.width, bpp, lockable));
     size_t bytes = pitch * desc.height;
     // Targets are often drawn over a part only (a power-of-two texture for a
-    // smaller screen); the rest must not become resident.
-    const bool huge = !(desc.usage & (USAGE_RENDERTARGET | USAGE_DEPTHSTENCIL));
+    // smaller screen), and a lockable texture written through a lock only
+    // where its picture lies: the rest must not become resident. A texture
+    // drawn from again and again is packed anyway.
+    const bool huge = !(desc.usage & (USAGE_RENDERTARGET | USAGE_DEPTHSTENCIL)) && !lockable;
     u8* bits = AllocPixels(bytes, huge);
     if (!bits) return nullptr;
     Surface* s = new (std::nothrow) Surface;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "host/gpu/detail/raster.h"
@@ -424,6 +425,22 @@ TEST_F(GpuSurfaceTest, PixelsNothingWroteTakeNoMemory) {
         EXPECT_GE(headless::ResidentPixelBytes(*rt), rows - page);
         EXPECT_LE(headless::ResidentPixelBytes(*rt), rows + page);
         EXPECT_EQ(0, headless::ResidentPixelBytes(*depth));
+    }
+}
+
+// A picture written through a lock into the top rows of a larger texture
+// (the power-of-two one a loader makes): only those rows take memory.
+TEST_F(GpuSurfaceTest, ALockedTextureTakesMemoryForTheRowsWrittenOnly) {
+    for (Pool pool : {Pool::Managed, Pool::SystemMem}) {
+        SCOPED_TRACE(int(pool));
+        TexturePtr t;
+        ASSERT_EQ(RESULT_OK, device->CreateTexture(1024, 1024, 0, Format::A8R8G8B8, pool, &t));
+        LockedRect lr;
+        ASSERT_EQ(RESULT_OK, t->Lock(&lr, nullptr, 0));
+        for (int y = 0; y < 8; ++y) std::fill_n(static_cast<u32*>(lr.bits) + size_t(y) * 1024, 800, 0xFF336699u);
+        ASSERT_EQ(RESULT_OK, t->Unlock());
+        const i64 rows = 8 * 1024 * 4, page = sysconf(_SC_PAGESIZE);
+        EXPECT_LE(headless::ResidentPixelBytes(*t->Level0()), rows + page);
     }
 }
 
