@@ -316,6 +316,11 @@ void FrameRecorder::DrawPending(const std::vector<Rect>* damage) {
         }
         if (ti >= 0) current_.targets[size_t(ti)].version = c.target->Version();
     }
+    // Its buffer serves the next frame, without a trip through the allocator.
+    if (pending_.empty()) {
+        commands.clear();
+        pending_.swap(commands);
+    }
 }
 
 bool FrameRecorder::FindDamage(std::vector<Rect>* damage) const {
