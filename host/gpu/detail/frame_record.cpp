@@ -323,7 +323,7 @@ void FrameRecorder::DrawPending(const std::vector<Rect>* damage) {
     }
 }
 
-bool FrameRecorder::FindDamage(std::vector<Rect>* damage) const {
+bool FrameRecorder::FindDamage(std::vector<Rect>* damage) {
     const std::vector<Entry>& now = current_.entries;
     const std::vector<Entry>& was = last_.entries;
     const size_t n = current_.targets.size();
@@ -333,7 +333,12 @@ bool FrameRecorder::FindDamage(std::vector<Rect>* damage) const {
     d.assign(n, Rect{});
     for (size_t t = 0; t < n; ++t)
         if (current_.targets[t].start != last_.targets[t].start) d[t] = current_.targets[t].whole;
-    std::vector<int> targetOf(now.size()), sourceOf(now.size()), lastWrite(n, -1);
+    std::vector<int>& targetOf = targetOf_;
+    std::vector<int>& sourceOf = sourceOf_;
+    std::vector<int>& lastWrite = lastWrite_;
+    targetOf.assign(now.size(), 0);
+    sourceOf.assign(now.size(), 0);
+    lastWrite.assign(n, -1);
     for (size_t i = 0; i < now.size(); ++i) {
         const Entry& e = now[i];
         const int t = TargetIndex(e.target), s = e.source ? TargetIndex(e.source) : -1;
@@ -412,7 +417,7 @@ void FrameRecorder::EndFrame() {
         aligned = s && now.uid == last_.targets[i].uid && now.version == last_.targets[i].version &&
                   s->Version() == now.version;
     }
-    std::vector<Rect> damage;
+    std::vector<Rect>& damage = damage_;
     if (aligned && FindDamage(&damage)) {
         DrawPending(&damage);
         for (size_t i = 0; i < current_.targets.size(); ++i)

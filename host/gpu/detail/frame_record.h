@@ -110,7 +110,7 @@ private:
     bool LinesUp(const FrameCommand& c) const;
     // Per target of the current record the part to draw; false when the frame
     // cannot be drawn in part.
-    bool FindDamage(std::vector<Rect>* damage) const;
+    bool FindDamage(std::vector<Rect>* damage);
     void DrawPending(const std::vector<Rect>* damage = nullptr);
     void Execute(const FrameCommand& c, const Rect* clip = nullptr);
 
@@ -124,6 +124,9 @@ private:
         Rect changed;
     };
     std::vector<Part> parts_;
+    // FindDamage's own, kept for the next frame.
+    std::vector<Rect> damage_;
+    std::vector<int> targetOf_, sourceOf_, lastWrite_;
 };
 
 }  // namespace host::gpu::detail
