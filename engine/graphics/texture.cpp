@@ -156,8 +156,11 @@ int Texture::LoadGrp(host::gpu::Device* device, const ResourceRef& ref) {
         Release();
         return 0;
     }
+    // A new texture is all zero: a zero fill would only make its padding's
+    // pages resident.
     const u32 fill = header.bits == 32 ? 0x00000000u : 0xFFFFFFFFu;
-    for (u32 row = 0; row < textureHeight; ++row) std::fill_n(LockedRow(rect.bits, row), textureWidth, fill);
+    if (fill != 0)
+        for (u32 row = 0; row < textureHeight; ++row) std::fill_n(LockedRow(rect.bits, row), textureWidth, fill);
     const GrpPixels area{static_cast<u32*>(rect.bits), int(textureWidth), int(textureHeight), rect.pitch};
     const int decoded = DecodeGrp(bytes.data(), bytes.size(), area);
     Unlock();

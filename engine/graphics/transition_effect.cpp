@@ -107,6 +107,11 @@ void TransitionEffect::FreeBuffers() {
     bufferWidth = bufferHeight = 0;
 }
 
+int TransitionEffect::HaveBuffers() {
+    if (!bufferA && bufferWidth > 0) AllocBuffers(bufferWidth, bufferHeight);
+    return bufferA && bufferB ? 1 : 0;
+}
+
 int TransitionEffect::Prepare(u32 number, int, int effectsOn) {
     if (running || prepared) return 0;
     prepared = 1;
@@ -436,7 +441,7 @@ int TransitionEffect::RampProgress(u32 now) {
 }
 
 int TransitionEffect::Mosaic(i32 block) {
-    if (!bufferA || !bufferB) return 0;
+    if (!HaveBuffers()) return 0;
     const i32 w = bufferWidth, h = bufferHeight;
     const u32* a = bufferA.get();
     u32* b = bufferB.get();
@@ -550,12 +555,23 @@ int TransitionEffect::DrawTarget(const TransitionCanvas& canvas, int target, con
 
 int TransitionEffect::ReadOldScene(const TransitionCanvas& canvas) {
     RenderTarget* old = Target(canvas, 1 - currentTarget);
-    if (!old || !bufferA) return 0;
+    if (!old || !HaveBuffers()) return 0;
+    usedStaging = 1;
     return old->ReadPixelsInto(canvas.device, bufferA.get(), u32(bufferWidth), u32(bufferHeight));
 }
 
 int TransitionEffect::Draw(const TransitionCanvas& canvas, const SpriteState& mainState) {
     const int fresh = currentTarget, old = 1 - currentTarget;
+    // Between transitions the copies a mosaic or a mask works on are let go:
+    // a page that waits pays for none of them.
+    if (drawKind == TRANSITION_DRAW_IDLE) {
+        bufferA.reset();
+        bufferB.reset();
+        if (usedStaging)
+            for (RenderTarget* t : canvas.targets)
+                if (t) t->staging.reset();
+        usedStaging = 0;
+    }
     switch (drawKind) {
         case TRANSITION_DRAW_NEW_OVER_OLD:
             DrawTarget(canvas, old, mainState);
@@ -585,6 +601,7 @@ int TransitionEffect::Draw(const TransitionCanvas& canvas, const SpriteState& ma
         case TRANSITION_DRAW_NEW_MOSAIC: {
             DrawTarget(canvas, old, mainState);
             RenderTarget* target = Target(canvas, fresh);
+            if (target && HaveBuffers()) usedStaging = 1;
             if (target && bufferA &&
                 target->ReadPixelsInto(canvas.device, bufferA.get(), u32(bufferWidth), u32(bufferHeight))) {
                 Mosaic(rampValue);
@@ -596,6 +613,7 @@ int TransitionEffect::Draw(const TransitionCanvas& canvas, const SpriteState& ma
         case TRANSITION_DRAW_OLD_MOSAIC: {
             DrawTarget(canvas, fresh, mainState);
             RenderTarget* target = Target(canvas, old);
+            if (target) usedStaging = 1;
             if (target && Mosaic(rampValue))
                 target->WritePixelsFrom(canvas.device, bufferB.get(), u32(bufferWidth), u32(bufferHeight));
             DrawTarget(canvas, old, effectSprites[0].current);
@@ -606,7 +624,10 @@ int TransitionEffect::Draw(const TransitionCanvas& canvas, const SpriteState& ma
             RenderTarget* target = Target(canvas, fresh);
             i32 w = 0, h = 0;
             const u8* alpha = mask ? mask->Alpha(&w, &h) : nullptr;
-            if (target && alpha && w > 0 && h > 0) target->WriteAlpha(canvas.device, alpha, u32(w), u32(h));
+            if (target && alpha && w > 0 && h > 0) {
+                usedStaging = 1;
+                target->WriteAlpha(canvas.device, alpha, u32(w), u32(h));
+            }
             DrawTarget(canvas, fresh, mainState);
             break;
         }

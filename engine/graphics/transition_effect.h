@@ -87,6 +87,9 @@ public:
     // that cannot be held.
     int AllocBuffers(i32 width, i32 height);
     void FreeBuffers();
+    // The buffers, made again (opaque black) after they were let go between
+    // transitions with their size kept; 0 without.
+    int HaveBuffers();
 
     // 0 while a transition is running or already prepared. With effects off the
     // number becomes 0, yet the targets are flipped all the same.
@@ -139,6 +142,8 @@ public:
     u32 resumeScript = 0;
     std::unique_ptr<u32[]> bufferA, bufferB;
     i32 bufferWidth = 0, bufferHeight = 0;
+    // Whether a target's staging copy was used since the last idle frame.
+    u8 usedStaging = 0;
     u32 rampStartTime = 0, rampDuration = 0;
     TransitionMask* mask = nullptr;
     // The current target when the mask transition started.

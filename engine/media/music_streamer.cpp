@@ -41,7 +41,9 @@ int MusicStreamer::Create(host::sound::Device* device, bool startWorker) {
     halfSize_ = kMusicHalfBytes;
     host::sound::Notification list[kMusicEventCount];
     for (int i = 0; i < kMusicEventCount; ++i) {
-        events_[i] = std::make_unique<host::sys::Event>(false, false);
+        // Reset by hand, under the lock, when handled: the worker sleeps on
+        // them without it, and Open's reset must still drop a stale one.
+        events_[i] = std::make_unique<host::sys::Event>(true, false);
         list[i] = {EventOffset(i), events_[i].get()};
     }
     if (!buffer.sound->SetNotifications(list, kMusicEventCount)) {
@@ -211,6 +213,7 @@ bool MusicStreamer::Cycle(u32 waitMs) {
     for (int i = 0; i < kMusicEventCount; ++i) list[i] = events_[i].get();
     const int index = host::sys::WaitAny(list, kMusicEventCount, waitMs);
     if (index == host::sys::kWaitTimeout) return false;
+    events_[index]->Reset();
     // The cursor entered one half, so the other has just played.
     if (index == kMusicEventHalf0) FillHalfLocked(1);
     if (index == kMusicEventHalf1) FillHalfLocked(0);
@@ -226,10 +229,14 @@ int MusicStreamer::ServiceEvents() {
 
 u32 MusicStreamer::WorkerProc(void* param) {
     auto* self = static_cast<MusicStreamer*>(param);
+    // The events live as long as the worker: Release joins it first.
+    host::sys::Event* list[kMusicEventCount + 1];
+    for (int i = 0; i < kMusicEventCount; ++i) list[i] = self->events_[i].get();
+    list[kMusicEventCount] = &self->quit_;
     while (self->running_.load(std::memory_order_acquire)) {
-        self->Cycle(1);
-        // Real time even on the virtual clock, and cut short by Release.
-        self->quit_.Wait(5);
+        // Asleep until the cursor passes a mark or Release asks it to end.
+        host::sys::WaitAny(list, kMusicEventCount + 1, host::sys::kInfinite);
+        while (self->Cycle(0)) {}
     }
     return 0;
 }

@@ -261,15 +261,26 @@ Result Device::Present() {
             // Cleared and not drawn on: the window is told the colour, and the
             // fill stays held back.
             window::PresentSolidFrame(w, backBuffer_->Pending()->value, int(d.width), int(d.height));
+            presentedFrame_ = 0;
         } else if (BytesPerPixel(d.format) == 4) {
-            window::PresentFrame(w, reinterpret_cast<const u32*>(backBuffer_->ReadBits()), int(d.width), int(d.height),
-                                 backBuffer_->Pitch());
+            // The window shows this back buffer as it was before a frame drawn
+            // in part: only that part goes to it.
+            u64 before = 0;
+            Rect part;
+            const u32* bits = reinterpret_cast<const u32*>(backBuffer_->ReadBits());
+            if (presented_ && presentedWindow_ == w && presentedUid_ == backBuffer_->Uid() &&
+                frames_->ChangedPart(*backBuffer_, &before, &part) && before == presentedVersion_)
+                presentedFrame_ = window::PresentFramePart(w, presentedFrame_, bits, int(d.width), int(d.height),
+                                                           backBuffer_->Pitch(), part.left, part.top,
+                                                           part.right - part.left, part.bottom - part.top);
+            else
+                presentedFrame_ = window::PresentFrame(w, bits, int(d.width), int(d.height), backBuffer_->Pitch());
         } else {
             std::vector<u32> wide(size_t(d.width) * d.height);
             const u8* bits = backBuffer_->ReadBits();
             for (u32 y = 0; y < d.height; ++y)
                 ReadPixels(d.format, bits + size_t(y) * backBuffer_->Pitch(), &wide[size_t(y) * d.width], int(d.width));
-            window::PresentFrame(w, wide.data(), int(d.width), int(d.height), int(d.width * 4));
+            presentedFrame_ = window::PresentFrame(w, wide.data(), int(d.width), int(d.height), int(d.width * 4));
         }
     }
     if (backBuffer_) {

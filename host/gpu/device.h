@@ -62,6 +62,7 @@ public:
 
     // One level of exactly width x height. USAGE_RENDERTARGET needs the default
     // pool. Sides above the capabilities' largest texture fail.
+    // A new texture's pixels are all zero (and cost no memory until written).
     Result CreateTexture(u32 width, u32 height, u32 usage, Format format, Pool pool, TexturePtr* out);
     Result CreateDepthStencilSurface(u32 width, u32 height, Format format, SurfacePtr* out);
     Result CreateOffscreenPlainSurface(u32 width, u32 height, Format format, Pool pool, SurfacePtr* out);
@@ -192,6 +193,7 @@ private:
     bool presented_ = false;
     window::Window* presentedWindow_ = nullptr;
     u64 presentedUid_ = 0, presentedVersion_ = 0;
+    u64 presentedFrame_ = 0;  // what the window named the frame it keeps
 };
 
 }  // namespace host::gpu

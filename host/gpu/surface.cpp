@@ -128,8 +128,10 @@ SurfacePtr Surface::Make(const SurfaceDesc& desc, u64 deviceId, bool lockable) {
     size_t pitch = size_t(SurfacePitch(desc.width, bpp, lockable));
     size_t bytes = pitch * desc.height;
     // Targets are often drawn over a part only (a power-of-two texture for a
-    // smaller screen); the rest must not become resident.
-    const bool huge = !(desc.usage & (USAGE_RENDERTARGET | USAGE_DEPTHSTENCIL));
+    // smaller screen), and a lockable texture written through a lock only
+    // where its picture lies: the rest must not become resident. A texture
+    // drawn from again and again is packed anyway.
+    const bool huge = !(desc.usage & (USAGE_RENDERTARGET | USAGE_DEPTHSTENCIL)) && !lockable;
     u8* bits = AllocPixels(bytes, huge);
     if (!bits) return nullptr;
     Surface* s = new (std::nothrow) Surface;
@@ -299,16 +301,19 @@ void Surface::Unpack() const {
     u8* box = packed_.load();
     if (!box) return;
     const size_t bytes = size_t(pitch_) * desc_.height;
-    u8* bits = AllocPixels(bytes, true);
+    // As made: a lockable texture's padding of zero, already there in fresh
+    // pages, is not written, so its rows past the box stay untouched.
+    u8* bits = AllocPixels(bytes, !lockable_);
     // Without memory for the whole layout the box stays; the caller then
     // finds no pixels, as with a surface that could not be made.
     if (!bits) return;
     const i32 w = i32(desc_.width), h = i32(desc_.height), boxW = packedWidth_, boxH = packedHeight_;
-    for (i32 y = 0; y < h; ++y) {
+    const bool writePad = padValue_ != 0;
+    for (i32 y = 0; y < (writePad ? h : boxH); ++y) {
         u32* d = reinterpret_cast<u32*>(bits + size_t(y) * size_t(pitch_));
         if (y < boxH) {
             std::memcpy(d, box + size_t(y) * size_t(packedPitch_), size_t(boxW) * 4);
-            Fill32(d + boxW, size_t(w - boxW), padValue_);
+            if (writePad) Fill32(d + boxW, size_t(w - boxW), padValue_);
         } else {
             Fill32(d, size_t(w), padValue_);
         }

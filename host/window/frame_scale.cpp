@@ -42,9 +42,9 @@ inline u32 Mix(u32 a, u32 b, u32 weight) {
     return (rb & 0x00FF00FF) | (ag & 0xFF00FF00);
 }
 
-void ScaleRow(const u32* src, const std::vector<Tap>& taps, u32* out) {
-    for (size_t x = 0; x < taps.size(); ++x) {
-        const Tap& t = taps[x];
+void ScaleRow(const u32* src, const std::vector<Tap>& taps, int from, int to, u32* out) {
+    for (int x = from; x < to; ++x) {
+        const Tap& t = taps[size_t(x)];
         out[x] = t.weight ? Mix(src[t.low], src[t.high], t.weight) : src[t.low];
     }
 }
@@ -52,12 +52,22 @@ void ScaleRow(const u32* src, const std::vector<Tap>& taps, u32* out) {
 }  // namespace
 
 void ScaleFrame(const u32* src, int srcWidth, int srcHeight, u32* dst, int dstWidth, int dstHeight, int dstPitchBytes) {
-    if (!src || !dst || srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 || dstHeight <= 0 ||
-        dstPitchBytes < dstWidth * 4)
-        return;
-    auto dstRow = [&](int y) { return reinterpret_cast<u32*>(reinterpret_cast<u8*>(dst) + size_t(y) * dstPitchBytes); };
+    ScaleFramePart(src, srcWidth, srcHeight, dstWidth, dstHeight, FramePart{0, 0, dstWidth, dstHeight}, dst,
+                   dstPitchBytes);
+}
+
+void ScaleFramePart(const u32* src, int srcWidth, int srcHeight, int dstWidth, int dstHeight, const FramePart& part,
+                    u32* out, int outPitchBytes) {
+    if (!src || !out || srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 || dstHeight <= 0) return;
+    const int x0 = std::max(part.x, 0), y0 = std::max(part.y, 0);
+    const int x1 = std::min(part.x + part.width, dstWidth), y1 = std::min(part.y + part.height, dstHeight);
+    if (x0 >= x1 || y0 >= y1 || outPitchBytes < (x1 - x0) * 4) return;
+    auto outRow = [&](int y) {
+        return reinterpret_cast<u32*>(reinterpret_cast<u8*>(out) + size_t(y - y0) * size_t(outPitchBytes));
+    };
+    const size_t span = size_t(x1 - x0) * 4;
     if (srcWidth == dstWidth && srcHeight == dstHeight) {
-        for (int y = 0; y < dstHeight; ++y) std::memcpy(dstRow(y), src + size_t(y) * srcWidth, size_t(dstWidth) * 4);
+        for (int y = y0; y < y1; ++y) std::memcpy(outRow(y), src + size_t(y) * srcWidth + x0, span);
         return;
     }
     const std::vector<Tap> columns = Taps(srcWidth, dstWidth), rows = Taps(srcHeight, dstHeight);
@@ -70,37 +80,68 @@ void ScaleFrame(const u32* src, int srcWidth, int srcHeight, u32* dst, int dstWi
             if (held[i] == srcY) return across[i].data();
         // Replace the one the next destination row no longer needs.
         int slot = held[0] < held[1] ? 0 : 1;
-        ScaleRow(src + size_t(srcY) * srcWidth, columns, across[slot].data());
+        ScaleRow(src + size_t(srcY) * srcWidth, columns, x0, x1, across[slot].data());
         held[slot] = srcY;
         return across[slot].data();
     };
-    for (int y = 0; y < dstHeight; ++y) {
+    for (int y = y0; y < y1; ++y) {
         const Tap& t = rows[size_t(y)];
-        u32* out = dstRow(y);
+        u32* o = outRow(y);
         const u32* low = scaled(t.low);
         if (!t.weight) {
-            std::memcpy(out, low, size_t(dstWidth) * 4);
+            std::memcpy(o, low + x0, span);
             continue;
         }
         const u32* high = scaled(t.high);
-        for (int x = 0; x < dstWidth; ++x) out[x] = Mix(low[x], high[x], t.weight);
+        for (int x = x0; x < x1; ++x) o[x - x0] = Mix(low[x], high[x], t.weight);
     }
 }
 
+FramePart ScaledPart(int srcWidth, int srcHeight, int dstWidth, int dstHeight, const FramePart& part) {
+    if (srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 || dstHeight <= 0) return FramePart{};
+    if (srcWidth == dstWidth && srcHeight == dstHeight) return part;
+    // A destination pixel mixes the two source pixels around its centre: a
+    // pixel to spare either way covers them.
+    auto span = [](int from, int to, int src, int dst, int* outFrom, int* outTo) {
+        *outFrom = std::max(int(i64(from - 1) * dst / src) - 1, 0);
+        *outTo = std::min(int((i64(to + 1) * dst + src - 1) / src) + 1, dst);
+    };
+    FramePart r;
+    int x1 = 0, y1 = 0;
+    span(part.x, part.x + part.width, srcWidth, dstWidth, &r.x, &x1);
+    span(part.y, part.y + part.height, srcHeight, dstHeight, &r.y, &y1);
+    r.width = std::max(x1 - r.x, 0);
+    r.height = std::max(y1 - r.y, 0);
+    return r;
+}
+
 bool FillSurface(const u32* frame, int width, int height, SDL_Surface* surface, std::vector<u32>* staging) {
+    if (!surface) return false;
+    return FillSurfacePart(frame, width, height, surface, FramePart{0, 0, surface->w, surface->h}, staging);
+}
+
+bool FillSurfacePart(const u32* frame, int width, int height, SDL_Surface* surface, const FramePart& part,
+                     std::vector<u32>* staging) {
     if (!surface || surface->w <= 0 || surface->h <= 0) return false;
+    const int x0 = std::max(part.x, 0), y0 = std::max(part.y, 0);
+    const int x1 = std::min(part.x + part.width, surface->w), y1 = std::min(part.y + part.height, surface->h);
+    if (x0 >= x1 || y0 >= y1) return true;
+    const FramePart clipped{x0, y0, x1 - x0, y1 - y0};
     const u32 format = surface->format->format;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
     bool ok = true;
+    u8* at = static_cast<u8*>(surface->pixels) + size_t(y0) * size_t(surface->pitch) +
+             size_t(x0) * surface->format->BytesPerPixel;
     if (format == SDL_PIXELFORMAT_RGB888) {
-        ScaleFrame(frame, width, height, static_cast<u32*>(surface->pixels), surface->w, surface->h, surface->pitch);
+        ScaleFramePart(frame, width, height, surface->w, surface->h, clipped, reinterpret_cast<u32*>(at),
+                       surface->pitch);
     } else {
-        staging->resize(size_t(surface->w) * size_t(surface->h));
-        ScaleFrame(frame, width, height, staging->data(), surface->w, surface->h, surface->w * 4);
+        staging->resize(size_t(clipped.width) * size_t(clipped.height));
+        ScaleFramePart(frame, width, height, surface->w, surface->h, clipped, staging->data(), clipped.width * 4);
         // Read as xRGB: the frame's alpha must not make a window with an alpha
         // channel see-through.
-        ok = SDL_ConvertPixels(surface->w, surface->h, SDL_PIXELFORMAT_RGB888, staging->data(), surface->w * 4, format,
-                               surface->pixels, surface->pitch) == 0;
+        ok = SDL_ConvertPixels(clipped.width, clipped.height, SDL_PIXELFORMAT_RGB888, staging->data(),
+                               clipped.width * 4, format, at, surface->pitch) == 0;
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     return ok;

@@ -169,11 +169,14 @@ void ReportFirstFrame() {
 }
 
 // Shows the kept frame through the window surface: scaled again only when the
-// frame or the surface changed, pushed to the screen only when it is not there.
+// frame or the surface changed (only the part that changed, where that is
+// all), pushed to the screen only when it is not there.
 void DrawFrame(WindowData* w) {
     NativeWindow* n = w->native;
     if (w->frame.empty()) return;
     g_pump.Touched();
+    FramePart part{w->partLeft, w->partTop, w->partRight - w->partLeft, w->partBottom - w->partTop};
+    w->partLeft = w->partTop = w->partRight = w->partBottom = 0;
     if (w->frameNew) {
         n->surfaceFilled = false;
         w->frameNew = false;
@@ -186,6 +189,18 @@ void DrawFrame(WindowData* w) {
         if (!FillSurface(w->frame.data(), w->frameWidth, w->frameHeight, surface, &n->staging)) return;
         surface->userdata = n;
         n->surfaceFilled = true;
+    } else if (part.width > 0 && part.height > 0) {
+        const FramePart reached = ScaledPart(w->frameWidth, w->frameHeight, surface->w, surface->h, part);
+        if (!FillSurfacePart(w->frame.data(), w->frameWidth, w->frameHeight, surface, reached, &n->staging)) {
+            n->surfaceFilled = false;
+            return;
+        }
+        if (n->onScreen && w->visible && !w->minimized) {
+            const SDL_Rect r{reached.x, reached.y, reached.width, reached.height};
+            if (SDL_UpdateWindowSurfaceRects(n->sdl, &r, 1) != 0) n->onScreen = false;
+            return;
+        }
+        n->onScreen = false;
     }
     if (n->onScreen || !w->visible || w->minimized) return;
     if (SDL_UpdateWindowSurface(n->sdl) != 0) return;

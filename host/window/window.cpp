@@ -468,13 +468,13 @@ int ShowCursor(bool show) {
     return count;
 }
 
-void PresentFrame(WindowHandle h, const u32* pixels, int width, int height, int pitchBytes) {
+u64 PresentFrame(WindowHandle h, const u32* pixels, int width, int height, int pitchBytes) {
     WindowData* w = Find(h);
-    if (!w || !pixels || width <= 0 || height <= 0 || width > kMaxFrameSide || height > kMaxFrameSide) return;
-    if (pitchBytes < width * 4) return;
+    if (!w || !pixels || width <= 0 || height <= 0 || width > kMaxFrameSide || height > kMaxFrameSide) return 0;
+    if (pitchBytes < width * 4) return 0;
     // A frame equal to the kept one leaves it as it is, so the backend has
     // nothing to scale or upload again; comparing costs no more than the copy.
-    bool changed = w->frameWidth != width || w->frameHeight != height || w->frame.empty();
+    bool changed = w->frameWidth != width || w->frameHeight != height || w->frame.empty() || w->frameSolid;
     w->frame.resize(size_t(width) * size_t(height));
     const u8* row = reinterpret_cast<const u8*>(pixels);
     for (int y = 0; y < height; ++y, row += pitchBytes) {
@@ -488,8 +488,43 @@ void PresentFrame(WindowHandle h, const u32* pixels, int width, int height, int 
         w->frameHeight = height;
         w->frameSolid = false;
         w->frameNew = true;
+        ++w->frameSerial;
     }
     Ops().present(w);
+    return w->frameSerial;
+}
+
+u64 PresentFramePart(WindowHandle h, u64 kept, const u32* pixels, int width, int height, int pitchBytes, int x, int y,
+                     int partWidth, int partHeight) {
+    WindowData* w = Find(h);
+    if (!w || !pixels || pitchBytes < width * 4) return 0;
+    if (kept == 0 || kept != w->frameSerial || w->frameSolid || w->frame.empty() || w->frameWidth != width ||
+        w->frameHeight != height)
+        return PresentFrame(h, pixels, width, height, pitchBytes);
+    const int left = std::max(x, 0), top = std::max(y, 0);
+    const int right = std::min(x + std::max(partWidth, 0), width),
+              bottom = std::min(y + std::max(partHeight, 0), height);
+    bool changed = false;
+    for (int r = top; r < bottom && left < right; ++r) {
+        const u32* from = reinterpret_cast<const u32*>(reinterpret_cast<const u8*>(pixels) + size_t(r) * pitchBytes);
+        u32* to = &w->frame[size_t(r) * size_t(width)];
+        const size_t bytes = size_t(right - left) * 4;
+        if (std::memcmp(to + left, from + left, bytes) == 0) continue;
+        std::memcpy(to + left, from + left, bytes);
+        changed = true;
+    }
+    if (changed) {
+        ++w->frameSerial;
+        if (!w->frameNew) {
+            const bool none = w->partLeft >= w->partRight || w->partTop >= w->partBottom;
+            w->partLeft = none ? left : std::min(w->partLeft, left);
+            w->partTop = none ? top : std::min(w->partTop, top);
+            w->partRight = none ? right : std::max(w->partRight, right);
+            w->partBottom = none ? bottom : std::max(w->partBottom, bottom);
+        }
+    }
+    Ops().present(w);
+    return w->frameSerial;
 }
 
 void PresentSolidFrame(WindowHandle h, u32 colour, int width, int height) {
@@ -502,6 +537,7 @@ void PresentSolidFrame(WindowHandle h, u32 colour, int width, int height) {
         w->frameSolid = true;
         w->solidColour = colour;
         w->frameNew = true;
+        ++w->frameSerial;
     }
     Ops().present(w);
 }

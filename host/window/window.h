@@ -108,7 +108,13 @@ int ShowCursor(bool show);
 // frame is kept; one equal to the kept frame is not scaled or uploaded again.
 // A borderless window that covers the emulated display mode is shown
 // desktop-sized, and mouse positions are scaled back to its client size.
-void PresentFrame(WindowHandle w, const u32* pixels, int width, int height, int pitchBytes);
+// The result names the kept frame for PresentFramePart.
+u64 PresentFrame(WindowHandle w, const u32* pixels, int width, int height, int pitchBytes);
+// PresentFrame of a frame that differs from the kept one `kept` (what a
+// present returned) only inside the part at (x, y): only that part is copied
+// and shown anew. When the kept frame is another by now, the whole frame.
+u64 PresentFramePart(WindowHandle w, u64 kept, const u32* pixels, int width, int height, int pitchBytes, int x, int y,
+                     int partWidth, int partHeight);
 // PresentFrame of a frame whose every pixel is `colour`; one equal to the
 // frame shown last is neither copied nor uploaded again (an idle screen).
 void PresentSolidFrame(WindowHandle w, u32 colour, int width, int height);

@@ -147,4 +147,52 @@ TEST(FrameScaleTest, FillsSurfacesOfEveryLayoutOpaque) {
     }
 }
 
+// A change to part of a frame, put onto a surface that shows the frame before
+// it, through the part it reaches alone: the surface then holds the new frame
+// whole, in every layout and whether the frame is enlarged, shrunk or not.
+TEST(FrameScaleTest, APartOfTheFrameFillsWhatItReaches) {
+    struct Case {
+        int sw, sh, dw, dh;
+        hw::FramePart changed;
+    };
+    const Case cases[] = {
+        {16, 12, 16, 12, {3, 4, 5, 2}}, {16, 12, 37, 29, {3, 4, 5, 2}},   {16, 12, 7, 5, {3, 4, 5, 2}},
+        {16, 12, 37, 29, {0, 0, 1, 1}}, {16, 12, 37, 29, {15, 11, 1, 1}}, {16, 12, 24, 12, {8, 0, 8, 12}},
+    };
+    const u32 layouts[] = {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_BGR888, SDL_PIXELFORMAT_RGB565};
+    for (const Case& c : cases) {
+        std::vector<u32> before(size_t(c.sw) * c.sh), after;
+        for (size_t i = 0; i < before.size(); ++i) before[i] = 0xFF000000u | u32(i * 2654435761u >> 8);
+        after = before;
+        for (int y = c.changed.y; y < c.changed.y + c.changed.height; ++y)
+            for (int x = c.changed.x; x < c.changed.x + c.changed.width; ++x)
+                after[size_t(y) * c.sw + x] ^= 0x00FFFFFFu;
+        for (u32 format : layouts) {
+            SCOPED_TRACE(::testing::Message()
+                         << c.sw << "x" << c.sh << " onto " << c.dw << "x" << c.dh << " at " << c.changed.x << ","
+                         << c.changed.y << " " << SDL_GetPixelFormatName(format));
+            SDL_Surface* part = SDL_CreateRGBSurfaceWithFormat(0, c.dw, c.dh, SDL_BITSPERPIXEL(format), format);
+            SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormat(0, c.dw, c.dh, SDL_BITSPERPIXEL(format), format);
+            ASSERT_TRUE(part && whole);
+            std::vector<u32> staging;
+            ASSERT_TRUE(hw::FillSurface(before.data(), c.sw, c.sh, part, &staging));
+            const hw::FramePart reached = hw::ScaledPart(c.sw, c.sh, c.dw, c.dh, c.changed);
+            ASSERT_TRUE(hw::FillSurfacePart(after.data(), c.sw, c.sh, part, reached, &staging));
+            ASSERT_TRUE(hw::FillSurface(after.data(), c.sw, c.sh, whole, &staging));
+            for (int y = 0; y < c.dh; ++y) {
+                const u8* a = static_cast<const u8*>(part->pixels) + y * part->pitch;
+                const u8* b = static_cast<const u8*>(whole->pixels) + y * whole->pitch;
+                EXPECT_EQ(0, std::memcmp(a, b, size_t(c.dw) * part->format->BytesPerPixel)) << "row " << y;
+            }
+            // The part is a part: a change in a corner does not reach across.
+            if (c.changed.width == 1) {
+                EXPECT_LT(reached.width, c.dw / 2);
+                EXPECT_LT(reached.height, c.dh / 2);
+            }
+            SDL_FreeSurface(part);
+            SDL_FreeSurface(whole);
+        }
+    }
+}
+
 }  // namespace

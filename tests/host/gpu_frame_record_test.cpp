@@ -546,4 +546,121 @@ TEST_F(FrameRecordTest, PixelsReachedInTheMiddleOfARepeatedFrameAreUpToDate) {
     }
 }
 
+// A page with a stack of draws and a capture, as the game's story page: its
+// knobs change one command at a time.
+struct Knobs {
+    float cellX = 44;                // a small draw after the capture, under a translucent one
+    i32 cellFrame = 0;               // which part of its picture it shows
+    u32 middleColour = 0xFFFFFFFFu;  // a draw in the middle of the stack, before the capture
+    float middleX = 20;
+    float targetX = 3;  // what the render target holds, drawn onto the page
+};
+
+void KnobPage(Rig& r, const Knobs& k) {
+    Device& d = *r.device;
+    ASSERT_EQ(RESULT_OK, d.SetRenderTarget(0, r.targetSurface));
+    ASSERT_EQ(RESULT_OK, d.Clear(0, nullptr, CLEAR_TARGET, 0x00000000u, 1.0f, 0));
+    ASSERT_EQ(RESULT_OK, d.BeginScene());
+    Sprite(r, r.picture[1], k.targetX, 5, 0xFFFFFFFFu);
+    ASSERT_EQ(RESULT_OK, d.EndScene());
+    ASSERT_EQ(RESULT_OK, d.SetRenderTarget(0, r.back));
+    ASSERT_EQ(RESULT_OK, d.Clear(0, nullptr, CLEAR_TARGET, 0xFF102030u, 1.0f, 0));
+    ASSERT_EQ(RESULT_OK, d.BeginScene());
+    Sprite(r, r.picture[0], 4, 4, 0xFFFFFFFFu);
+    Sprite(r, r.picture[1], k.middleX, 20, k.middleColour);
+    Sprite(r, r.picture[0], 16, 14, 0x80FFFFFFu);
+    ASSERT_EQ(RESULT_OK, d.EndScene());
+    const Rect whole{0, 0, i32(kW), i32(kH)};
+    ASSERT_EQ(RESULT_OK, d.StretchRect(r.back, &whole, r.sceneSurface, &whole, TextureFilter::None));
+    ASSERT_EQ(RESULT_OK, d.Clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0));
+    ASSERT_EQ(RESULT_OK, d.BeginScene());
+    Sprite(r, r.scene, 0, 0, 0xFFFFFFFFu);
+    Sprite(r, r.target, 30, 2, 0xC0FFFFFFu);
+    const Rect cell{k.cellFrame * 4, 0, k.cellFrame * 4 + 4, 6};
+    const Vector3 at{k.cellX, 30, 0};
+    ASSERT_EQ(RESULT_OK, r.sprite->Draw(r.picture[1], &cell, nullptr, &at, 0xFFFFFFFFu));
+    Sprite(r, r.picture[0], 40, 26, 0x60FFFFFFu);
+    ASSERT_EQ(RESULT_OK, d.EndScene());
+}
+
+Step KnobStep(Knobs k) {
+    return [k](Rig& r) {
+        KnobPage(r, k);
+        Present(r);
+    };
+}
+
+// After the page twice, a frame that differs in a few commands draws only
+// what those reach, and every screen is that of a device that draws every
+// frame; so are the frames after it, back to the first page.
+TEST_F(FrameRecordTest, AFrameThatDiffersInAFewCommandsIsDrawnInPart) {
+    const Knobs page;
+    auto with = [&](std::function<void(Knobs&)> change) {
+        Knobs k = page;
+        change(k);
+        return KnobStep(k);
+    };
+    const Step pageStep = KnobStep(page);
+    struct Case {
+        const char* what;
+        Step change;
+        bool small = true;    // reaches a part of the page only
+        bool repeats = true;  // the second time it is the same frame again
+    };
+    const Case cases[] = {
+        {"a draw after the capture shows another part of its picture", with([](Knobs& k) { k.cellFrame = 2; })},
+        {"a draw under a translucent one moves", with([](Knobs& k) { k.cellX = 45; })},
+        {"a draw in the middle of the stack, before the capture", with([](Knobs& k) { k.middleColour = 0x80FF8040u; })},
+        {"a draw before the capture moves", with([](Knobs& k) { k.middleX = 22; })},
+        // Its damage reaches every draw but one.
+        {"a render target drawn onto the page holds another picture", with([](Knobs& k) { k.targetX = 4; }), false},
+        {"the page read back through a lock between frames",
+         [&](Rig& r) {
+             r.readBack = testsupport::ReadSurfacePixels(*r.back);
+             Knobs k = page;
+             k.cellFrame = 1;
+             KnobStep(k)(r);
+         }},
+        {"a texture the page draws written through a lock",
+         [&](Rig& r) {
+             LockedRect lr;
+             ASSERT_EQ(RESULT_OK, r.picture[1]->Lock(&lr, nullptr, 0));
+             static_cast<u32*>(lr.bits)[3 * 16 + 2] ^= 0x00FFFFFFu;
+             ASSERT_EQ(RESULT_OK, r.picture[1]->Unlock());
+             pageStep(r);
+         },
+         false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<Step> steps = {pageStep, pageStep, c.change, c.change, pageStep};
+        host::UseHeadless();
+        std::vector<int> draws;
+        int before = 0;
+        {
+            Rig r;
+            MakeRig(&r);
+            before = headless::RasterisedDraws();
+            for (const Step& s : steps) {
+                s(r);
+                draws.push_back(headless::RasterisedDraws());
+            }
+        }
+        const int whole = draws[0] - before;
+        EXPECT_EQ(draws[0], draws[1]);
+        EXPECT_LT(draws[1], draws[2]);
+        if (c.small) {
+            EXPECT_LT(draws[2] - draws[1], whole);
+        }
+        if (c.repeats) {
+            EXPECT_EQ(draws[2], draws[3]);
+        }
+        std::vector<std::vector<u32>> readSkipping, readDrawing;
+        const auto skipping = RunSteps(steps, true, &readSkipping), drawing = RunSteps(steps, false, &readDrawing);
+        EXPECT_TRUE(skipping == drawing);
+        EXPECT_TRUE(readSkipping == readDrawing);
+        EXPECT_NE(skipping[1], skipping[2]);
+    }
+}
+
 }  // namespace

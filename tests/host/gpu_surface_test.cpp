@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "host/gpu/detail/raster.h"
@@ -424,6 +425,40 @@ TEST_F(GpuSurfaceTest, PixelsNothingWroteTakeNoMemory) {
         EXPECT_GE(headless::ResidentPixelBytes(*rt), rows - page);
         EXPECT_LE(headless::ResidentPixelBytes(*rt), rows + page);
         EXPECT_EQ(0, headless::ResidentPixelBytes(*depth));
+    }
+}
+
+// A picture written through a lock into the top rows of a larger texture
+// (the power-of-two one a loader makes): only those rows take memory.
+TEST_F(GpuSurfaceTest, ALockedTextureTakesMemoryForTheRowsWrittenOnly) {
+    for (Pool pool : {Pool::Managed, Pool::SystemMem}) {
+        SCOPED_TRACE(int(pool));
+        TexturePtr t;
+        ASSERT_EQ(RESULT_OK, device->CreateTexture(1024, 1024, 0, Format::A8R8G8B8, pool, &t));
+        LockedRect lr;
+        ASSERT_EQ(RESULT_OK, t->Lock(&lr, nullptr, 0));
+        for (int y = 0; y < 8; ++y) std::fill_n(static_cast<u32*>(lr.bits) + size_t(y) * 1024, 800, 0xFF336699u);
+        ASSERT_EQ(RESULT_OK, t->Unlock());
+        const i64 rows = 8 * 1024 * 4, page = sysconf(_SC_PAGESIZE);
+        EXPECT_LE(headless::ResidentPixelBytes(*t->Level0()), rows + page);
+        if (pool != Pool::Managed) continue;
+        // Drawn twice it keeps its box; locked again, its whole layout comes
+        // back, the rows past the box as untouched as before.
+        SpritePtr sprite;
+        ASSERT_EQ(RESULT_OK, CreateSprite(device, &sprite));
+        const Rect source{0, 0, 800, 8};
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(RESULT_OK, device->BeginScene());
+            ASSERT_EQ(RESULT_OK, sprite->DrawTransform(t, &source, DrawMatrix(0, 0, 1, 0), 0xFFFFFFFFu));
+            ASSERT_EQ(RESULT_OK, device->EndScene());
+        }
+        ASSERT_LT(headless::PixelBytes(), 1024 * 1024 * 4);
+        ASSERT_EQ(RESULT_OK, t->Lock(&lr, nullptr, 0));
+        EXPECT_EQ(0xFF336699u, static_cast<const u32*>(lr.bits)[7 * 1024 + 799]);
+        EXPECT_EQ(0u, static_cast<const u32*>(lr.bits)[7 * 1024 + 800]);
+        EXPECT_EQ(0u, static_cast<const u32*>(lr.bits)[1023 * 1024 + 1023]);
+        ASSERT_EQ(RESULT_OK, t->Unlock());
+        EXPECT_LE(headless::ResidentPixelBytes(*t->Level0()), rows + 2 * page);
     }
 }
 

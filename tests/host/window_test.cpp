@@ -411,6 +411,33 @@ TEST_F(WindowTest, PresentKeepsTheFrameTightAndPaintCanShowItAgain) {
     EXPECT_EQ(hw::headless::PresentCount(), 2);
 }
 
+// A present of a part copies only that part into the kept frame, and only
+// over the very frame it names; over another one the whole frame goes.
+TEST_F(WindowTest, APartPresentedOverTheKeptFrameCopiesThePartAlone) {
+    hw::WindowHandle w = Make();
+    const std::vector<u32> first = {1, 2, 3, 4, 5, 6};
+    const u64 kept = hw::PresentFrame(w, first.data(), 3, 2, 12);
+    ASSERT_NE(kept, 0u);
+    // Outside the part the pixels differ too: they must stay as kept.
+    const std::vector<u32> second = {10, 20, 30, 40, 50, 60};
+    const u64 next = hw::PresentFramePart(w, kept, second.data(), 3, 2, 12, 1, 1, 2, 1);
+    EXPECT_NE(next, kept);
+    int width = 0, height = 0;
+    const u32* got = hw::headless::LastFrame(&width, &height);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(std::vector<u32>(got, got + 6), (std::vector<u32>{1, 2, 3, 4, 50, 60}));
+    // Named a frame that is no longer kept: all of it.
+    hw::PresentFramePart(w, kept, second.data(), 3, 2, 12, 0, 0, 1, 1);
+    got = hw::headless::LastFrame(&width, &height);
+    EXPECT_EQ(std::vector<u32>(got, got + 6), second);
+    // A solid frame in between is another frame as well.
+    const u64 solid = hw::PresentFrame(w, first.data(), 3, 2, 12);
+    hw::PresentSolidFrame(w, 7, 3, 2);
+    hw::PresentFramePart(w, solid, second.data(), 3, 2, 12, 0, 0, 1, 1);
+    got = hw::headless::LastFrame(&width, &height);
+    EXPECT_EQ(std::vector<u32>(got, got + 6), second);
+}
+
 TEST_F(WindowTest, StyleSizeAndShowState) {
     int ow = 0, oh = 0;
     hw::AdjustWindowSize(hw::WS_CAPTION | hw::WS_SYSMENU | hw::WS_MINIMIZEBOX, 800, 600, &ow, &oh);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -162,6 +163,34 @@ int main() {
         }
         hw::PresentFrame(w, g_frame.data(), width, height, width * 4);
         host::sys::SleepMs(10);
+    }
+
+    // A part presented over the frame shown: the window surface takes that
+    // part alone.
+    {
+        std::vector<u32> next = g_frame;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) next[size_t(y) * width + x] ^= 0x00FFFFFFu;
+        const u64 kept = hw::PresentFrame(w, g_frame.data(), width, height, width * 4);
+        hw::PresentFramePart(w, kept, next.data(), width, height, width * 4, 40, 30, 21, 14);
+        SDL_Surface* surface = SDL_GetWindowSurface(hw::NativeWindowOf(w));
+        if (!surface || surface->w != width || surface->h != height)
+            return Fail("no window surface of the frame's size");
+        auto shown = [&](int x, int y) {
+            u32 v = 0;
+            std::memcpy(
+                &v, static_cast<const u8*>(surface->pixels) + y * surface->pitch + x * surface->format->BytesPerPixel,
+                surface->format->BytesPerPixel);
+            u8 r, g, b;
+            SDL_GetRGB(v, surface->format, &r, &g, &b);
+            return u32(r) << 16 | u32(g) << 8 | b;
+        };
+        auto rgb = [&](const std::vector<u32>& f, int x, int y) { return f[size_t(y) * width + x] & 0x00FFFFFFu; };
+        if (shown(45, 35) != rgb(next, 45, 35) || shown(60, 43) != rgb(next, 60, 43))
+            return Fail("a part presented did not reach the window surface");
+        if (shown(39, 35) != rgb(g_frame, 39, 35) || shown(61, 44) != rgb(g_frame, 61, 44))
+            return Fail("a part presented changed the window surface outside it");
+        hw::PresentFrame(w, g_frame.data(), width, height, width * 4);
     }
 
     if (const char* failed = CheckIdleWindowHearsTheDisplay(w)) return Fail(failed);

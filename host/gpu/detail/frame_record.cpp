@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -83,6 +84,79 @@ void FillRect(const Surface& s, const Rect& r, u32 pattern, u32 bpp) {
     }
 }
 
+bool Empty(const Rect& r) { return r.left >= r.right || r.top >= r.bottom; }
+
+Rect Union(const Rect& a, const Rect& b) {
+    if (Empty(a)) return b;
+    if (Empty(b)) return a;
+    return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                std::max(a.bottom, b.bottom)};
+}
+
+Rect Intersect(const Rect& a, const Rect& b) {
+    Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+    return Empty(r) ? Rect{} : r;
+}
+
+bool Covers(const Rect& outer, const Rect& inner) {
+    return Empty(inner) || (outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+                            outer.bottom >= inner.bottom);
+}
+
+Rect Moved(const Rect& r, i32 dx, i32 dy) {
+    return Empty(r) ? Rect{} : Rect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
+
+Rect Widened(const Rect& r, i32 by) {
+    return Empty(r) ? Rect{} : Rect{r.left - by, r.top - by, r.right + by, r.bottom + by};
+}
+
+i32 Clamped(double v) { return v < -1e9 ? i32(-1e9) : v > 1e9 ? i32(1e9) : i32(v); }
+
+// The pixels a draw may write: its polygon's box where every vertex lies in
+// front (with a pixel to spare for the rasterizer's rounding), else its clip.
+Rect DrawBounds(const FrameCommand& c) {
+    const Rect& clip = c.state.clip;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (int i = 0; i < c.count; ++i) {
+        const raster::Vertex& v = c.vertices[i];
+        if (!(v.w > 0.0f)) return clip;
+        double x = double(v.x) / v.w, y = double(v.y) / v.w;
+        if (c.space == raster::Space::Clip) {
+            x = (x + 1.0) * 0.5 * c.viewport.width + 0.5;
+            y = (1.0 - y) * 0.5 * c.viewport.height + 0.5;
+        }
+        x += c.viewport.x;
+        y += c.viewport.y;
+        if (!(x == x && y == y)) return clip;
+        if (i == 0 || x < x0) x0 = x;
+        if (i == 0 || y < y0) y0 = y;
+        if (i == 0 || x > x1) x1 = x;
+        if (i == 0 || y > y1) y1 = y;
+    }
+    return Intersect(clip, Rect{Clamped(std::floor(x0)) - 1, Clamped(std::floor(y0)) - 1, Clamped(std::ceil(x1)) + 1,
+                                Clamped(std::ceil(y1)) + 1});
+}
+
+// A pixel-space draw whose texel (u, v) lands at (u + dx, v + dy) for whole
+// dx and dy plus one offset both share: its texels' changes stay near.
+bool DrawShift(const FrameCommand& c, i32* dx, i32* dy) {
+    if (!c.texture || c.space != raster::Space::Pixels || c.count < 3) return false;
+    const float ox = c.vertices[0].x - c.vertices[0].u, oy = c.vertices[0].y - c.vertices[0].v;
+    for (int i = 0; i < c.count; ++i) {
+        const raster::Vertex& v = c.vertices[i];
+        if (v.w != 1.0f || v.x - v.u != ox || v.y - v.v != oy) return false;
+    }
+    const double fx = std::floor(double(ox) + c.viewport.x), fy = std::floor(double(oy) + c.viewport.y);
+    if (!(std::fabs(fx) < 1e6 && std::fabs(fy) < 1e6)) return false;
+    *dx = i32(fx);
+    *dy = i32(fy);
+    return true;
+}
+
+// Bilinear taps and the offset's fraction reach this far either way.
+constexpr i32 kShiftReach = 2;
+
 }  // namespace
 
 bool SkipUnchangedFrames() { return g_skip.load(); }
@@ -95,7 +169,32 @@ FrameRecorder::Target* FrameRecorder::FindTarget(u64 uid) {
     return nullptr;
 }
 
+int FrameRecorder::TargetIndex(u64 uid) const {
+    for (size_t i = 0; i < current_.targets.size(); ++i)
+        if (current_.targets[i].uid == uid) return int(i);
+    return -1;
+}
+
 void FrameRecorder::Append(const FrameCommand& c, bool* first) {
+    Entry e;
+    e.offset = current_.bytes.size();
+    e.kind = c.kind;
+    e.target = c.target->Uid();
+    e.source = c.texture ? c.texture->Uid() : 0;
+    if (c.kind == FrameCommand::Kind::Draw) {
+        e.bounds = DrawBounds(c);
+        e.shifted = DrawShift(c, &e.dx, &e.dy);
+        e.reach = kShiftReach;
+    } else {
+        e.bounds = c.rect;
+        if (c.kind == FrameCommand::Kind::Copy) {
+            e.from = c.from;
+            e.shifted = c.from.right - c.from.left == c.rect.right - c.rect.left &&
+                        c.from.bottom - c.from.top == c.rect.bottom - c.rect.top;
+            e.dx = c.rect.left - c.from.left;
+            e.dy = c.rect.top - c.from.top;
+        }
+    }
     Chunk b;
     b.Put(u8(c.kind));
     // What the texture or the copy's source holds: its version, or this
@@ -147,14 +246,24 @@ void FrameRecorder::Append(const FrameCommand& c, bool* first) {
     if (*first) {
         // A clear or copy leaves only what lies outside its rectangle.
         const bool overwrites = c.kind != FrameCommand::Kind::Draw;
-        b.Put(overwrites && IsWhole(*c.target, c.rect) ? u64(0)
-              : overwrites                             ? c.target->VersionOutside(c.rect)
-                                                       : c.target->Version());
-        current_.targets.push_back(Target{uid, c.target, c.target->Version()});
+        const u64 start = overwrites && IsWhole(*c.target, c.rect) ? u64(0)
+                          : overwrites                             ? c.target->VersionOutside(c.rect)
+                                                                   : c.target->Version();
+        b.Put(start);
+        const Rect whole{0, 0, i32(c.target->Desc().width), i32(c.target->Desc().height)};
+        current_.targets.push_back(Target{uid, c.target, c.target->Version(), start, whole});
     }
     // A command that does not fit could not be told from another.
     if (b.overflowed()) current_.valid = false;
     current_.bytes.insert(current_.bytes.end(), b.data(), b.data() + b.size());
+    e.size = b.size();
+    current_.entries.push_back(e);
+}
+
+bool FrameRecorder::LinesUp(const FrameCommand& c) const {
+    const size_t i = current_.entries.size() - 1;
+    return !current_.entries.empty() && i < last_.entries.size() && last_.entries[i].kind == c.kind &&
+           last_.entries[i].target == c.target->Uid();
 }
 
 void FrameRecorder::Submit(FrameCommand c) {
@@ -163,7 +272,6 @@ void FrameRecorder::Submit(FrameCommand c) {
     // are now, and such a frame cannot stand for another.
     const bool locked = c.target->IsLocked() || (c.texture && c.texture->IsLocked());
     if (locked) current_.valid = false;
-    const size_t at = current_.bytes.size();
     bool first = false;
     if (current_.valid) {
         Append(c, &first);
@@ -172,10 +280,9 @@ void FrameRecorder::Submit(FrameCommand c) {
     if (!current_.valid) {
         current_.bytes.clear();
         current_.targets.clear();
+        current_.entries.clear();
     }
-    const size_t end = current_.bytes.size();
-    if (matching_ && g_skip.load() && current_.valid && last_.bytes.size() >= end &&
-        std::memcmp(current_.bytes.data() + at, last_.bytes.data() + at, end - at) == 0) {
+    if (matching_ && g_skip.load() && current_.valid && LinesUp(c)) {
         ++c.target->deferredUses_;
         if (c.texture) ++c.texture->deferredUses_;
         pending_.push_back(std::move(c));
@@ -189,7 +296,7 @@ void FrameRecorder::Submit(FrameCommand c) {
     if (Target* t = FindTarget(c.target->Uid())) t->version = c.target->Version();
 }
 
-void FrameRecorder::DrawPending() {
+void FrameRecorder::DrawPending(const std::vector<Rect>* damage) {
     std::vector<FrameCommand> commands;
     commands.swap(pending_);
     // All marks go first, so that drawing them does not come back here.
@@ -198,8 +305,96 @@ void FrameRecorder::DrawPending() {
         if (c.texture) --c.texture->deferredUses_;
     }
     for (const FrameCommand& c : commands) {
-        Execute(c);
-        if (Target* t = FindTarget(c.target->Uid())) t->version = c.target->Version();
+        const int ti = TargetIndex(c.target->Uid());
+        if (damage && ti >= 0) {
+            const Rect& whole = current_.targets[size_t(ti)].whole;
+            const Rect clip = Intersect((*damage)[size_t(ti)], whole);
+            if (Empty(clip)) continue;
+            Execute(c, Covers(clip, whole) ? nullptr : &clip);
+        } else {
+            Execute(c);
+        }
+        if (ti >= 0) current_.targets[size_t(ti)].version = c.target->Version();
+    }
+    // Its buffer serves the next frame, without a trip through the allocator.
+    if (pending_.empty()) {
+        commands.clear();
+        pending_.swap(commands);
+    }
+}
+
+bool FrameRecorder::FindDamage(std::vector<Rect>* damage) {
+    const std::vector<Entry>& now = current_.entries;
+    const std::vector<Entry>& was = last_.entries;
+    const size_t n = current_.targets.size();
+    // What may differ from the last frame so far, target by target; a target
+    // that starts from other pixels may differ anywhere.
+    std::vector<Rect>& d = *damage;
+    d.assign(n, Rect{});
+    for (size_t t = 0; t < n; ++t)
+        if (current_.targets[t].start != last_.targets[t].start) d[t] = current_.targets[t].whole;
+    std::vector<int>& targetOf = targetOf_;
+    std::vector<int>& sourceOf = sourceOf_;
+    std::vector<int>& lastWrite = lastWrite_;
+    targetOf.assign(now.size(), 0);
+    sourceOf.assign(now.size(), 0);
+    lastWrite.assign(n, -1);
+    for (size_t i = 0; i < now.size(); ++i) {
+        const Entry& e = now[i];
+        const int t = TargetIndex(e.target), s = e.source ? TargetIndex(e.source) : -1;
+        if (t < 0 || t == s) return false;
+        targetOf[i] = t;
+        sourceOf[i] = s;
+        lastWrite[size_t(t)] = int(i);
+    }
+    // What a command reads of its source: a draw, clamped at the edges,
+    // perhaps all of it.
+    auto readable = [&](const Entry& e, size_t s) {
+        const Rect& whole = current_.targets[s].whole;
+        return e.kind == FrameCommand::Kind::Copy ? e.from : Rect{1, 1, whole.right - 1, whole.bottom - 1};
+    };
+    // Where a change to what a command reads lands on its target.
+    auto carried = [&](const Entry& e, size_t s, const Rect& changed) -> Rect {
+        const Rect read = Intersect(changed, e.kind == FrameCommand::Kind::Copy ? e.from : changed);
+        if (Empty(read)) return Rect{};
+        if (e.shifted && Covers(readable(e, s), read))
+            return Intersect(e.bounds, Widened(Moved(read, e.dx, e.dy), e.reach));
+        return e.bounds;
+    };
+    for (size_t i = 0; i < now.size(); ++i) {
+        const Entry& e = now[i];
+        const size_t t = size_t(targetOf[i]);
+        const bool differs = e.size != was[i].size ||
+                             std::memcmp(current_.bytes.data() + e.offset, last_.bytes.data() + was[i].offset, e.size);
+        if (differs) {
+            d[t] = Union(d[t], Union(e.bounds, was[i].bounds));
+            continue;
+        }
+        const Rect in = sourceOf[i] >= 0 ? carried(e, size_t(sourceOf[i]), d[size_t(sourceOf[i])]) : Rect{};
+        // The same clear or copy writes the same over what differed.
+        if (e.kind != FrameCommand::Kind::Draw && Covers(e.bounds, d[t])) d[t] = Rect{};
+        d[t] = Union(d[t], in);
+    }
+    // A surface read and then written again in the frame holds, where it is
+    // not drawn, what the frame's end leaves, not what was read: whatever
+    // the drawn part of the reader needs of it is drawn too.
+    for (int round = 0;; ++round) {
+        if (round == 8) return false;
+        bool grew = false;
+        for (size_t i = 0; i < now.size(); ++i) {
+            const int s = sourceOf[i];
+            if (s < 0 || lastWrite[size_t(s)] < int(i)) continue;
+            const Entry& e = now[i];
+            const Rect reach = Intersect(d[size_t(targetOf[i])], e.bounds);
+            if (Empty(reach)) continue;
+            Rect need = Widened(Moved(reach, -e.dx, -e.dy), e.reach);
+            if (!e.shifted || !Covers(readable(e, size_t(s)), need))
+                need = e.kind == FrameCommand::Kind::Copy ? e.from : current_.targets[size_t(s)].whole;
+            if (Covers(d[size_t(s)], need)) continue;
+            d[size_t(s)] = Union(d[size_t(s)], need);
+            grew = true;
+        }
+        if (!grew) return true;
     }
 }
 
@@ -212,34 +407,49 @@ void FrameRecorder::DrawHeldBack(const Surface* surface) {
 
 void FrameRecorder::EndFrame() {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    bool same = matching_ && current_.valid && last_.valid && current_.bytes.size() == last_.bytes.size() &&
-                current_.targets.size() == last_.targets.size();
-    for (size_t i = 0; same && i < current_.targets.size(); ++i) {
+    parts_.clear();
+    // Lined up to the end, over targets that hold what the last frame left.
+    bool aligned = matching_ && current_.valid && last_.valid && current_.entries.size() == last_.entries.size() &&
+                   current_.targets.size() == last_.targets.size();
+    for (size_t i = 0; aligned && i < current_.targets.size(); ++i) {
         const Target& now = current_.targets[i];
         SurfacePtr s = now.surface.lock();
-        same = s && now.version == last_.targets[i].version && s->Version() == now.version;
+        aligned = s && now.uid == last_.targets[i].uid && now.version == last_.targets[i].version &&
+                  s->Version() == now.version;
     }
-    if (same) {
-        for (const FrameCommand& c : pending_) {
-            --c.target->deferredUses_;
-            if (c.texture) --c.texture->deferredUses_;
-        }
-        pending_.clear();
+    std::vector<Rect>& damage = damage_;
+    if (aligned && FindDamage(&damage)) {
+        DrawPending(&damage);
+        for (size_t i = 0; i < current_.targets.size(); ++i)
+            parts_.push_back(Part{current_.targets[i].uid, last_.targets[i].version,
+                                  Intersect(damage[i], current_.targets[i].whole)});
     } else {
         DrawPending();
-        // A target written past the record (a lock, a copy) makes the frame
-        // one that cannot be compared.
-        for (const Target& t : current_.targets) {
-            SurfacePtr s = t.surface.lock();
-            if (s && s->Version() != t.version) current_.valid = false;
-        }
-        std::swap(last_, current_);
     }
+    // A target written past the record (a lock, a copy) makes the frame
+    // one that cannot be compared.
+    for (const Target& t : current_.targets) {
+        SurfacePtr s = t.surface.lock();
+        if (s && s->Version() != t.version) current_.valid = false;
+    }
+    std::swap(last_, current_);
     // Its buffers serve the next frame, without a trip through the allocator.
     current_.bytes.clear();
     current_.targets.clear();
+    current_.entries.clear();
     current_.valid = true;
     matching_ = g_skip.load() && last_.valid && !last_.bytes.empty();
+}
+
+bool FrameRecorder::ChangedPart(const Surface& surface, u64* before, Rect* changed) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    for (const Part& p : parts_) {
+        if (p.uid != surface.Uid()) continue;
+        *before = p.before;
+        *changed = p.changed;
+        return true;
+    }
+    return false;
 }
 
 void FrameRecorder::Forget() {
@@ -249,35 +459,45 @@ void FrameRecorder::Forget() {
     last_ = Record{};
     last_.valid = false;
     matching_ = false;
+    parts_.clear();
 }
 
-void FrameRecorder::Execute(const FrameCommand& c) {
+void FrameRecorder::Execute(const FrameCommand& c, const Rect* clip) {
     const Surface& t = *c.target;
+    // Drawn in part, a command writes what lies inside the clip; the rest of
+    // the target already holds what it would write there.
     switch (c.kind) {
         case FrameCommand::Kind::ClearColour:
         case FrameCommand::Kind::ClearDepth: {
             const u32 bpp = BytesPerPixel(t.Desc().format);
             const u64 before = t.Version();
+            const Rect r = clip ? Intersect(c.rect, *clip) : c.rect;
+            if (Empty(r)) return;
             // Held back unless a caller holds a lock on the pixels and would
             // write them after the clear.
             if (t.IsLocked())
-                FillRect(t, c.rect, c.pattern, bpp);
-            else if (bpp == 4 && IsWhole(t, c.rect))
+                FillRect(t, r, c.pattern, bpp);
+            else if (bpp == 4 && IsWhole(t, r))
                 c.target->DeferFill(c.pattern);
             else
-                c.target->DeferFill(c.rect, c.pattern);
+                c.target->DeferFill(r, c.pattern);
             t.MarkOverwrote(c.rect, before);
             return;
         }
         case FrameCommand::Kind::Copy: {
             const u64 before = t.Version();
-            StretchPixels(*c.texture, c.from, *c.target, c.rect);
+            if (clip && Empty(Intersect(c.rect, *clip))) return;
+            StretchPixels(*c.texture, c.from, *c.target, c.rect, clip);
             t.MarkOverwrote(c.rect, before);
             return;
         }
         case FrameCommand::Kind::Draw: break;
     }
     raster::DrawState st = c.state;
+    if (clip) {
+        st.clip = Intersect(st.clip, *clip);
+        if (Empty(st.clip)) return;
+    }
     if (c.texture) {
         // Sampling stays inside the polygon's texel coordinates (a NaN
         // keeps the whole texture).

@@ -1,5 +1,6 @@
 #include "host/gpu/detail/surface_copy.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "host/gpu/detail/raster.h"
@@ -7,7 +8,40 @@
 
 namespace host::gpu::detail {
 
-void StretchPixels(const Surface& src, const Rect& sr, Surface& dst, const Rect& dr) {
+namespace {
+
+// The copy of the pixels of `dr` inside `clip`, each from the source pixel
+// the whole copy would give it.
+void StretchPart(const Surface& src, const Rect& sr, Surface& dst, const Rect& dr, const Rect& clip) {
+    const i32 x0 = std::max(dr.left, clip.left), x1 = std::min(dr.right, clip.right);
+    const i32 y0 = std::max(dr.top, clip.top), y1 = std::min(dr.bottom, clip.bottom);
+    if (x0 >= x1 || y0 >= y1) return;
+    const SurfaceDesc& sd = src.Desc();
+    const SurfaceDesc& dd = dst.Desc();
+    const i64 sw = sr.right - sr.left, sh = sr.bottom - sr.top, dw = dr.right - dr.left, dh = dr.bottom - dr.top;
+    const u32 sbpp = BytesPerPixel(sd.format), dbpp = BytesPerPixel(dd.format);
+    const u8* from = src.ReadBits();
+    u8* to = dst.Bits();
+    std::vector<u32> in(static_cast<size_t>(sw)), out(static_cast<size_t>(x1 - x0));
+    for (i32 y = y0; y < y1; ++y) {
+        const i64 j = y - dr.top;
+        const i64 sy = sr.top + ((2 * j + 1) * sh) / (2 * dh);
+        ReadPixels(sd.format, from + size_t(sy) * src.Pitch() + size_t(sr.left) * sbpp, in.data(), int(sw));
+        for (i32 x = x0; x < x1; ++x) {
+            const i64 i = x - dr.left;
+            out[size_t(x - x0)] = in[size_t(((2 * i + 1) * sw) / (2 * dw))];
+        }
+        WritePixels(dd.format, out.data(), to + size_t(y) * dst.Pitch() + size_t(x0) * dbpp, x1 - x0);
+    }
+}
+
+}  // namespace
+
+void StretchPixels(const Surface& src, const Rect& sr, Surface& dst, const Rect& dr, const Rect* clip) {
+    if (clip) {
+        StretchPart(src, sr, dst, dr, *clip);
+        return;
+    }
     const SurfaceDesc& sd = src.Desc();
     const SurfaceDesc& dd = dst.Desc();
     i64 sw = sr.right - sr.left, sh = sr.bottom - sr.top, dw = dr.right - dr.left, dh = dr.bottom - dr.top;

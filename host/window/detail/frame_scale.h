@@ -14,9 +14,22 @@ namespace host::window {
 // edges; an equal size is a plain copy. dst rows are dstPitchBytes apart.
 void ScaleFrame(const u32* src, int srcWidth, int srcHeight, u32* dst, int dstWidth, int dstHeight, int dstPitchBytes);
 
+struct FramePart {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+// The pixels of `part` of what ScaleFrame would write, into `out` (its top
+// left pixel), rows outPitchBytes apart.
+void ScaleFramePart(const u32* src, int srcWidth, int srcHeight, int dstWidth, int dstHeight, const FramePart& part,
+                    u32* out, int outPitchBytes);
+// The part of the destination that a change to `part` of the source reaches.
+FramePart ScaledPart(int srcWidth, int srcHeight, int dstWidth, int dstHeight, const FramePart& part);
+
 // ScaleFrame onto a surface of any pixel layout, opaque whatever the frame's
 // alpha; other layouts than xRGB go through staging. False when the surface
 // could not be locked or converted into.
 bool FillSurface(const u32* frame, int width, int height, SDL_Surface* surface, std::vector<u32>* staging);
+// FillSurface of the surface's `part` alone.
+bool FillSurfacePart(const u32* frame, int width, int height, SDL_Surface* surface, const FramePart& part,
+                     std::vector<u32>* staging);
 
 }  // namespace host::window

@@ -31,7 +31,11 @@ struct WindowData {
     int frameWidth = 0, frameHeight = 0;
     bool frameSolid = false;  // every pixel of the frame is solidColour
     u32 solidColour = 0;
-    bool frameNew = false;           // changed since a backend last took it
+    bool frameNew = false;  // changed since a backend last took it
+    // Changed only inside this part since a backend last took it (while not
+    // frameNew; empty: unchanged).
+    int partLeft = 0, partTop = 0, partRight = 0, partBottom = 0;
+    u64 frameSerial = 0;             // counts the changes of the kept frame
     NativeWindow* native = nullptr;  // null for child windows and on the headless backend
 };
 

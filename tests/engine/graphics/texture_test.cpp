@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -145,6 +147,20 @@ TEST_F(TextureFileTest, GrpPictureKeepsItsSizeAndFillsOutsideItsRegion) {
         const size_t at = size_t(199) * 300 + 12;
         EXPECT_EQ((src.pixels[at] & 0x00FFFFFFu) | c.insideAlpha << 24, px[size_t(199) * 512 + 12]);
     }
+}
+
+// A picture with alpha leaves the rows of its texture below it as made:
+// they take no memory.
+TEST_F(TextureFileTest, GrpPictureTakesMemoryForItsOwnRowsOnly) {
+    const testsupport::GrpSource src = testsupport::MakeTestPicture(520, 300, 4, true);
+    const std::vector<u8> grp = testsupport::EncodeGrp(src, GRP_PLANE_RLE);
+    ASSERT_TRUE(game.AddFile("grd.pac", AsString(grp)));
+    Texture t;
+    ASSERT_EQ(1, t.LoadGrp(device.get(), testsupport::EntryRef("grd.pac", 0, grp.size())));
+    ASSERT_EQ(1024u, t.textureWidth);
+    ASSERT_EQ(512u, t.textureHeight);
+    const i64 rows = 300 * 1024 * 4, page = sysconf(_SC_PAGESIZE);
+    EXPECT_LE(host::gpu::headless::ResidentPixelBytes(*t.texture->Level0()), rows + page);
 }
 
 TEST_F(TextureFileTest, GrpThatDoesNotDecodeIsNotLoaded) {

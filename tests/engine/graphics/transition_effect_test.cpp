@@ -524,4 +524,36 @@ TEST_F(TransitionDrawTest, MosaicsGoThroughTheTargetsWhateverTheBufferSize) {
     EXPECT_EQ(noise[size_t(3) * kW + 3], after[size_t(2) * kW + 3]);
 }
 
+// A page that waits between transitions holds neither the mosaic's buffers
+// nor the targets' staging copies; the next mosaic has them back as before.
+TEST_F(TransitionDrawTest, BetweenTransitionsTheirCopiesAreLetGo) {
+    ASSERT_EQ(1, transition->Prepare(32, 0, 1));
+    transition->Start(kStart);
+    PaintScenes();
+    const std::vector<u32> noise = testsupport::NoisePicture(kW, kH, 3);
+    Paint(transition->currentTarget, noise);
+    transition->stepKind = TRANSITION_STEP_RAMP_THEN_END;
+    transition->drawKind = TRANSITION_DRAW_NEW_MOSAIC;
+    transition->rampValue = 4;
+    Compose();
+    ASSERT_TRUE(targets[transition->currentTarget].staging);
+    transition->Reset();
+    Compose();
+    EXPECT_EQ(nullptr, transition->bufferA);
+    EXPECT_EQ(nullptr, transition->bufferB);
+    for (const RenderTarget& rt : targets) EXPECT_FALSE(rt.staging);
+
+    // Made again at the next mosaic, opaque black until read into.
+    EXPECT_EQ(1, transition->Mosaic(1));
+    ASSERT_NE(nullptr, transition->bufferB);
+    EXPECT_EQ(0xFF000000u, transition->bufferB[0]);
+    EXPECT_EQ(kW, transition->bufferWidth);
+    Paint(transition->currentTarget, noise);
+    transition->drawKind = TRANSITION_DRAW_NEW_MOSAIC;
+    Compose();
+    const std::vector<u32> after = TargetPixels(transition->currentTarget);
+    EXPECT_EQ(noise[size_t(2) * kW + 2], after[0]);
+    EXPECT_EQ(noise[size_t(kH / 4 * 4 - 2) * kW + 6], after[size_t(kH - 1) * kW + 5]);
+}
+
 }  // namespace
