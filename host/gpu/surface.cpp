@@ -50,7 +50,9 @@ constexpr bool kSanitizedHeap = false;
 // first clear, a depth surface, rows of a power-of-two texture past its
 // picture) costs no memory; so huge pages only where the pixels are written
 // whole anyway, since the first write to one makes all 2 MiB of it resident.
-u8* AllocPixels(size_t bytes, bool huge) {
+// With `hugeLater`, small pages aligned to huge ones, so that parts known to
+// be written whole can take huge pages later.
+u8* AllocPixels(size_t bytes, bool huge, bool hugeLater = false) {
     if constexpr (kSanitizedHeap) {
         // The sanitizer's calloc gives large blocks fresh pages as well, and
         // keeps its guards around them.
@@ -67,7 +69,7 @@ u8* AllocPixels(size_t bytes, bool huge) {
         return bits;
     }
     const size_t length = RoundUp(bytes, PageSize());
-    const size_t slack = huge && length >= kHugePage ? kHugePage : 0;
+    const size_t slack = (huge || hugeLater) && length >= kHugePage ? kHugePage : 0;
     void* mapped = mmap(nullptr, length + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) return nullptr;
     u8* bits = static_cast<u8*>(mapped);
@@ -76,7 +78,7 @@ u8* AllocPixels(size_t bytes, bool huge) {
         if (start > bits) munmap(bits, size_t(start - bits));
         if (bits + slack > start) munmap(start + length, size_t(bits + slack - start));
         bits = start;
-        madvise(bits, length, MADV_HUGEPAGE);
+        madvise(bits, length, huge ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
     } else if (!huge) {
         madvise(bits, length, MADV_NOHUGEPAGE);
     }
@@ -132,7 +134,8 @@ SurfacePtr Surface::Make(const SurfaceDesc& desc, u64 deviceId, bool lockable) {
     // where its picture lies: the rest must not become resident. A texture
     // drawn from again and again is packed anyway.
     const bool huge = !(desc.usage & (USAGE_RENDERTARGET | USAGE_DEPTHSTENCIL)) && !lockable;
-    u8* bits = AllocPixels(bytes, huge);
+    const bool hugeLater = !huge && !(desc.usage & USAGE_DEPTHSTENCIL) && bytes >= kHugePage && !kSanitizedHeap;
+    u8* bits = AllocPixels(bytes, huge, hugeLater);
     if (!bits) return nullptr;
     Surface* s = new (std::nothrow) Surface;
     if (!s) {
@@ -145,6 +148,7 @@ SurfacePtr Surface::Make(const SurfaceDesc& desc, u64 deviceId, bool lockable) {
     s->lockable_ = lockable;
     s->bits_ = bits;
     s->pitch_ = static_cast<i32>(pitch);
+    s->hugeLater_ = hugeLater;
     s->uid_ = g_nextUid++;
     s->MarkWritten();
     detail::CountSurface(1);
@@ -303,7 +307,7 @@ void Surface::Unpack() const {
     const size_t bytes = size_t(pitch_) * desc_.height;
     // As made: a lockable texture's padding of zero, already there in fresh
     // pages, is not written, so its rows past the box stay untouched.
-    u8* bits = AllocPixels(bytes, !lockable_);
+    u8* bits = AllocPixels(bytes, !lockable_, hugeLater_);
     // Without memory for the whole layout the box stays; the caller then
     // finds no pixels, as with a surface that could not be made.
     if (!bits) return;
@@ -319,6 +323,7 @@ void Surface::Unpack() const {
         }
     }
     bits_ = bits;
+    hugeAdvised_ = 0;
     ++written_;
     g_pixelBytes += i64(bytes);
     // A draw on another thread may still read the box.
@@ -327,6 +332,21 @@ void Surface::Unpack() const {
     retired_ = box;
     retiredBytes_ = i64(packedPitch_) * packedHeight_;
     packed_.store(nullptr);
+}
+
+void Surface::WillWrite(const Rect& rect) const {
+    if (!hugeLater_ || !bits_ || rect.left >= rect.right || rect.top >= rect.bottom) return;
+    const size_t bpp = BytesPerPixel(desc_.format);
+    // Pages between the rows' written parts would stay untouched.
+    if (size_t(pitch_) - size_t(rect.right - rect.left) * bpp >= PageSize()) return;
+    const size_t from = size_t(rect.top) * size_t(pitch_) + size_t(rect.left) * bpp;
+    const size_t to = size_t(rect.bottom - 1) * size_t(pitch_) + size_t(rect.right) * bpp;
+    for (size_t k = RoundUp(from, kHugePage) / kHugePage; k < to / kHugePage && k < 64; ++k) {
+        const u64 bit = u64(1) << k;
+        if (hugeAdvised_ & bit) continue;
+        hugeAdvised_ |= bit;
+        madvise(bits_ + k * kHugePage, kHugePage, MADV_HUGEPAGE);
+    }
 }
 
 void Surface::MarkWritten() const { version_.store(g_nextVersion++, std::memory_order_release); }
@@ -353,6 +373,8 @@ void Surface::DrawHeldBack() const {
 }
 
 void Surface::DeferFill(u32 value) {
+    // Written whole when it is next used, unless there is nothing to write.
+    if (!(untouched_ && value == 0)) WillWrite(Rect{0, 0, i32(desc_.width), i32(desc_.height)});
     held_.active = false;
     pending_.active = true;
     pending_.value = value;

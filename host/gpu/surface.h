@@ -99,6 +99,11 @@ public:
     u64 Uid() const { return uid_; }
     u64 Version() const { return version_.load(std::memory_order_acquire); }
     void MarkWritten() const;
+    // `rect` is about to be written whole: where that leaves no page between
+    // its rows untouched, a surface made without huge pages (so that parts
+    // never drawn take no memory) takes them there, which spares a copy
+    // across its rows most address translations.
+    void WillWrite(const Rect& rect) const;
     // The version whose pixels outside `rect` the surface still holds: an
     // earlier one while every write since it overwrote just that rectangle
     // (a capture into part of a larger target, frame after frame).
@@ -130,6 +135,10 @@ private:
     bool lockable_ = false;
     mutable u8* bits_ = nullptr;  // null while packed
     i32 pitch_ = 0;
+    // Aligned to huge pages, which the parts written whole take (a bit per
+    // huge page of the first 64 given them).
+    bool hugeLater_ = false;
+    mutable u64 hugeAdvised_ = 0;
     // The packed box (null: none) and its layout; a box given up by another
     // thread's lock is freed by the next draw.
     mutable std::mutex layout_;

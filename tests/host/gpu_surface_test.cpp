@@ -428,6 +428,46 @@ TEST_F(GpuSurfaceTest, PixelsNothingWroteTakeNoMemory) {
     }
 }
 
+// The scene capture copies the screen into the top of a power-of-two target
+// every frame: the pixels come over as they are, and only the pages of the
+// rows written take memory, wherever in the target they lie.
+TEST_F(GpuSurfaceTest, ACopyIntoPartOfATargetTakesMemoryForItsRowsOnly) {
+    const std::vector<u32> picture = testsupport::OpaquePicture(800, 600, 3);
+    SurfacePtr screen = RenderTarget(800, 600);
+    ASSERT_TRUE(screen);
+    WriteSurfacePixels(*screen, picture);
+    struct Case {
+        const char* name;
+        Rect to;
+    };
+    const Case cases[] = {{"the screen's part", {0, 0, 800, 600}},
+                          {"rows lower down", {0, 300, 800, 900}},
+                          {"a strip to the right", {900, 0, 1024, 600}},
+                          {"the bottom rows", {224, 424, 1024, 1024}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SurfacePtr rt = RenderTarget(1024, 1024);
+        ASSERT_TRUE(rt);
+        const Rect from{0, 0, c.to.right - c.to.left, c.to.bottom - c.to.top};
+        ASSERT_EQ(RESULT_OK, device->StretchRect(screen, &from, rt, &c.to, TextureFilter::Point));
+        const i64 pitch = rt->Pitch(), page = sysconf(_SC_PAGESIZE);
+        const i64 span = (c.to.bottom - 1 - c.to.top) * pitch + (c.to.right - c.to.left) * 4;
+        EXPECT_GE(headless::ResidentPixelBytes(*rt), span - 2 * page);
+        EXPECT_LE(headless::ResidentPixelBytes(*rt), span + 2 * page);
+        const std::vector<u32> px = ReadSurfacePixels(*rt);
+        int wrong = 0;
+        for (i32 y = c.to.top; y < c.to.bottom; ++y)
+            for (i32 x = c.to.left; x < c.to.right; ++x)
+                wrong +=
+                    px[size_t(y) * 1024 + size_t(x)] != picture[size_t(y - c.to.top) * 800 + size_t(x - c.to.left)];
+        EXPECT_EQ(0, wrong);
+        // Beside the rectangle the target is as made.
+        const size_t beside = c.to.left > 0 ? size_t(c.to.top) * 1024 + size_t(c.to.left) - 1
+                                            : size_t(c.to.bottom - 1) * 1024 + size_t(c.to.right);
+        EXPECT_EQ(0u, px[beside]);
+    }
+}
+
 // A picture written through a lock into the top rows of a larger texture
 // (the power-of-two one a loader makes): only those rows take memory.
 TEST_F(GpuSurfaceTest, ALockedTextureTakesMemoryForTheRowsWrittenOnly) {

@@ -47,6 +47,7 @@ void StretchPixels(const Surface& src, const Rect& sr, Surface& dst, const Rect&
     i64 sw = sr.right - sr.left, sh = sr.bottom - sr.top, dw = dr.right - dr.left, dh = dr.bottom - dr.top;
     u32 sbpp = BytesPerPixel(sd.format), dbpp = BytesPerPixel(dd.format);
     const u8* from = src.ReadBits();
+    dst.WillWrite(dr);
     u8* to = dst.Bits();
     // An unscaled copy into A8R8G8B8 (the scene capture of every frame) reads
     // each row straight into the target: ReadPixels gives that format. From
