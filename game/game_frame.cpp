@@ -224,6 +224,8 @@ int GameSystem::AnimateStage(int click) {
                 back ? layerSets[set].backBanks[layer] : layerSets[set].frontBanks[layer - kBackLayerCount];
             const int result = bank.Update(frameTime, click);
             if (result == kSpriteMoving) moving = 1;
+            // Cells are taken only after a bank moved or stepped.
+            if (result != kSpriteMoving && result != kSpriteCellStepped) continue;
             for (int i = 0; i < kLayerBankSprites; ++i) {
                 const char* cell = bank.TakeCellToReload(i, result);
                 if (!cell) continue;
