@@ -26,6 +26,8 @@ const char kErrorCaption[] = "\x83\x47\x83\x89\x81\x5b";
 constexpr int kQuitBoxPicture = 1;
 constexpr u32 kQuitYesRequest = 0xFFFF;
 constexpr int kScaleTarget = 3;
+// Front layers 10-14 are not advanced by the stage update.
+constexpr int kAnimatedFrontBanks = 5;
 
 // The seed the start-up takes from the local time.
 u32 LocalTimeSeed() {
@@ -215,15 +217,22 @@ int GameSystem::RunModeHandler(int click) {
 }
 
 int GameSystem::AnimateStage(int click) {
+    // The banks lie kilobytes apart and most show nothing: their flags are
+    // fetched all at once rather than one miss after another.
+    for (LayerSet& set : layerSets) {
+        for (const LayerBank& bank : set.backBanks) __builtin_prefetch(bank.shown);
+        for (int layer = 0; layer < kAnimatedFrontBanks; ++layer) __builtin_prefetch(set.frontBanks[layer].shown);
+    }
     int moving = 0;
     for (int set = 0; set < kLayerSetCount; ++set) {
-        // Front layers 10-14 are not advanced here.
-        for (int layer = 0; layer < kBackLayerCount + 5; ++layer) {
+        for (int layer = 0; layer < kBackLayerCount + kAnimatedFrontBanks; ++layer) {
             const bool back = layer < kBackLayerCount;
             LayerBank& bank =
                 back ? layerSets[set].backBanks[layer] : layerSets[set].frontBanks[layer - kBackLayerCount];
             const int result = bank.Update(frameTime, click);
             if (result == kSpriteMoving) moving = 1;
+            // Cells are taken only after a bank moved or stepped.
+            if (result != kSpriteMoving && result != kSpriteCellStepped) continue;
             for (int i = 0; i < kLayerBankSprites; ++i) {
                 const char* cell = bank.TakeCellToReload(i, result);
                 if (!cell) continue;

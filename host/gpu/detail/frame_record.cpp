@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "host/gpu/detail/surface_copy.h"
@@ -35,18 +36,19 @@ public:
     template <class T>
     void Put(T value) {
         static_assert(sizeof value <= 8);
-        if (size_ + sizeof value > sizeof bytes_) {
+        PutBytes(&value, sizeof value);
+    }
+    void PutRect(const Rect& r) {
+        static_assert(sizeof r == 4 * sizeof(i32));
+        PutBytes(&r, sizeof r);
+    }
+    void PutBytes(const void* from, size_t n) {
+        if (size_ + n > sizeof bytes_) {
             overflowed_ = true;
             return;
         }
-        std::memcpy(bytes_ + size_, &value, sizeof value);
-        size_ += sizeof value;
-    }
-    void PutRect(const Rect& r) {
-        Put(r.left);
-        Put(r.top);
-        Put(r.right);
-        Put(r.bottom);
+        std::memcpy(bytes_ + size_, from, n);
+        size_ += n;
     }
     const u8* data() const { return bytes_; }
     size_t size() const { return size_; }
@@ -57,6 +59,11 @@ private:
     size_t size_ = 0;
     bool overflowed_ = false;
 };
+
+// Vertices go into the record as they lie in memory: their fields, no gaps.
+static_assert(sizeof(raster::Vertex) == 6 * sizeof(float) + sizeof(u32));
+static_assert(std::is_trivially_copyable_v<raster::Vertex>);
+static_assert(sizeof(raster::ViewportMap) == 4 * sizeof(float));
 
 bool IsWhole(const Surface& s, const Rect& r) {
     return r.left == 0 && r.top == 0 && r.right == i32(s.Desc().width) && r.bottom == i32(s.Desc().height);
@@ -212,23 +219,12 @@ void FrameRecorder::Append(const FrameCommand& c, bool* first) {
         b.Put(u8(s.blend));
         b.Put(u32(s.srcBlend));
         b.Put(u32(s.dstBlend));
-        b.Put(c.viewport.x);
-        b.Put(c.viewport.y);
-        b.Put(c.viewport.width);
-        b.Put(c.viewport.height);
+        b.PutBytes(&c.viewport, sizeof c.viewport);
         b.Put(u8(c.space));
         b.Put(u32(c.cull));
         b.Put(i32(c.count));
-        for (int i = 0; i < c.count; ++i) {
-            const raster::Vertex& v = c.vertices[i];
-            b.Put(v.x);
-            b.Put(v.y);
-            b.Put(v.z);
-            b.Put(v.w);
-            b.Put(v.u);
-            b.Put(v.v);
-            b.Put(v.diffuse);
-        }
+        const int n = std::min(c.count, raster::kMaxPolygonVertices);
+        if (n > 0) b.PutBytes(c.vertices, size_t(n) * sizeof c.vertices[0]);
     } else if (c.kind == FrameCommand::Kind::Copy) {
         b.PutRect(c.from);
         b.PutRect(c.rect);
