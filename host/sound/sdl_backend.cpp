@@ -3,11 +3,8 @@
 #include <SDL.h>
 
 #include <cstdio>
-#include <string>
-#include <vector>
 
 #include "host/sound/detail/device_core.h"
-#include "host/sound/detail/driver_choice.h"
 #include "host/sys/debug.h"
 
 namespace host::sound::detail {
@@ -28,16 +25,7 @@ void SDLCALL MixCallback(void* userdata, Uint8* stream, int len) {
     core->mixer.Mix(reinterpret_cast<i16*>(stream), static_cast<u32>(len) / kMixFrameBytes);
 }
 
-// Set on every open, so a server started since is found again.
-void ChooseDrivers() {
-    std::vector<std::string> drivers;
-    for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) drivers.emplace_back(SDL_GetAudioDriver(i));
-    const std::string list = AudioDriverList(ReadAudioEnvironment(), drivers);
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, list.empty() ? nullptr : list.c_str());
-}
-
 bool Open(DeviceCore* core) {
-    ChooseDrivers();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Report("sound: no audio driver: ");
         return false;
