@@ -43,8 +43,6 @@ Sprite::Sprite() {
     start.Reset(1);
     target.Reset(1);
     delta.Reset(1);
-    for (SpriteState& k : keys) k.Reset(1);
-    std::memset(cells, 0, sizeof(cells));
     reserved = 0;
     Reset(1);
 }
@@ -55,10 +53,14 @@ void Sprite::Reset(int resetRects) {
     current.Reset(resetRects);
     start.Reset(resetRects);
     target.Reset(resetRects);
-    for (SpriteState& k : keys) k.Reset(resetRects);
+    // Blank keys stay blank whichever way they are reset.
+    if (resetRects || !keys.Made())
+        keys.Clear();
+    else
+        for (int i = 0; i < kSpriteKeyCount; ++i) keys.Edit(i).Reset(0);
     keyCount = 0;
     keysPending = 0;
-    std::memset(cells, 0, sizeof(cells));
+    cells.Clear();
     frameLastNumber = loopStartCell = lastCell = loopEndCell = currentCell = 0;
     startTime = endTime = frameStartTime = nextCellTime = 0;
     centreX = centreY = kSpriteCentreMiddle;
@@ -66,10 +68,10 @@ void Sprite::Reset(int resetRects) {
 
 void Sprite::ClearKeys() {
     current.duration = start.duration = target.duration = 0;
-    for (SpriteState& k : keys) k.Reset(1);
+    keys.Clear();
     keyCount = 0;
     keysPending = 0;
-    std::memset(cells, 0, sizeof(cells));
+    cells.Clear();
     frameLastNumber = loopStartCell = lastCell = loopEndCell = currentCell = 0;
     startTime = endTime = frameStartTime = nextCellTime = 0;
 }
@@ -159,14 +161,14 @@ int Sprite::SetDuration(u32 ms) {
 }
 
 int Sprite::BeginKey() {
-    SpriteState& k = keys[keyCount];
+    SpriteState& k = keys.Edit(keyCount);
     k = keyCount == 0 ? target : keys[keyCount - 1];
     ClearModes(&k);
     return 1;
 }
 
 int Sprite::KeyPosition(u16 modeX, float x, u16 modeY, float y, u16 modeZ, float z) {
-    SpriteState& k = keys[keyCount];
+    SpriteState& k = keys.Edit(keyCount);
     k.posModeX = modeX;
     k.x = x;
     k.posModeY = modeY;
@@ -179,7 +181,7 @@ int Sprite::KeyPosition(u16 modeX, float x, u16 modeY, float y, u16 modeZ, float
 int Sprite::KeyPositionPhase(u16 modeX, float x, float phaseX, u16 modeY, float y, float phaseY, u16 modeZ, float z,
                              float phaseZ) {
     KeyPosition(modeX, x, modeY, y, modeZ, z);
-    SpriteState& k = keys[keyCount];
+    SpriteState& k = keys.Edit(keyCount);
     k.phaseX = phaseX;
     k.phaseY = phaseY;
     k.phaseZ = phaseZ;
@@ -187,7 +189,7 @@ int Sprite::KeyPositionPhase(u16 modeX, float x, float phaseX, u16 modeY, float 
 }
 
 int Sprite::KeyRotation(u16 modeX, float x, u16 modeY, float y, u16 modeZ, float z) {
-    SpriteState& k = keys[keyCount];
+    SpriteState& k = keys.Edit(keyCount);
     k.rotModeX = modeX;
     k.rotX = x;
     k.rotModeY = modeY;
@@ -198,7 +200,7 @@ int Sprite::KeyRotation(u16 modeX, float x, u16 modeY, float y, u16 modeZ, float
 }
 
 int Sprite::KeyScale(u16 modeX, float x, u16 modeY, float y, u16 modeZ, float z) {
-    SpriteState& k = keys[keyCount];
+    SpriteState& k = keys.Edit(keyCount);
     k.scaleModeX = modeX;
     k.scaleX = x;
     k.scaleModeY = modeY;
@@ -209,7 +211,7 @@ int Sprite::KeyScale(u16 modeX, float x, u16 modeY, float y, u16 modeZ, float z)
 }
 
 int Sprite::KeyAlpha(u16 mode, float alpha) {
-    SpriteState& k = keys[keyCount];
+    SpriteState& k = keys.Edit(keyCount);
     k.alphaMode = mode;
     k.alpha = alpha;
     return 1;
@@ -220,7 +222,7 @@ int Sprite::KeyRect(u16 mode, i16 x, i16 y, i16 width, i16 height) {
 }
 
 int Sprite::KeyRectModes(u16 modeX, i16 x, u16 modeY, i16 y, u16 modeWidth, i16 width, u16 modeHeight, i16 height) {
-    SpriteState& k = keys[keyCount];
+    SpriteState& k = keys.Edit(keyCount);
     k.rectModeX = modeX;
     k.rectX = x;
     k.rectModeY = modeY;
@@ -233,7 +235,7 @@ int Sprite::KeyRectModes(u16 modeX, i16 x, u16 modeY, i16 y, u16 modeWidth, i16 
 }
 
 int Sprite::KeyDuration(u32 ms) {
-    keys[keyCount].duration = ms;
+    keys.Edit(keyCount).duration = ms;
     return 1;
 }
 
@@ -246,15 +248,15 @@ int Sprite::CommitKey() {
 
 int Sprite::StoreKey(int key, int clearModes) {
     if (!ValidKey(key)) return 0;
-    keys[key] = target;
-    if (clearModes) ClearModes(&keys[key]);
+    keys.Edit(key) = target;
+    if (clearModes) ClearModes(&keys.Edit(key));
     return 1;
 }
 
 int Sprite::CopyKey(int dest, int source, int clearModes) {
     if (!ValidKey(dest) || !ValidKey(source) || dest == source) return 0;
-    keys[dest] = keys[source];
-    if (clearModes) ClearModes(&keys[dest]);
+    keys.Set(dest, keys[source]);
+    if (clearModes && keys.Made()) ClearModes(&keys.Edit(dest));
     return 1;
 }
 
@@ -295,7 +297,7 @@ int Sprite::NextKey(int snap) {
     current.rectModeWidth = target.rectModeWidth;
     current.rectModeHeight = target.rectModeHeight;
 
-    for (int i = 1; i < keyCount; i++) keys[i - 1] = keys[i];
+    for (int i = 1; i < keyCount; i++) keys.Set(i - 1, keys[i]);
     keyCount--;
 
     delta.x = target.x - start.x;

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 
+#include "engine/graphics/lazy_table.h"
 #include "host/sys/types.h"
 
 // Per-channel animation code; what each value does depends on the channel.
@@ -56,6 +57,19 @@ struct FrameCell {
     u32 duration;  // milliseconds
     char name[kFrameCellNameSize];
 };
+
+struct BlankSpriteKey {
+    static SpriteState Make() {
+        SpriteState s;
+        s.Reset(1);
+        return s;
+    }
+};
+struct BlankFrameCell {
+    static FrameCell Make() { return FrameCell{}; }
+};
+using SpriteKeyTable = LazyTable<SpriteState, kSpriteKeyCount, BlankSpriteKey>;
+using FrameCellTable = LazyTable<FrameCell, kSpriteFrameCellCount, BlankFrameCell>;
 
 class Sprite {
 public:
@@ -124,10 +138,10 @@ public:
     SpriteState delta;    // target - start of the running segment
     float centreX, centreY;
     u32 reserved;
-    SpriteState keys[kSpriteKeyCount];
+    SpriteKeyTable keys;
     i32 keyCount;
     u32 keysPending;
-    FrameCell cells[kSpriteFrameCellCount];
+    FrameCellTable cells;
     i32 frameLastNumber;  // frame animation runs while above 0
     i32 loopStartCell;
     i32 lastCell;

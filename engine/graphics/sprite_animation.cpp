@@ -371,9 +371,10 @@ int Sprite::SetFrames(const char* pattern, i32 firstNumber, i32 lastNumber, i32 
     char probe[kFrameCellNameSize];
     if (!FormatCellName(probe, sizeof(probe), pattern, firstNumber)) return 0;
     for (int i = 0; i < kSpriteFrameCellCount && static_cast<i64>(firstNumber) + i <= lastNumber; i++) {
-        cells[i].duration = cellMs;
-        std::memset(cells[i].name, 0, sizeof(cells[i].name));
-        FormatCellName(cells[i].name, sizeof(cells[i].name), pattern, firstNumber + i);
+        FrameCell& cell = cells.Edit(i);
+        cell.duration = cellMs;
+        std::memset(cell.name, 0, sizeof(cell.name));
+        FormatCellName(cell.name, sizeof(cell.name), pattern, firstNumber + i);
     }
     frameLastNumber = lastNumber;
     // Script counts are 1-based and unchecked; keep every cell index in the table.

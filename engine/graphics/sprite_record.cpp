@@ -28,12 +28,19 @@ void Fields(Io& io, Sprite& s) {
     io.F32(s.centreX);
     io.F32(s.centreY);
     io.U32(s.reserved);
-    for (SpriteState& k : s.keys) Fields(io, k);
+    // Through a copy, so a writer leaves a blank table unmade.
+    for (int i = 0; i < kSpriteKeyCount; ++i) {
+        SpriteState k = s.keys[i];
+        Fields(io, k);
+        s.keys.Set(i, k);
+    }
     io.I32(s.keyCount);
     io.U32(s.keysPending);
-    for (FrameCell& c : s.cells) {
+    for (int i = 0; i < kSpriteFrameCellCount; ++i) {
+        FrameCell c = s.cells[i];
         io.U32(c.duration);
         io.Text(c.name, sizeof c.name);
+        s.cells.Set(i, c);
     }
     for (i32* v : {&s.frameLastNumber, &s.loopStartCell, &s.lastCell, &s.loopEndCell, &s.currentCell}) io.I32(*v);
     for (u32* v : {&s.startTime, &s.endTime, &s.frameStartTime, &s.nextCellTime}) io.U32(*v);

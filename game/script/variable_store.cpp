@@ -44,7 +44,7 @@ void VariableStore::Clear() {
     std::memset(sys, 0, sizeof sys);
     std::memset(hsc, 0, sizeof hsc);
     std::memset(cgv, 0, sizeof cgv);
-    std::memset(readText, 0, sizeof readText);
+    readText.Clear();
     sys[SYS_TEST_GRAPHIC] = 1;
 }
 
@@ -150,12 +150,12 @@ const char* VariableStore::Caption(int which) const { return which == 0 ? captio
 
 int VariableStore::IsTextRead(u32 scriptId, u32 record) const {
     if (scriptId >= kReadTextScripts || record >= kReadTextRecords) return 0;
-    return (readText[scriptId * kReadTextBytesPerScript + record / 8] >> (record % 8)) & 1;
+    return (readText.Byte(scriptId * kReadTextBytesPerScript + record / 8) >> (record % 8)) & 1;
 }
 
 int VariableStore::SetTextRead(u32 scriptId, u32 record) {
     if (scriptId >= kReadTextScripts || record >= kReadTextRecords) return 0;
-    readText[scriptId * kReadTextBytesPerScript + record / 8] |= static_cast<u8>(1u << (record % 8));
+    readText.SetBits(scriptId * kReadTextBytesPerScript + record / 8, static_cast<u8>(1u << (record % 8)));
     return 1;
 }
 
@@ -244,7 +244,12 @@ void SystemRangeFields(Io& io, VariableStore& store) {
     io.Bytes(store.sys, sizeof store.sys);
     io.Bytes(store.hsc, sizeof store.hsc);
     io.Bytes(store.cgv, sizeof store.cgv);
-    io.Bytes(store.readText, sizeof store.readText);
+    for (size_t c = 0; c < ReadTextBank::kChunks; ++c) {
+        u8 chunk[kReadTextChunkBytes];
+        store.readText.CopyChunk(c, chunk);
+        io.Bytes(chunk, sizeof chunk);
+        store.readText.StoreChunk(c, chunk);
+    }
 }
 HOST_SYS_FIELD_LIST_WALKERS(SystemRangeFields, VariableStore);
 

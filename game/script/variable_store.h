@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "engine/resources/section_list.h"
+#include "game/script/read_text_bank.h"
 #include "host/sys/types.h"
 
 enum VariableBank : i32 {
@@ -81,6 +82,7 @@ constexpr u32 kReadTextScripts = 2000;
 constexpr u32 kReadTextRecords = 4096;
 constexpr size_t kReadTextBytesPerScript = kReadTextRecords / 8;
 constexpr size_t kReadTextBytes = kReadTextScripts * kReadTextBytesPerScript;
+static_assert(kReadTextBytes == ReadTextBank::kBytes, "the bank holds every script's bits");
 constexpr size_t kSaveTimeSize = 16;
 // Save time through "$map", and "$sta" through the read-text bits.
 constexpr size_t kGameRangeSize = kSaveTimeSize + 2 * kCaptionSize + 2 * kBankSize + kMapBankSize;
@@ -175,7 +177,7 @@ public:
     u8 sys[kBankSize];
     u8 hsc[kSeenBankSize];
     u8 cgv[kSeenBankSize];
-    u8 readText[kReadTextBytes];
+    ReadTextBank readText;
 
     SectionList hcgList;
     SectionList hscList;

@@ -137,13 +137,13 @@ TEST(SpriteRecord, MatchesTheHandBuiltLayout) {
     s.delta.rectWidth = -7;
     s.centreX = 400.0f;
     s.reserved = 0x01020304;
-    s.keys[0].x = 21.0f;
-    s.keys[19].duration = 900;
+    s.keys.Edit(0).x = 21.0f;
+    s.keys.Edit(19).duration = 900;
     s.keyCount = 2;
     s.keysPending = 1;
-    s.cells[0].duration = 100;
-    std::strcpy(s.cells[0].name, "bg01");
-    std::strcpy(s.cells[19].name, "bg20");
+    s.cells.Edit(0).duration = 100;
+    std::strcpy(s.cells.Edit(0).name, "bg01");
+    std::strcpy(s.cells.Edit(19).name, "bg20");
     s.frameLastNumber = 20;
     s.loopStartCell = 1;
     s.lastCell = 19;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "host/sys/backend.h"
@@ -178,7 +179,7 @@ TEST_F(VariableStoreTest, ReadTextBits) {
 
     EXPECT_EQ(store->SetTextRead(1999, 4095), 1);
     EXPECT_EQ(store->IsTextRead(1999, 4095), 1);
-    EXPECT_EQ(store->readText[kReadTextBytes - 1], 0x80);
+    EXPECT_EQ(store->readText.Byte(kReadTextBytes - 1), 0x80);
 }
 
 TEST_F(VariableStoreTest, ReadTextBitsOutsideTheAreaAreRefused) {
@@ -187,7 +188,7 @@ TEST_F(VariableStoreTest, ReadTextBitsOutsideTheAreaAreRefused) {
         EXPECT_EQ(store->SetTextRead(id, record), 0) << id << "/" << record;
         EXPECT_EQ(store->IsTextRead(id, record), 0) << id << "/" << record;
     }
-    for (u8 b : store->readText) ASSERT_EQ(b, 0);
+    EXPECT_EQ(store->readText.ChunksMade(), 0u);
     EXPECT_EQ(store->hcgList.Count(), 0);
 }
 
@@ -268,7 +269,7 @@ TEST_F(VariableStoreTest, NamesPastTheFlagBankHaveNoFlag) {
     EXPECT_EQ(store->SetCgSeen("cg2000"), 0);
     EXPECT_EQ(store->IsCgSeen("cg2004"), 0);
     // The percent looks at the 2000 flags only, not at the read-text bits behind them.
-    std::memset(store->readText, 0xFF, 16);
+    for (size_t i = 0; i < 16; ++i) store->readText.SetBits(i, 0xFF);
     EXPECT_EQ(store->GetCgPercent(), 0);
     store->SetAllSeen();
     EXPECT_EQ(store->GetCgPercent(), 100);
@@ -321,6 +322,32 @@ TEST_F(VariableStoreTest, SaveRanges) {
     EXPECT_EQ(other.ReadGameRange(game.data(), game.size() - 1), 0);
     EXPECT_EQ(other.ReadSystemRange(system.data(), system.size() - 1), 0);
     EXPECT_EQ(other.WriteGameRange(game.data(), game.size() - 1), 0);
+}
+
+// The read-text bits take storage only where a bit is set, through reads of
+// the system range too; a range read over bits already set clears them.
+TEST_F(VariableStoreTest, ReadTextBitsTakeStorageWhereSet) {
+    EXPECT_EQ(store->readText.ChunksMade(), 0u);
+    ASSERT_EQ(store->SetTextRead(7, 4095), 1);  // the last byte of the first chunk
+    ASSERT_EQ(store->SetTextRead(8, 0), 1);     // the first byte of the second
+    ASSERT_EQ(store->SetTextRead(1999, 0), 1);
+    EXPECT_EQ(store->readText.ChunksMade(), 3u);
+    std::vector<u8> system(kSystemRangeSize);
+    ASSERT_EQ(store->WriteSystemRange(system.data(), system.size()), 1);
+    const size_t bits = 2 * 256 + 2 * 2000;
+    EXPECT_EQ(system[bits + 4095], 0x80);
+    EXPECT_EQ(system[bits + 4096], 0x01);
+    EXPECT_EQ(system[bits + 1999 * 512], 0x01);
+
+    auto other = std::make_unique<VariableStore>();
+    ASSERT_EQ(other->SetTextRead(100, 5), 1);
+    ASSERT_EQ(other->ReadSystemRange(system.data(), system.size()), 1);
+    for (auto [id, record, read] :
+         {std::tuple<u32, u32, int>{7, 4095, 1}, {8, 0, 1}, {1999, 0, 1}, {7, 4094, 0}, {100, 5, 0}, {1000, 0, 0}})
+        EXPECT_EQ(other->IsTextRead(id, record), read) << id << "/" << record;
+    EXPECT_EQ(other->readText.ChunksMade(), 4u);  // the chunk of script 100 stays, cleared
+    store->Clear();
+    EXPECT_EQ(store->readText.ChunksMade(), 0u);
 }
 
 }  // namespace

@@ -494,10 +494,13 @@ std::vector<SpriteOperation> SpriteOperations(u32 frameTime) {
 }
 
 bool SameSprite(const Sprite& a, const Sprite& b) {
+    for (int i = 0; i < kSpriteKeyCount; ++i)
+        if (std::memcmp(&a.keys[i], &b.keys[i], sizeof(SpriteState)) != 0) return false;
+    for (int i = 0; i < kSpriteFrameCellCount; ++i)
+        if (std::memcmp(&a.cells[i], &b.cells[i], sizeof(FrameCell)) != 0) return false;
     return std::memcmp(&a.current, &b.current, sizeof a.current) == 0 &&
-           std::memcmp(&a.target, &b.target, sizeof a.target) == 0 && std::memcmp(a.keys, b.keys, sizeof a.keys) == 0 &&
-           a.keyCount == b.keyCount && a.startTime == b.startTime && a.frameLastNumber == b.frameLastNumber &&
-           std::memcmp(a.cells, b.cells, sizeof a.cells) == 0 && a.frameStartTime == b.frameStartTime;
+           std::memcmp(&a.target, &b.target, sizeof a.target) == 0 && a.keyCount == b.keyCount &&
+           a.startTime == b.startTime && a.frameLastNumber == b.frameLastNumber && a.frameStartTime == b.frameStartTime;
 }
 
 TEST_F(LayersTest, EachSpriteOperationActsOnAShownSprite) {
