@@ -218,12 +218,11 @@ u32* Texture::LockedRow(void* bits, u32 row) const {
 }
 
 int Texture::Fill(u8 r, u8 g, u8 b, u8 a) {
-    host::gpu::LockedRect rect;
-    if (!LockPixels(*this, &rect)) return 0;
+    host::gpu::SurfaceDesc desc;
+    if (!texture || locked || host::gpu::Failed(texture->GetDesc(&desc))) return 0;
+    if (desc.format != host::gpu::Format::A8R8G8B8 && desc.format != host::gpu::Format::X8R8G8B8) return 0;
     const u32 v = u32(a) << 24 | u32(r) << 16 | u32(g) << 8 | b;
-    for (u32 row = 0; row < textureHeight; ++row) std::fill_n(LockedRow(rect.bits, row), textureWidth, v);
-    Unlock();
-    return 1;
+    return host::gpu::Failed(texture->Fill(v)) ? 0 : 1;
 }
 
 int Texture::FillRectRgb(u8 r, u8 g, u8 b, int x, int y, int width, int height) {

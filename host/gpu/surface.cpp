@@ -220,6 +220,7 @@ raster::TextureInput Surface::DrawSource(float uMax, float vMax) const {
         Unpack();
         checkedVersion_ = Version();
     }
+    if (pending_.active && !held_.active && PackFill(uMax, vMax)) return DrawSource(uMax, vMax);
     ReadBits();
     const u64 v = Version();
     if (drawnVersion_ == v && checkedVersion_ != v) {
@@ -293,6 +294,35 @@ bool Surface::TryPack(float uMax, float vMax) const {
     packedWidth_ = pw;
     packedHeight_ = ph;
     padValue_ = pad;
+    g_pixelBytes += i64(pitch) * ph - i64(pitch_) * h;
+    FreePixels(bits_, size_t(pitch_) * size_t(h));
+    bits_ = nullptr;
+    packed_.store(box);
+    return true;
+}
+
+bool Surface::PackFill(float uMax, float vMax) const {
+    if (BytesPerPixel(desc_.format) != 4 || (desc_.usage & (USAGE_RENDERTARGET | USAGE_DEPTHSTENCIL))) return false;
+    std::lock_guard<std::mutex> lock(layout_);
+    if (locked_.load() || !bits_ || changing_) return false;
+    const i32 w = i32(desc_.width), h = i32(desc_.height);
+    // The reach and one texel more for filtering; NaN or past the edge: all.
+    const i32 pw = uMax >= 0.0f && uMax < float(w - 2) ? i32(uMax) + 2 : w;
+    const i32 ph = vMax >= 0.0f && vMax < float(h - 2) ? i32(vMax) + 2 : h;
+    if (i64(pw) * ph * kPackMinSaving > i64(w) * h * (kPackMinSaving - 1)) return false;
+    const i32 pitch = PackedPitch(pw);
+    u8* box = AllocPixels(size_t(pitch) * size_t(ph), true);
+    if (!box) return false;
+    const u32 value = pending_.value;
+    Fill32(reinterpret_cast<u32*>(box), size_t(pitch / 4) * size_t(ph), value);
+    pending_.active = false;
+    // The whole layout, made again, takes the value from the padding.
+    if (value != 0) untouched_ = false;
+    packedOpaque_ = (value >> 24) == 0xFF;
+    packedPitch_ = pitch;
+    packedWidth_ = pw;
+    packedHeight_ = ph;
+    padValue_ = value;
     g_pixelBytes += i64(pitch) * ph - i64(pitch_) * h;
     FreePixels(bits_, size_t(pitch_) * size_t(h));
     bits_ = nullptr;
@@ -423,6 +453,16 @@ Result Surface::Lock(LockedRect* out, const Rect* rect, u32 /*flags*/) {
     }
     out->pitch = pitch_;
     out->bits = Bits() + size_t(r.top) * size_t(pitch_) + size_t(r.left) * BytesPerPixel(desc_.format);
+    return RESULT_OK;
+}
+
+Result Surface::Fill(u32 value) {
+    if (!lockable_ || BytesPerPixel(desc_.format) != 4 || locked_.load()) return ERR_INVALIDCALL;
+    if (detail::TakeLockFailure()) return ERR_INVALIDCALL;
+    Settle();
+    if (!bits_) return ERR_INVALIDCALL;
+    DeferFill(value);
+    ++written_;
     return RESULT_OK;
 }
 

@@ -44,6 +44,10 @@ public:
     // except a back buffer made lockable.
     Result Lock(LockedRect* out, const Rect* rect, u32 flags);
     Result Unlock();
+    // Every pixel of a lockable 32-bit surface set to `value`, as a lock
+    // writing them all would, but held back like a clear: a texture drawn
+    // from takes only the part its draws reach. Fails as Lock does.
+    Result Fill(u32 value);
 
     // Made by the device. Null when the pixels cannot be allocated.
     static SurfacePtr Make(const SurfaceDesc& desc, u64 deviceId, bool lockable);
@@ -129,6 +133,8 @@ private:
     // Packs a 32-bit texture whose part past a box is one value; false when
     // that box is most of it or the draw reaches past it.
     bool TryPack(float uMax, float vMax) const;
+    // Packs a texture still held as one value to the box a draw reaches.
+    bool PackFill(float uMax, float vMax) const;
     void Unpack() const;
     SurfaceDesc desc_;
     u64 deviceId_ = 0;

@@ -23,6 +23,8 @@ public:
     // Lock and unlock level 0; see Surface::Lock.
     Result Lock(LockedRect* out, const Rect* rect, u32 flags) { return level0_->Lock(out, rect, flags); }
     Result Unlock() { return level0_->Unlock(); }
+    // See Surface::Fill.
+    Result Fill(u32 value) { return level0_->Fill(value); }
 
     const SurfacePtr& Level0() const { return level0_; }
 

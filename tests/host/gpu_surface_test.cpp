@@ -395,6 +395,60 @@ TEST_F(GpuSurfaceTest, APictureWrittenAfterPackingStaysWhole) {
     }
 }
 
+// A texture filled with one colour (a colour named for a picture) takes no
+// memory until drawn from, then only the part its draws reach; draws and a
+// lock see what a texture written with that colour throughout holds.
+TEST_F(GpuSurfaceTest, ATextureFilledWithOneValueTakesOnlyWhatItsDrawsReach) {
+    SpritePtr sprite;
+    ASSERT_EQ(RESULT_OK, CreateSprite(device, &sprite));
+    testsupport::SetEngineDrawStates(*device);
+    SurfacePtr back;
+    device->GetBackBuffer(0, &back);
+    constexpr u32 kSide = 256;
+    struct Draw {
+        const char* what;
+        Rect source;
+        Matrix transform;
+        bool small;  // reaches a small part only
+    };
+    const Draw draws[] = {
+        {"unscaled", Rect{0, 0, 40, 30}, DrawMatrix(3, 2, 1, 0), true},
+        {"scaled, faded and rotated", Rect{0, 0, 40, 30}, DrawMatrix(20, 1, 1.37f, 0.3f), true},
+        {"the whole texture", Rect{0, 0, i32(kSide), i32(kSide)}, DrawMatrix(-2, -3, 0.25f, 0), false},
+    };
+    for (u32 value : {0xFF336699u, 0x80FFFFFFu, 0x00000000u}) {
+        SCOPED_TRACE(value);
+        const TexturePtr reference =
+            testsupport::MakeGpuTexture(*device, kSide, kSide, std::vector<u32>(kSide * kSide, value));
+        ASSERT_TRUE(reference);
+        for (const Draw& d : draws) {
+            SCOPED_TRACE(d.what);
+            TexturePtr t;
+            ASSERT_EQ(RESULT_OK, device->CreateTexture(kSide, kSide, 0, Format::A8R8G8B8, Pool::Managed, &t));
+            ASSERT_EQ(RESULT_OK, t->Fill(value));
+            EXPECT_EQ(0, headless::ResidentPixelBytes(*t->Level0()));
+            const i64 whole = headless::PixelBytes();
+            std::vector<u32> seen[2];
+            for (int i = 0; i < 2; ++i) {
+                ASSERT_EQ(RESULT_OK, device->Clear(0, nullptr, CLEAR_TARGET, 0xFF203040u, 1.0f, 0));
+                ASSERT_EQ(RESULT_OK, device->BeginScene());
+                ASSERT_EQ(RESULT_OK, sprite->DrawTransform(i ? t : reference, &d.source, d.transform, 0xC0FFFFFFu));
+                ASSERT_EQ(RESULT_OK, device->EndScene());
+                seen[i] = ReadSurfacePixels(*back);
+            }
+            EXPECT_EQ(seen[0], seen[1]);
+            if (d.small) {
+                EXPECT_LE(headless::PixelBytes(), whole - i64(kSide) * kSide * 4 + 64 * 4 * 64);
+            }
+            LockedRect lr;
+            ASSERT_EQ(RESULT_OK, t->Lock(&lr, nullptr, 0));
+            const u32* p = static_cast<const u32*>(lr.bits);
+            EXPECT_EQ(std::vector<u32>(kSide * kSide, value), std::vector<u32>(p, p + kSide * kSide));
+            ASSERT_EQ(RESULT_OK, t->Unlock());
+        }
+    }
+}
+
 namespace {
 
 // A target larger than what is drawn on it (a power-of-two texture for a

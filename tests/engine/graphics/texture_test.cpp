@@ -94,6 +94,17 @@ TEST_F(TextureTest, LockPairsUp) {
     EXPECT_EQ(Argb(4, 1, 2, 3), Pixels(t)[15]);
 }
 
+// A colour named for a picture fills a whole power-of-two texture: that costs
+// no memory until the pixels are drawn from or read, and reads as filled.
+TEST_F(TextureTest, AFillTakesNoMemoryUntilThePixelsAreUsed) {
+    Texture t;
+    ASSERT_EQ(1, t.Create(device.get(), 800, 600, kA8R8G8B8, kManaged));
+    ASSERT_EQ(1, t.Fill(10, 20, 30, 255));
+    EXPECT_EQ(0, headless::ResidentPixelBytes(*t.texture->Level0()));
+    const std::vector<u32> pixels = Pixels(t);
+    EXPECT_EQ(std::vector<u32>(pixels.size(), Argb(255, 10, 20, 30)), pixels);
+}
+
 TEST_F(TextureTest, PixelWorkRefusesTexturesThatAreNotThirtyTwoBit) {
     Texture t;
     ASSERT_EQ(1, t.Create(device.get(), 4, 4, u32(Format::R5G6B5), kManaged));
