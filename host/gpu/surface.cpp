@@ -289,15 +289,7 @@ bool Surface::TryPack(float uMax, float vMax) const {
             Fill32(d, size_t(pitch / 4), pad);
         }
     }
-    packedOpaque_ = (alphas >> 24) == 0xFF;
-    packedPitch_ = pitch;
-    packedWidth_ = pw;
-    packedHeight_ = ph;
-    padValue_ = pad;
-    g_pixelBytes += i64(pitch) * ph - i64(pitch_) * h;
-    FreePixels(bits_, size_t(pitch_) * size_t(h));
-    bits_ = nullptr;
-    packed_.store(box);
+    AdoptPacked(box, pitch, pw, ph, pad, (alphas >> 24) == 0xFF);
     return true;
 }
 
@@ -318,16 +310,20 @@ bool Surface::PackFill(float uMax, float vMax) const {
     pending_.active = false;
     // The whole layout, made again, takes the value from the padding.
     if (value != 0) untouched_ = false;
-    packedOpaque_ = (value >> 24) == 0xFF;
+    AdoptPacked(box, pitch, pw, ph, value, (value >> 24) == 0xFF);
+    return true;
+}
+
+void Surface::AdoptPacked(u8* box, i32 pitch, i32 width, i32 height, u32 pad, bool opaque) const {
+    packedOpaque_ = opaque;
     packedPitch_ = pitch;
-    packedWidth_ = pw;
-    packedHeight_ = ph;
-    padValue_ = value;
-    g_pixelBytes += i64(pitch) * ph - i64(pitch_) * h;
-    FreePixels(bits_, size_t(pitch_) * size_t(h));
+    packedWidth_ = width;
+    packedHeight_ = height;
+    padValue_ = pad;
+    g_pixelBytes += i64(pitch) * height - i64(pitch_) * i64(desc_.height);
+    FreePixels(bits_, size_t(pitch_) * size_t(desc_.height));
     bits_ = nullptr;
     packed_.store(box);
-    return true;
 }
 
 void Surface::Unpack() const {

@@ -135,6 +135,8 @@ private:
     bool TryPack(float uMax, float vMax) const;
     // Packs a texture still held as one value to the box a draw reaches.
     bool PackFill(float uMax, float vMax) const;
+    // Under the layout lock: the box becomes the storage, the full rows go.
+    void AdoptPacked(u8* box, i32 pitch, i32 width, i32 height, u32 pad, bool opaque) const;
     void Unpack() const;
     SurfaceDesc desc_;
     u64 deviceId_ = 0;
