@@ -246,6 +246,48 @@ TEST_F(GpuSurfaceTest, ReadBackAndUploadRoundTrip) {
     }
 }
 
+// A part of a target read into a surface only as large as the part: the
+// rows start where the part does, not at the target's edge.
+TEST_F(GpuSurfaceTest, APartOfATargetReadsBackIntoASurfaceOfItsSize) {
+    const u32 w = 16, h = 8;
+    SurfacePtr rt = RenderTarget(w, h);
+    const std::vector<u32> picture = testsupport::NoisePicture(w, h, 5);
+    WriteSurfacePixels(*rt, picture);
+
+    const Rect part{3, 2, 8, 6};  // 5 x 4
+    SurfacePtr sys = SystemSurface(5, 4);
+    ASSERT_EQ(RESULT_OK, device->GetRenderTargetPart(rt, part, sys));
+    const std::vector<u32> got = ReadSurfacePixels(*sys);
+    for (u32 y = 0; y < 4; ++y)
+        for (u32 x = 0; x < 5; ++x) EXPECT_EQ(picture[(y + 2) * w + x + 3], got[y * 5 + x]) << x << "," << y;
+
+    // A larger surface takes the part at its top left and keeps the rest.
+    SurfacePtr wide = SystemSurface(8, 8);
+    WriteSurfacePixels(*wide, std::vector<u32>(64, 0xFF00FF00u));
+    ASSERT_EQ(RESULT_OK, device->GetRenderTargetPart(rt, part, wide));
+    const std::vector<u32> inWide = ReadSurfacePixels(*wide);
+    EXPECT_EQ(picture[2 * w + 3], inWide[0]);
+    EXPECT_EQ(picture[5 * w + 7], inWide[3 * 8 + 4]);
+    EXPECT_EQ(0xFF00FF00u, inWide[5]);
+    EXPECT_EQ(0xFF00FF00u, inWide[4 * 8]);
+
+    struct Refused {
+        const char* what;
+        SurfacePtr from, to;
+        Rect rect;
+    };
+    const Refused refused[] = {
+        {"surface smaller than the part", rt, SystemSurface(4, 4), part},
+        {"part past the target", rt, SystemSurface(16, 8), Rect{10, 0, 17, 2}},
+        {"empty part", rt, SystemSurface(5, 4), Rect{3, 2, 3, 6}},
+        {"other format", rt, SystemSurface(5, 4, Format::X8R8G8B8), part},
+        {"from system memory", sys, SystemSurface(5, 4), Rect{0, 0, 5, 4}},
+        {"into a target", rt, RenderTarget(16, 8), part},
+    };
+    for (const Refused& r : refused)
+        EXPECT_EQ(ERR_INVALIDCALL, device->GetRenderTargetPart(r.from, r.rect, r.to)) << r.what;
+}
+
 TEST_F(GpuSurfaceTest, ClearWritesEachFormatAndKeepsToItsRectangles) {
     struct Case {
         Format f;
