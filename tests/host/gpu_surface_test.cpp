@@ -394,6 +394,56 @@ TEST_F(GpuSurfaceTest, APaddedPictureKeepsOnlyItsBoxAndDrawsTheSame) {
     }
 }
 
+// A picture whose own edges are blank (a figure with clear space at its side
+// and foot) drawn as a whole reaches into the padding past its box: it keeps
+// what the draws reach, draws the same, and a draw reaching further takes the
+// whole layout back.
+TEST_F(GpuSurfaceTest, APictureWithBlankEdgesDrawnWholeKeepsWhatItsDrawsReach) {
+    SpritePtr sprite;
+    ASSERT_EQ(RESULT_OK, CreateSprite(device, &sprite));
+    testsupport::SetEngineDrawStates(*device);
+    SurfacePtr back;
+    device->GetBackBuffer(0, &back);
+    struct Case {
+        const char* what;
+        Matrix transform;
+    };
+    const Case cases[] = {
+        {"unscaled", DrawMatrix(3, 2, 1, 0)},
+        {"scaled and rotated", DrawMatrix(20, 1, 0.8f, 0.3f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A 48 x 36 image in a 64 x 64 texture; its picture only 40 x 30.
+        std::vector<u32> layout(64 * 64, 0);
+        const std::vector<u32> picture = testsupport::SoftPicture(40, 30, 5, 3);
+        for (u32 y = 0; y < 30; ++y)
+            for (u32 x = 0; x < 40; ++x) layout[y * 64 + x] = picture[y * 40 + x];
+        TexturePtr t = testsupport::MakeGpuTexture(*device, 64, 64, layout);
+        ASSERT_TRUE(t);
+        const i64 whole = headless::PixelBytes();
+        auto draw = [&](const Rect& source) {
+            EXPECT_EQ(RESULT_OK, device->Clear(0, nullptr, CLEAR_TARGET, 0xFF203040u, 1.0f, 0));
+            EXPECT_EQ(RESULT_OK, device->BeginScene());
+            EXPECT_EQ(RESULT_OK, sprite->DrawTransform(t, &source, c.transform, 0xFFFFFFFFu));
+            EXPECT_EQ(RESULT_OK, device->EndScene());
+            return ReadSurfacePixels(*back);
+        };
+        const Rect image{0, 0, 48, 36};
+        const std::vector<u32> first = draw(image);
+        EXPECT_EQ(first, draw(image));
+        EXPECT_EQ(first, draw(image));
+        // At most 50 x 38 texels (rows 64-byte aligned) instead of 64 x 64.
+        EXPECT_LE(headless::PixelBytes(), whole - 64 * 64 * 4 + 64 * 38 * 4);
+
+        const Rect further{0, 0, 60, 60};
+        const std::vector<u32> wide = draw(further);
+        EXPECT_EQ(wide, draw(further));
+        EXPECT_EQ(whole, headless::PixelBytes());
+        EXPECT_EQ(first, draw(image));
+    }
+}
+
 // A padded picture written through a lock after it was packed changes (a text
 // texture does at every page): it keeps its whole layout from then on, so no
 // later lock pays for fresh pages and a copy, and draws give the same pixels.
