@@ -151,17 +151,20 @@ int RenderTarget::LockStaging(Device* device, int fetch, LockedRect* rect) {
     if (!device || !surface) return 0;
     SurfaceDesc desc;
     if (Failed(surface->GetDesc(&desc)) || BytesPerPixel(desc.format) != 4) return 0;
+    // Transfers reach the viewport's part alone, not the texture's padding.
+    const u32 cols = std::min(width, desc.width), rows = std::min(height, desc.height);
+    if (cols == 0 || rows == 0) return 0;
     if (staging) {
         const SurfaceDesc& have = staging->Desc();
-        if (have.width != desc.width || have.height != desc.height || have.format != desc.format) staging.reset();
+        if (have.width != cols || have.height != rows || have.format != desc.format) staging.reset();
     }
-    if (!staging &&
-        Failed(device->CreateOffscreenPlainSurface(desc.width, desc.height, desc.format, Pool::SystemMem, &staging))) {
+    if (!staging && Failed(device->CreateOffscreenPlainSurface(cols, rows, desc.format, Pool::SystemMem, &staging))) {
         staging.reset();
         return 0;
     }
     // A staging surface of another device is made again next time.
-    if (fetch && Failed(device->GetRenderTargetData(surface, staging))) {
+    const Rect used{0, 0, i32(cols), i32(rows)};
+    if (fetch && Failed(device->GetRenderTargetPart(surface, used, staging))) {
         staging.reset();
         return 0;
     }

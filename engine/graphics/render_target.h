@@ -52,8 +52,8 @@ public:
     host::gpu::Viewport savedViewport;
     // The device's own target is held (its depth surface may be none).
     u32 saved = 0;
-    // The system-memory surface the pixel transfers go through, kept between
-    // them: transitions move pixels every frame.
+    // The system-memory surface the pixel transfers go through, of the
+    // viewport's size, kept between them: transitions move pixels every frame.
     host::gpu::SurfacePtr staging;
 
 private:

@@ -713,6 +713,23 @@ Result Device::GetRenderTargetData(const SurfacePtr& renderTarget, const Surface
     return RESULT_OK;
 }
 
+Result Device::GetRenderTargetPart(const SurfacePtr& renderTarget, const Rect& srcRect, const SurfacePtr& dest) {
+    if (!Owns(renderTarget) || !Owns(dest)) return ERR_INVALIDCALL;
+    const SurfaceDesc& sd = renderTarget->Desc();
+    const SurfaceDesc& dd = dest->Desc();
+    if (sd.pool != Pool::Default || !(sd.usage & USAGE_RENDERTARGET) || dd.pool != Pool::SystemMem)
+        return ERR_INVALIDCALL;
+    if (!ValidRect(srcRect, sd.width, sd.height) || sd.format != dd.format || dest->IsLocked()) return ERR_INVALIDCALL;
+    const u32 cols = u32(srcRect.right - srcRect.left), rows = u32(srcRect.bottom - srcRect.top);
+    if (cols > dd.width || rows > dd.height) return ERR_INVALIDCALL;
+    const u32 bpp = BytesPerPixel(sd.format);
+    const u8* src = renderTarget->ReadBits() + size_t(srcRect.top) * renderTarget->Pitch() + size_t(srcRect.left) * bpp;
+    u8* dst = dest->Bits();
+    for (u32 y = 0; y < rows; ++y)
+        std::memcpy(dst + size_t(y) * dest->Pitch(), src + size_t(y) * renderTarget->Pitch(), size_t(cols) * bpp);
+    return RESULT_OK;
+}
+
 Result Device::UpdateSurface(const SurfacePtr& src, const Rect* srcRect, const SurfacePtr& dst, const Point* dstPoint) {
     if (!Owns(src) || !Owns(dst)) return ERR_INVALIDCALL;
     const SurfaceDesc& sd = src->Desc();

@@ -131,6 +131,10 @@ public:
     // Render target (or back buffer) into a system-memory surface of the same
     // size and format.
     Result GetRenderTargetData(const SurfacePtr& renderTarget, const SurfacePtr& dest);
+    // GetRenderTargetData of `srcRect` of the render target alone, into the
+    // top left of a system-memory surface of the same format at least that
+    // large: a read-back needs no more memory than the part it reads.
+    Result GetRenderTargetPart(const SurfacePtr& renderTarget, const Rect& srcRect, const SurfacePtr& dest);
     // System-memory surface (or a rectangle of it) into a default-pool surface
     // of the same format, at dstPoint (null: the rectangle's own place).
     Result UpdateSurface(const SurfacePtr& src, const Rect* srcRect, const SurfacePtr& dst, const Point* dstPoint);

@@ -3,6 +3,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -270,8 +272,12 @@ bool Surface::TryPack(float uMax, float vMax) const {
         while (x > boxW && row[x - 1] == pad) --x;
         if (x > boxW) boxW = x;
     }
-    // One column and one row of padding stay for the clamped edge.
-    const i32 pw = boxW + 1 < w ? boxW + 1 : w, ph = boxH + 1 < h ? boxH + 1 : h;
+    // One column and one row of padding stay for the clamped edge. A draw
+    // reaching into the padding past the picture (one with blank edges drawn
+    // whole) keeps what it reaches too.
+    auto reach = [](float m, i32 size) { return m < float(size - 1) ? (m < 0.0f ? 1 : i32(std::ceil(m)) + 1) : size; };
+    const i32 pw = std::min(std::max(boxW + 1, reach(uMax, w)), w);
+    const i32 ph = std::min(std::max(boxH + 1, reach(vMax, h)), h);
     if (i64(pw) * ph * kPackMinSaving > i64(w) * h * (kPackMinSaving - 1)) return false;
     if (uMax > float(pw - 1) || vMax > float(ph - 1)) return false;
     const i32 pitch = PackedPitch(pw);

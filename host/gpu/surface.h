@@ -6,9 +6,9 @@
 // Pictures sit at the top left of power-of-two textures, the rest filled with
 // one value. A texture drawn from twice without a write in between whose part
 // past some box is all that value keeps only the box (with a column and a row
-// of the value, which clamped sampling reads as it would the rest), rows
-// packed; the whole layout comes back when its pixels are reached otherwise
-// (a lock, a copy, a draw reaching past the box).
+// of the value, which clamped sampling reads as it would the rest; or as much
+// of the value as its draws reach, where they reach further), rows packed; the whole layout comes back when its pixels
+// are reached otherwise (a lock, a copy, a draw reaching past the box).
 #pragma once
 #include <atomic>
 #include <memory>
@@ -130,8 +130,8 @@ private:
     void DrawHeldBack() const;
     void WriteHeld() const;
     void WritePending() const;
-    // Packs a 32-bit texture whose part past a box is one value; false when
-    // that box is most of it or the draw reaches past it.
+    // Packs a 32-bit texture whose part past a box is one value, the box
+    // grown to what the draw reaches; false when that is most of it.
     bool TryPack(float uMax, float vMax) const;
     // Packs a texture still held as one value to the box a draw reaches.
     bool PackFill(float uMax, float vMax) const;

@@ -111,6 +111,7 @@ void Present(Session& s, const BoxFont& font) {
     WindowData* w = Find(s.window);
     if (!w) return;
     w->frame = s.under;
+    w->held = nullptr;
     DrawBox(font, s.content, s.layout, s.focus, s.pressed, Canvas{w->frame.data(), s.width, s.height, s.width});
     w->frameWidth = s.width;
     w->frameHeight = s.height;
@@ -201,7 +202,7 @@ bool OpenOwnWindow(Session& s, const BoxFont& font, const char* caption) {
 
 // The picture the box goes over: the window's last frame, or black at its client size.
 void FrameSize(const WindowData& w, int* width, int* height) {
-    if (!w.frame.empty()) {
+    if (HasFrame(w)) {
         *width = w.frameWidth;
         *height = w.frameHeight;
         return;
@@ -213,14 +214,14 @@ void FrameSize(const WindowData& w, int* width, int* height) {
 
 void UseHostWindow(Session& s, const BoxFont& font, WindowData* w) {
     s.window = HandleOf(w);
-    s.savedFrame = w->frame;
+    s.savedFrame = FrameCopy(*w);
     s.savedWidth = w->frameWidth;
     s.savedHeight = w->frameHeight;
     s.savedSolid = w->frameSolid;
     s.savedColour = w->solidColour;
     FrameSize(*w, &s.width, &s.height);
-    if (!w->frame.empty())
-        s.under = w->frame;
+    if (!s.savedFrame.empty())
+        s.under = s.savedFrame;
     else
         s.under.assign(size_t(s.width) * size_t(s.height), kBlankFrame);
     DimCanvas(Canvas{s.under.data(), s.width, s.height, s.width});
@@ -235,14 +236,16 @@ void Close(Session& s) {
     WindowData* w = Find(s.window);
     if (!w) return;
     w->frame = std::move(s.savedFrame);
+    w->held = nullptr;
     w->frameWidth = s.savedWidth;
     w->frameHeight = s.savedHeight;
     w->frameSolid = s.savedSolid;
     w->solidColour = s.savedColour;
     w->frameNew = true;
+    StoreFrame(w);
     // The game's own frame goes back at once: the next one it draws may be
     // found unchanged and never presented.
-    if (!w->frame.empty())
+    if (HasFrame(*w))
         Ops().present(w);
     else
         w->needsPaint = true;

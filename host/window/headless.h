@@ -48,6 +48,12 @@ void SimulateOtherWindow(const char* className, const char* title);
 // Top-level windows cannot be made while set, as on the real backend without
 // a display: CreateWindow answers null.
 void FailWindows(bool fail);
+// The backend keeps a frame of a top-level window's client size in storage
+// of its own, as the real one does in the window surface, and hands it back
+// to the window when the client size changes. Off by default.
+void HoldFramesInBackend(bool hold);
+// Bytes the windows keep of their own for their kept frames.
+i64 WindowFrameBytes();
 
 // ---- display modes ----
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <deque>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,14 @@ struct ShownRecord {
     int answer;
 };
 
+// A window surface as the real backend has one: of the client size, rows a
+// little wider than the picture.
+struct FrameStorage {
+    int width = 0, height = 0;
+    std::vector<u32> pixels;
+};
+constexpr int kStoragePad = 3;
+
 struct Records {
     std::deque<int> answers;
     std::deque<ShownRecord> shown;  // a deque keeps earlier records' texts in place
@@ -46,6 +55,9 @@ struct Records {
     int requestFault[4] = {DISP_CHANGE_SUCCESSFUL, DISP_CHANGE_SUCCESSFUL, DISP_CHANGE_SUCCESSFUL,
                            DISP_CHANGE_SUCCESSFUL};
     int nativeSyncs = 0;
+    bool holdFrames = false;
+    std::map<uptr_t, FrameStorage> storage;  // by window id
+    std::vector<u32> heldCopy;               // LastFrame of a held frame
 };
 
 Records& R() {
@@ -54,9 +66,41 @@ Records& R() {
 }
 
 bool OpenNative(WindowData*) { return !R().failWindows; }
-void CloseNative(WindowData*) {}
+
+void CloseNative(WindowData* w) {
+    TakeFrameBack(w);
+    R().storage.erase(w->id);
+}
+
 void RetitleNative(WindowData*) {}
-void SyncNative(WindowData*) { ++R().nativeSyncs; }
+
+// The storage follows the client size; the frame it held is handed back first.
+FrameStorage* StorageOf(WindowData* w) {
+    if (!R().holdFrames || !IsTopLevel(*w)) return nullptr;
+    int width = 0, height = 0;
+    ClientSizeOf(*w, &width, &height);
+    FrameStorage& s = R().storage[w->id];
+    if (s.width != width || s.height != height) {
+        TakeFrameBack(w);
+        s.width = width;
+        s.height = height;
+        s.pixels.assign(size_t(width + kStoragePad) * size_t(height), 0);
+    }
+    return &s;
+}
+
+void SyncNative(WindowData* w) {
+    ++R().nativeSyncs;
+    StorageOf(w);
+}
+
+u32* FrameStore(WindowData* w, int width, int height, int* pitchPixels) {
+    FrameStorage* s = StorageOf(w);
+    if (!s || s->width != width || s->height != height) return nullptr;
+    *pitchPixels = width + kStoragePad;
+    return s->pixels.data();
+}
+
 void PumpEvents() {}
 void Present(WindowData* w) { RecordPresent(*w); }
 void CaptureMouse(WindowData*, bool) {}
@@ -118,6 +162,7 @@ const BackendOps kHeadlessBackend = {
     .retitleNative = &RetitleNative,
     .syncNative = &SyncNative,
     .pumpEvents = &PumpEvents,
+    .frameStore = &FrameStore,
     .present = &Present,
     .captureMouse = &CaptureMouse,
     .showCursor = &LeaveCursor,
@@ -138,6 +183,9 @@ void ResetHeadlessRecords() {
     r.failWindows = false;
     for (int& fault : r.requestFault) fault = DISP_CHANGE_SUCCESSFUL;
     r.nativeSyncs = 0;
+    r.holdFrames = false;
+    r.storage.clear();
+    r.heldCopy.clear();
 }
 
 }  // namespace detail
@@ -203,7 +251,13 @@ const u32* LastFrame(int* width, int* height) {
     ModelState& s = Model();
     if (width) *width = s.lastFrameWidth;
     if (height) *height = s.lastFrameHeight;
-    if (const WindowData* w = Find(s.lastFrameWindow)) return w->frame.empty() ? nullptr : w->frame.data();
+    if (const WindowData* w = Find(s.lastFrameWindow)) {
+        if (w->held) {
+            R().heldCopy = FrameCopy(*w);
+            return R().heldCopy.data();
+        }
+        return w->frame.empty() ? nullptr : w->frame.data();
+    }
     return s.lastFrame.empty() ? nullptr : s.lastFrame.data();
 }
 
@@ -256,6 +310,14 @@ bool BoxButton(int index, int* x, int* y, int* width, int* height) {
 }
 
 void FailWindows(bool fail) { R().failWindows = fail; }
+
+void HoldFramesInBackend(bool hold) { R().holdFrames = hold; }
+
+i64 WindowFrameBytes() {
+    i64 bytes = 0;
+    for (const auto& w : Model().windows) bytes += i64(w->frame.capacity()) * 4;
+    return bytes;
+}
 
 }  // namespace headless
 

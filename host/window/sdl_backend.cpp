@@ -40,9 +40,10 @@ struct NativeState {
 struct NativeWindow {
     SDL_Window* sdl = nullptr;
     u32 sdlId = 0;
-    // The window surface holds the kept frame. SDL makes a new surface after
-    // every resize, even to the same size and perhaps at the same address, so
-    // the surface we filled also carries this window in its userdata.
+    // The window surface shows the kept frame (and holds it, when it is of
+    // the frame's size). SDL makes a new surface after every resize, even to
+    // the same size and perhaps at the same address, so the surface we filled
+    // also carries this window in its userdata.
     bool surfaceFilled = false;
     bool onScreen = false;     // the window shows the filled surface
     std::vector<u32> staging;  // for window surfaces of another pixel layout
@@ -74,9 +75,21 @@ WindowData* FindNative(u32 sdlId) {
     return nullptr;
 }
 
+// SDL lets go of a window surface after a resize, at the next call for the
+// surface, and tells the resize as the old one stops being valid: a frame it
+// holds is taken out then, before anything can ask for the new one.
+int SDLCALL HandFrameBack(void*, SDL_Event* e) {
+    if (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        if (WindowData* w = FindNative(e->window.windowID)) TakeFrameBack(w);
+    return 1;
+}
+
 bool OpenNative(WindowData* w) {
     if (!StartVideo()) return false;
     g_pump.Touched();
+    // Once, even after video started again (which drops the watches).
+    SDL_DelEventWatch(&HandFrameBack, nullptr);
+    SDL_AddEventWatch(&HandFrameBack, nullptr);
     // The cursor may have been hidden before video started.
     SDL_ShowCursor(Model().cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
     int cw, ch;
@@ -104,6 +117,7 @@ void CloseNative(WindowData* w) {
     NativeWindow* n = w->native;
     if (!n) return;
     g_pump.Touched();
+    TakeFrameBack(w);
     if (n->sdl) SDL_DestroyWindow(n->sdl);
     delete n;
     w->native = nullptr;
@@ -168,12 +182,28 @@ void ReportFirstFrame() {
     while (write(int(fd), kLine, sizeof kLine - 1) < 0 && errno == EINTR) {}
 }
 
+// A window surface of the frame's size in the frame's own layout keeps the
+// frame as it is; the window then needs no copy of its own.
+u32* FrameStore(WindowData* w, int width, int height, int* pitchPixels) {
+    NativeWindow* n = w->native;
+    if (!n) return nullptr;
+    g_pump.Touched();
+    // A size about to change hands the frame back first.
+    SyncNative(w);
+    SDL_Surface* surface = SDL_GetWindowSurface(n->sdl);
+    if (!surface || surface->w != width || surface->h != height || surface->format->format != SDL_PIXELFORMAT_RGB888 ||
+        SDL_MUSTLOCK(surface) || surface->pitch % 4 != 0)
+        return nullptr;
+    *pitchPixels = surface->pitch / 4;
+    return static_cast<u32*>(surface->pixels);
+}
+
 // Shows the kept frame through the window surface: scaled again only when the
 // frame or the surface changed (only the part that changed, where that is
 // all), pushed to the screen only when it is not there.
 void DrawFrame(WindowData* w) {
     NativeWindow* n = w->native;
-    if (w->frame.empty()) return;
+    if (!HasFrame(*w)) return;
     g_pump.Touched();
     FramePart part{w->partLeft, w->partTop, w->partRight - w->partLeft, w->partBottom - w->partTop};
     w->partLeft = w->partTop = w->partRight = w->partBottom = 0;
@@ -184,14 +214,22 @@ void DrawFrame(WindowData* w) {
     SyncNative(w);
     SDL_Surface* surface = SDL_GetWindowSurface(n->sdl);
     if (!surface || surface->w <= 0 || surface->h <= 0) return;
+    // A held frame was written into this very surface by the present.
+    const bool inSurface = w->held != nullptr;
+    if (inSurface && w->held != surface->pixels) {
+        // Gone without being handed back: the next present brings a frame.
+        w->held = nullptr;
+        return;
+    }
     if (!n->surfaceFilled || surface->userdata != n) {
         n->onScreen = false;
-        if (!FillSurface(w->frame.data(), w->frameWidth, w->frameHeight, surface, &n->staging)) return;
+        if (!inSurface && !FillSurface(w->frame.data(), w->frameWidth, w->frameHeight, surface, &n->staging)) return;
         surface->userdata = n;
         n->surfaceFilled = true;
     } else if (part.width > 0 && part.height > 0) {
         const FramePart reached = ScaledPart(w->frameWidth, w->frameHeight, surface->w, surface->h, part);
-        if (!FillSurfacePart(w->frame.data(), w->frameWidth, w->frameHeight, surface, reached, &n->staging)) {
+        if (!inSurface &&
+            !FillSurfacePart(w->frame.data(), w->frameWidth, w->frameHeight, surface, reached, &n->staging)) {
             n->surfaceFilled = false;
             return;
         }
@@ -458,6 +496,7 @@ const BackendOps kSdlBackend = {
     .retitleNative = &RetitleNative,
     .syncNative = &SyncNative,
     .pumpEvents = &PumpEvents,
+    .frameStore = &FrameStore,
     .present = &Present,
     .captureMouse = &CaptureMouse,
     .showCursor = &ShowNativeCursor,

@@ -147,6 +147,38 @@ void EnqueueInput(WindowData* w, u32 message, uptr_t wparam, iptr_t lparam) {
 
 void NativeChanged() { ++Model().nativeChanges; }
 
+bool HasFrame(const WindowData& w) { return w.held || !w.frame.empty(); }
+
+std::vector<u32> FrameCopy(const WindowData& w) {
+    if (!w.held) return w.frame;
+    std::vector<u32> copy(size_t(w.frameWidth) * size_t(w.frameHeight));
+    for (int y = 0; y < w.frameHeight; ++y)
+        std::memcpy(&copy[size_t(y) * size_t(w.frameWidth)], w.held + size_t(y) * size_t(w.heldPitch),
+                    size_t(w.frameWidth) * 4);
+    return copy;
+}
+
+void TakeFrameBack(WindowData* w) {
+    if (!w->held) return;
+    w->frame = FrameCopy(*w);
+    w->held = nullptr;
+    w->heldPitch = 0;
+}
+
+void StoreFrame(WindowData* w) {
+    if (w->held || w->frame.empty()) return;
+    int pitch = 0;
+    u32* store = Ops().frameStore(w, w->frameWidth, w->frameHeight, &pitch);
+    if (!store) return;
+    for (int y = 0; y < w->frameHeight; ++y)
+        std::memcpy(store + size_t(y) * size_t(pitch), &w->frame[size_t(y) * size_t(w->frameWidth)],
+                    size_t(w->frameWidth) * 4);
+    std::vector<u32>().swap(w->frame);
+    w->held = store;
+    w->heldPitch = pitch;
+    w->frameNew = true;
+}
+
 void RecordPresent(const WindowData& w) {
     ModelState& s = Model();
     s.lastFrameWindow = HandleOf(&w);
@@ -243,6 +275,7 @@ void DestroyWindow(WindowHandle h) {
     if (s.capture == h) ReleaseCapture();
     if (s.modal == h) s.modal = nullptr;
     if (s.lastFrameWindow == h) {
+        TakeFrameBack(w);
         s.lastFrame = std::move(w->frame);
         s.lastFrameWindow = nullptr;
     }
@@ -468,19 +501,47 @@ int ShowCursor(bool show) {
     return count;
 }
 
+namespace {
+
+// Where the kept frame goes: the backend's storage when it offers some (the
+// window then holds no copy of its own), else the window's own copy.
+struct FrameRows {
+    u32* base;
+    size_t pitch;  // pixels
+};
+
+FrameRows PlaceFrame(WindowData* w, u32* store, int pitch, int width, int height) {
+    if (store) {
+        std::vector<u32>().swap(w->frame);
+        w->held = store;
+        w->heldPitch = pitch;
+        return FrameRows{store, size_t(pitch)};
+    }
+    w->held = nullptr;
+    w->heldPitch = 0;
+    w->frame.resize(size_t(width) * size_t(height));
+    return FrameRows{w->frame.data(), size_t(width)};
+}
+
+}  // namespace
+
 u64 PresentFrame(WindowHandle h, const u32* pixels, int width, int height, int pitchBytes) {
     WindowData* w = Find(h);
     if (!w || !pixels || width <= 0 || height <= 0 || width > kMaxFrameSide || height > kMaxFrameSide) return 0;
     if (pitchBytes < width * 4) return 0;
+    int storePitch = 0;
+    u32* store = Ops().frameStore(w, width, height, &storePitch);
     // A frame equal to the kept one leaves it as it is, so the backend has
     // nothing to scale or upload again; comparing costs no more than the copy.
-    bool changed = w->frameWidth != width || w->frameHeight != height || w->frame.empty() || w->frameSolid;
-    w->frame.resize(size_t(width) * size_t(height));
+    // Storage that does not hold the kept frame yet takes all of it.
+    bool changed =
+        w->frameWidth != width || w->frameHeight != height || !HasFrame(*w) || w->frameSolid || store != w->held;
+    const FrameRows kept = PlaceFrame(w, store, storePitch, width, height);
     const u8* row = reinterpret_cast<const u8*>(pixels);
     for (int y = 0; y < height; ++y, row += pitchBytes) {
-        u32* kept = &w->frame[size_t(y) * size_t(width)];
-        if (!changed && std::memcmp(kept, row, size_t(width) * 4) == 0) continue;
-        std::memcpy(kept, row, size_t(width) * 4);
+        u32* to = kept.base + size_t(y) * kept.pitch;
+        if (!changed && std::memcmp(to, row, size_t(width) * 4) == 0) continue;
+        std::memcpy(to, row, size_t(width) * 4);
         changed = true;
     }
     if (changed) {
@@ -498,16 +559,18 @@ u64 PresentFramePart(WindowHandle h, u64 kept, const u32* pixels, int width, int
                      int partWidth, int partHeight) {
     WindowData* w = Find(h);
     if (!w || !pixels || pitchBytes < width * 4) return 0;
-    if (kept == 0 || kept != w->frameSerial || w->frameSolid || w->frame.empty() || w->frameWidth != width ||
+    if (kept == 0 || kept != w->frameSerial || w->frameSolid || !HasFrame(*w) || w->frameWidth != width ||
         w->frameHeight != height)
         return PresentFrame(h, pixels, width, height, pitchBytes);
     const int left = std::max(x, 0), top = std::max(y, 0);
     const int right = std::min(x + std::max(partWidth, 0), width),
               bottom = std::min(y + std::max(partHeight, 0), height);
+    u32* base = w->held ? w->held : w->frame.data();
+    const size_t pitch = w->held ? size_t(w->heldPitch) : size_t(width);
     bool changed = false;
     for (int r = top; r < bottom && left < right; ++r) {
         const u32* from = reinterpret_cast<const u32*>(reinterpret_cast<const u8*>(pixels) + size_t(r) * pitchBytes);
-        u32* to = &w->frame[size_t(r) * size_t(width)];
+        u32* to = base + size_t(r) * pitch;
         const size_t bytes = size_t(right - left) * 4;
         if (std::memcmp(to + left, from + left, bytes) == 0) continue;
         std::memcpy(to + left, from + left, bytes);
@@ -531,7 +594,10 @@ void PresentSolidFrame(WindowHandle h, u32 colour, int width, int height) {
     WindowData* w = Find(h);
     if (!w || width <= 0 || height <= 0 || width > kMaxFrameSide || height > kMaxFrameSide) return;
     if (!w->frameSolid || w->solidColour != colour || w->frameWidth != width || w->frameHeight != height) {
-        w->frame.assign(size_t(width) * size_t(height), colour);
+        int storePitch = 0;
+        u32* store = Ops().frameStore(w, width, height, &storePitch);
+        const FrameRows kept = PlaceFrame(w, store, storePitch, width, height);
+        for (int y = 0; y < height; ++y) std::fill_n(kept.base + size_t(y) * kept.pitch, size_t(width), colour);
         w->frameWidth = width;
         w->frameHeight = height;
         w->frameSolid = true;
@@ -544,7 +610,7 @@ void PresentSolidFrame(WindowHandle h, u32 colour, int width, int height) {
 
 void PresentLastFrame(WindowHandle h) {
     WindowData* w = Find(h);
-    if (!w || w->frame.empty()) return;
+    if (!w || !HasFrame(*w)) return;
     Ops().present(w);
 }
 

@@ -96,6 +96,43 @@ protected:
         return w;
     }
 
+    // A box over a 400 x 300 frame, answered with Escape.
+    void BoxOverTheFrameAndBack() {
+        hw::WindowHandle w = MakeWindow(400, 300, 400, 300);
+        const int presents = hh::PresentCount();
+        std::vector<u32> during;
+        static std::vector<u32>* s_during;
+        s_during = &during;
+        g_steps = {[] {
+            *s_during = Shown();
+            EXPECT_NE(hh::BoxWindow(), nullptr);
+            Press(hw::VK_ESCAPE);
+        }};
+        EXPECT_EQ(hw::MessageBox(w, kText, kCaption, hw::MB_OKCANCEL), hw::IDCANCEL);
+        EXPECT_EQ(hh::BoxWindow(), nullptr);
+        ASSERT_EQ(during.size(), frame.size());
+
+        // Every pixel is the frame dimmed, but for the box's rectangle.
+        int left = 400, top = 300, right = -1, bottom = -1;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 400; ++x) {
+                const size_t i = size_t(y) * 400 + x;
+                if (during[i] == host::window::detail::DimmedColour(frame[i])) continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        ASSERT_GE(right, left);
+        EXPECT_LE(std::abs(left - (399 - right)), 1) << left << ".." << right;
+        EXPECT_LE(std::abs(top - (299 - bottom)), 1) << top << ".." << bottom;
+        EXPECT_LT(right - left, 400 - 2 * 14);
+
+        // Afterwards the window shows its own frame again.
+        EXPECT_EQ(Shown(), frame);
+        EXPECT_GE(hh::PresentCount(), presents + 2);
+    }
+
     std::vector<u32> frame;
 };
 
@@ -183,40 +220,14 @@ TEST_F(BoxLoopTest, ClicksTakeTheButtonReleasedOnWhereItWasPressed) {
     EXPECT_EQ(g_unanswered, 0);
 }
 
-TEST_F(BoxLoopTest, TheBoxIsDrawnOverTheDimmedFrameCentredAndTheFrameComesBack) {
-    hw::WindowHandle w = MakeWindow(400, 300, 400, 300);
-    const int presents = hh::PresentCount();
-    std::vector<u32> during;
-    static std::vector<u32>* s_during;
-    s_during = &during;
-    g_steps = {[] {
-        *s_during = Shown();
-        EXPECT_NE(hh::BoxWindow(), nullptr);
-        Press(hw::VK_ESCAPE);
-    }};
-    EXPECT_EQ(hw::MessageBox(w, kText, kCaption, hw::MB_OKCANCEL), hw::IDCANCEL);
-    EXPECT_EQ(hh::BoxWindow(), nullptr);
-    ASSERT_EQ(during.size(), frame.size());
+TEST_F(BoxLoopTest, TheBoxIsDrawnOverTheDimmedFrameCentredAndTheFrameComesBack) { BoxOverTheFrameAndBack(); }
 
-    // Every pixel is the frame dimmed, but for the box's rectangle.
-    int left = 400, top = 300, right = -1, bottom = -1;
-    for (int y = 0; y < 300; ++y)
-        for (int x = 0; x < 400; ++x) {
-            const size_t i = size_t(y) * 400 + x;
-            if (during[i] == host::window::detail::DimmedColour(frame[i])) continue;
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-        }
-    ASSERT_GE(right, left);
-    EXPECT_LE(std::abs(left - (399 - right)), 1) << left << ".." << right;
-    EXPECT_LE(std::abs(top - (299 - bottom)), 1) << top << ".." << bottom;
-    EXPECT_LT(right - left, 400 - 2 * 14);
-
-    // Afterwards the window shows its own frame again.
-    EXPECT_EQ(Shown(), frame);
-    EXPECT_GE(hh::PresentCount(), presents + 2);
+// Where the backend holds the frame itself, the box takes a copy to draw over
+// and the frame goes back into the backend's keeping afterwards.
+TEST_F(BoxLoopTest, AFrameTheBackendHoldsIsHeldThereAgainAfterTheBox) {
+    hh::HoldFramesInBackend(true);
+    BoxOverTheFrameAndBack();
+    EXPECT_EQ(hh::WindowFrameBytes(), 0);
 }
 
 TEST_F(BoxLoopTest, ClosingTheWindowAnswersEscapeAndOtherMessagesStayQueued) {

@@ -246,6 +246,48 @@ TEST_F(GpuSurfaceTest, ReadBackAndUploadRoundTrip) {
     }
 }
 
+// A part of a target read into a surface only as large as the part: the
+// rows start where the part does, not at the target's edge.
+TEST_F(GpuSurfaceTest, APartOfATargetReadsBackIntoASurfaceOfItsSize) {
+    const u32 w = 16, h = 8;
+    SurfacePtr rt = RenderTarget(w, h);
+    const std::vector<u32> picture = testsupport::NoisePicture(w, h, 5);
+    WriteSurfacePixels(*rt, picture);
+
+    const Rect part{3, 2, 8, 6};  // 5 x 4
+    SurfacePtr sys = SystemSurface(5, 4);
+    ASSERT_EQ(RESULT_OK, device->GetRenderTargetPart(rt, part, sys));
+    const std::vector<u32> got = ReadSurfacePixels(*sys);
+    for (u32 y = 0; y < 4; ++y)
+        for (u32 x = 0; x < 5; ++x) EXPECT_EQ(picture[(y + 2) * w + x + 3], got[y * 5 + x]) << x << "," << y;
+
+    // A larger surface takes the part at its top left and keeps the rest.
+    SurfacePtr wide = SystemSurface(8, 8);
+    WriteSurfacePixels(*wide, std::vector<u32>(64, 0xFF00FF00u));
+    ASSERT_EQ(RESULT_OK, device->GetRenderTargetPart(rt, part, wide));
+    const std::vector<u32> inWide = ReadSurfacePixels(*wide);
+    EXPECT_EQ(picture[2 * w + 3], inWide[0]);
+    EXPECT_EQ(picture[5 * w + 7], inWide[3 * 8 + 4]);
+    EXPECT_EQ(0xFF00FF00u, inWide[5]);
+    EXPECT_EQ(0xFF00FF00u, inWide[4 * 8]);
+
+    struct Refused {
+        const char* what;
+        SurfacePtr from, to;
+        Rect rect;
+    };
+    const Refused refused[] = {
+        {"surface smaller than the part", rt, SystemSurface(4, 4), part},
+        {"part past the target", rt, SystemSurface(16, 8), Rect{10, 0, 17, 2}},
+        {"empty part", rt, SystemSurface(5, 4), Rect{3, 2, 3, 6}},
+        {"other format", rt, SystemSurface(5, 4, Format::X8R8G8B8), part},
+        {"from system memory", sys, SystemSurface(5, 4), Rect{0, 0, 5, 4}},
+        {"into a target", rt, RenderTarget(16, 8), part},
+    };
+    for (const Refused& r : refused)
+        EXPECT_EQ(ERR_INVALIDCALL, device->GetRenderTargetPart(r.from, r.rect, r.to)) << r.what;
+}
+
 TEST_F(GpuSurfaceTest, ClearWritesEachFormatAndKeepsToItsRectangles) {
     struct Case {
         Format f;
@@ -349,6 +391,56 @@ TEST_F(GpuSurfaceTest, APaddedPictureKeepsOnlyItsBoxAndDrawsTheSame) {
         EXPECT_EQ(layout, std::vector<u32>(p, p + 64 * 64));
         ASSERT_EQ(RESULT_OK, t->Unlock());
         EXPECT_EQ(whole, headless::PixelBytes());
+    }
+}
+
+// A picture whose own edges are blank (a figure with clear space at its side
+// and foot) drawn as a whole reaches into the padding past its box: it keeps
+// what the draws reach, draws the same, and a draw reaching further takes the
+// whole layout back.
+TEST_F(GpuSurfaceTest, APictureWithBlankEdgesDrawnWholeKeepsWhatItsDrawsReach) {
+    SpritePtr sprite;
+    ASSERT_EQ(RESULT_OK, CreateSprite(device, &sprite));
+    testsupport::SetEngineDrawStates(*device);
+    SurfacePtr back;
+    device->GetBackBuffer(0, &back);
+    struct Case {
+        const char* what;
+        Matrix transform;
+    };
+    const Case cases[] = {
+        {"unscaled", DrawMatrix(3, 2, 1, 0)},
+        {"scaled and rotated", DrawMatrix(20, 1, 0.8f, 0.3f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A 48 x 36 image in a 64 x 64 texture; its picture only 40 x 30.
+        std::vector<u32> layout(64 * 64, 0);
+        const std::vector<u32> picture = testsupport::SoftPicture(40, 30, 5, 3);
+        for (u32 y = 0; y < 30; ++y)
+            for (u32 x = 0; x < 40; ++x) layout[y * 64 + x] = picture[y * 40 + x];
+        TexturePtr t = testsupport::MakeGpuTexture(*device, 64, 64, layout);
+        ASSERT_TRUE(t);
+        const i64 whole = headless::PixelBytes();
+        auto draw = [&](const Rect& source) {
+            EXPECT_EQ(RESULT_OK, device->Clear(0, nullptr, CLEAR_TARGET, 0xFF203040u, 1.0f, 0));
+            EXPECT_EQ(RESULT_OK, device->BeginScene());
+            EXPECT_EQ(RESULT_OK, sprite->DrawTransform(t, &source, c.transform, 0xFFFFFFFFu));
+            EXPECT_EQ(RESULT_OK, device->EndScene());
+            return ReadSurfacePixels(*back);
+        };
+        const Rect image{0, 0, 48, 36};
+        const std::vector<u32> first = draw(image);
+        EXPECT_EQ(first, draw(image));
+        EXPECT_EQ(first, draw(image));
+        // At most 50 x 38 texels (rows 64-byte aligned) instead of 64 x 64.
+        EXPECT_LE(headless::PixelBytes(), whole - 64 * 64 * 4 + 64 * 38 * 4);
+
+        const Rect further{0, 0, 60, 60};
+        const std::vector<u32> wide = draw(further);
+        EXPECT_EQ(wide, draw(further));
+        EXPECT_EQ(whole, headless::PixelBytes());
+        EXPECT_EQ(first, draw(image));
     }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/sys/backend.h"
+#include "host/window/detail/frame_scale.h"
 #include "host/window/detail/native_window.h"
 #include "host/window/headless.h"
 #include "host/window/window.h"
@@ -230,6 +231,53 @@ TEST_F(SdlBackendTest, AResizedWindowGetsTheFrameScaledOntoItsNewSurface) {
     ASSERT_EQ(s->h, kHeight / 2);
     EXPECT_EQ(Pixel(s, kWidth / 8, kHeight / 4), left & 0xFFFFFF);
     EXPECT_EQ(Pixel(s, kWidth * 3 / 8, kHeight / 4), right & 0xFFFFFF);
+}
+
+// A window surface of the frame's size keeps the frame; the window holds no
+// copy of its own until the surface is another size, and a resize hands the
+// frame back before SDL lets go of the old surface.
+TEST_F(SdlBackendTest, TheWindowSurfaceOfTheFramesSizeIsTheOnlyKeptCopy) {
+    hw::WindowHandle w = MakeWindow(true);
+    ASSERT_NE(w, nullptr);
+    const u32 left = 0xFF2040A0, right = 0xFFA04020;
+    std::vector<u32> frame = Frame(left, right);
+    const u64 kept = hw::PresentFrame(w, frame.data(), kWidth, kHeight, kWidth * 4);
+    EXPECT_EQ(hw::headless::WindowFrameBytes(), 0);
+    EXPECT_EQ(Uploads(), 1);
+
+    // A part lands in the surface and is shown.
+    std::vector<u32> changed = frame;
+    changed[size_t(3) * kWidth + 5] = 0xFF0A0B0C;
+    hw::PresentFramePart(w, kept, changed.data(), kWidth, kHeight, kWidth * 4, 5, 3, 1, 1);
+    EXPECT_EQ(Uploads(), 2);
+    SDL_Surface* s = Surface(w);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(Pixel(s, 5, 3), 0x0A0B0Cu);
+    EXPECT_EQ(Pixel(s, 6, 3), left & 0xFFFFFF);
+
+    SDL_SetWindowSize(hw::NativeWindowOf(w), kWidth * 2, kHeight * 2);
+    Pump();
+    EXPECT_EQ(hw::headless::WindowFrameBytes(), i64(kWidth) * kHeight * 4);
+    s = Surface(w);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->w, kWidth * 2);
+    ASSERT_EQ(s->h, kHeight * 2);
+    std::vector<u32> scaled(size_t(kWidth) * kHeight * 4);
+    hw::ScaleFrame(changed.data(), kWidth, kHeight, scaled.data(), kWidth * 2, kHeight * 2, kWidth * 2 * 4);
+    int wrong = 0;
+    for (int y = 0; y < kHeight * 2; ++y)
+        for (int x = 0; x < kWidth * 2; ++x) wrong += Pixel(s, x, y) != (scaled[size_t(y) * kWidth * 2 + x] & 0xFFFFFF);
+    EXPECT_EQ(wrong, 0);
+
+    // Back at the frame's size, the surface keeps it again.
+    SDL_SetWindowSize(hw::NativeWindowOf(w), kWidth, kHeight);
+    Pump();
+    hw::PresentFrame(w, frame.data(), kWidth, kHeight, kWidth * 4);
+    EXPECT_EQ(hw::headless::WindowFrameBytes(), 0);
+    s = Surface(w);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(Pixel(s, 5, 3), left & 0xFFFFFF);
+    EXPECT_EQ(Pixel(s, kWidth - 1, kHeight - 1), 0xFFFFFFu);
 }
 
 TEST_F(SdlBackendTest, HiddenOrMinimisedWindowsShowNothingUntilTheyAreBack) {

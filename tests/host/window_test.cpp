@@ -438,6 +438,60 @@ TEST_F(WindowTest, APartPresentedOverTheKeptFrameCopiesThePartAlone) {
     EXPECT_EQ(std::vector<u32>(got, got + 6), second);
 }
 
+// A backend that keeps a frame of the client size anyway (the real window
+// surface) is where the kept frame lives: the window holds no copy of its
+// own, and takes one only while no such storage fits or after it went.
+TEST_F(WindowTest, AFrameOfTheClientSizeIsKeptByTheBackendAlone) {
+    hw::headless::HoldFramesInBackend(true);
+    hw::WindowHandle w = Make();
+    ASSERT_TRUE(hw::SetWindowSize(w, 3, 2));
+    const std::vector<u32> first = {1, 2, 3, 4, 5, 6};
+    std::vector<u32> rows = {1, 2, 3, 0xDEAD, 4, 5, 6, 0xDEAD};  // pitch 16 bytes
+    const u64 kept = hw::PresentFrame(w, rows.data(), 3, 2, 16);
+    ASSERT_NE(kept, 0u);
+    EXPECT_EQ(hw::headless::WindowFrameBytes(), 0);
+    int width = 0, height = 0;
+    auto shown = [&] {
+        const u32* p = hw::headless::LastFrame(&width, &height);
+        return p ? std::vector<u32>(p, p + size_t(width) * size_t(height)) : std::vector<u32>();
+    };
+    EXPECT_EQ(shown(), first);
+    EXPECT_EQ(hw::PresentFrame(w, first.data(), 3, 2, 12), kept) << "an equal frame is the kept one";
+
+    const std::vector<u32> second = {10, 20, 30, 40, 50, 60};
+    const u64 next = hw::PresentFramePart(w, kept, second.data(), 3, 2, 12, 1, 1, 2, 1);
+    EXPECT_NE(next, kept);
+    EXPECT_EQ(shown(), (std::vector<u32>{1, 2, 3, 4, 50, 60}));
+    EXPECT_EQ(hw::headless::WindowFrameBytes(), 0);
+
+    // Another size than the client's: the window's own copy, until it fits again.
+    const std::vector<u32> small = {7, 8};
+    hw::PresentFrame(w, small.data(), 2, 1, 8);
+    EXPECT_EQ(hw::headless::WindowFrameBytes(), 2 * 4);
+    EXPECT_EQ(shown(), small);
+    hw::PresentFrame(w, first.data(), 3, 2, 12);
+    EXPECT_EQ(hw::headless::WindowFrameBytes(), 0);
+    EXPECT_EQ(shown(), first);
+
+    // The storage goes with a resize: the frame comes back to the window first
+    // and can still be shown again.
+    ASSERT_TRUE(hw::SetWindowSize(w, 4, 4));
+    hw::Message m;
+    hw::PeekMessage(&m);
+    EXPECT_EQ(hw::headless::WindowFrameBytes(), 3 * 2 * 4);
+    EXPECT_EQ(shown(), first);
+    const int presents = hw::headless::PresentCount();
+    hw::PresentLastFrame(w);
+    EXPECT_EQ(hw::headless::PresentCount(), presents + 1);
+
+    hw::PresentSolidFrame(w, 9, 4, 4);
+    EXPECT_EQ(hw::headless::WindowFrameBytes(), 0);
+    EXPECT_EQ(shown(), std::vector<u32>(16, 9));
+    // A destroyed window's last frame stays to be looked at.
+    hw::DestroyWindow(w);
+    EXPECT_EQ(shown(), std::vector<u32>(16, 9));
+}
+
 TEST_F(WindowTest, StyleSizeAndShowState) {
     int ow = 0, oh = 0;
     hw::AdjustWindowSize(hw::WS_CAPTION | hw::WS_SYSMENU | hw::WS_MINIMIZEBOX, 800, 600, &ow, &oh);

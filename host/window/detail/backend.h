@@ -42,6 +42,11 @@ struct BackendOps {
     // Turns the events waiting for the native windows into queued messages.
     // Never blocks.
     void (*pumpEvents)();
+    // Where a frame of this size can be kept without a copy of the module's
+    // own: storage of the backend's that shows it as it is (the real window
+    // surface of that size), rows *pitchPixels apart; null for none. The
+    // backend hands a frame back (TakeFrameBack) before its storage goes.
+    u32* (*frameStore)(WindowData* w, int width, int height, int* pitchPixels);
     // Shows the window's kept frame, or records the present when it has no
     // native side.
     void (*present)(WindowData* w);

@@ -27,7 +27,12 @@ struct WindowData {
     WindowProc proc = nullptr;
     void* userData = nullptr;
     bool visible = false, minimized = false, needsPaint = false;
-    std::vector<u32> frame;  // the last finished frame, tightly packed
+    std::vector<u32> frame;  // the last finished frame, tightly packed, unless held
+    // The kept frame in storage the backend keeps anyway (the real window
+    // surface of the frame's size), rows heldPitch pixels apart, `frame` then
+    // empty; null while the frame is in `frame`.
+    u32* held = nullptr;
+    int heldPitch = 0;
     int frameWidth = 0, frameHeight = 0;
     bool frameSolid = false;  // every pixel of the frame is solidColour
     u32 solidColour = 0;
@@ -83,6 +88,15 @@ std::string WindowKey(const char* className, const char* title);
 // queue for the same window.
 void Enqueue(const Message& m);
 void EnqueueInput(WindowData* w, u32 message, uptr_t wparam, iptr_t lparam);
+// A kept frame, in the window or held by the backend.
+bool HasFrame(const WindowData& w);
+// The kept frame tightly packed (a copy of one the backend holds); empty for none.
+std::vector<u32> FrameCopy(const WindowData& w);
+// Moves a frame the backend holds into the window, before that storage goes.
+void TakeFrameBack(WindowData* w);
+// Moves the window's copy of its frame into storage the backend offers for
+// it, if any: the other way round.
+void StoreFrame(WindowData* w);
 // Counts a present of the window's kept frame that reached no screen.
 void RecordPresent(const WindowData& w);
 // Something the native windows follow changed; the next pass syncs them.

@@ -211,6 +211,28 @@ TEST_F(RenderTargetTest, PixelsGoOutAndInAtTheAskedSize) {
     EXPECT_EQ(0, rt.ReadPixels(device.get(), &none, 0));
 }
 
+// Transfers go through memory for the viewport's pixels only, however far
+// the texture was rounded up.
+TEST_F(RenderTargetTest, TransfersHoldOnlyTheViewportsPixels) {
+    RenderTarget rt;
+    ASSERT_EQ(1, rt.Create(device.get(), 17, 9, kA8R8G8B8));  // texture 32 x 16
+    const i64 before = headless::PixelBytes();
+    std::vector<u32> pixels(17 * 9);
+    for (u32 i = 0; i < pixels.size(); ++i) pixels[i] = 0xFF000000u | i * 7919u;
+    ASSERT_EQ(1, rt.WritePixels(device.get(), pixels.data()));
+    EXPECT_EQ(17 * 9 * 4, headless::PixelBytes() - before);
+    std::vector<u32> back(17 * 9, 0);
+    u32* out = back.data();
+    ASSERT_EQ(1, rt.ReadPixels(device.get(), &out, 0));
+    EXPECT_EQ(pixels, back);
+    EXPECT_EQ(17 * 9 * 4, headless::PixelBytes() - before);
+    const u8 alpha[17 * 9] = {};
+    ASSERT_EQ(1, rt.WriteAlpha(device.get(), alpha, 17, 9));
+    ASSERT_EQ(1, rt.ReadPixels(device.get(), &out, 0));
+    EXPECT_EQ(0x00FFFFFFu & pixels[17 * 9 - 1], back[17 * 9 - 1]);
+    EXPECT_EQ(17 * 9 * 4, headless::PixelBytes() - before);
+}
+
 TEST_F(RenderTargetTest, AlphaStaysOnTheTargetWhereTheTextureIsWider) {
     RenderTarget rt;
     ASSERT_EQ(1, rt.Create(device.get(), 3, 2, kA8R8G8B8));  // texture 4 x 2
