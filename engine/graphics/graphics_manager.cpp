@@ -53,7 +53,7 @@ int GraphicsManager::Release(int all) {
     windowedMovie.Stop();
     for (MovieSlot& m : movieSlots) m.Release();
     if (all) {
-        for (Texture& t : imageTextures) t.Release();
+        imageTextures.ForEachBuilt([](Texture& t) { t.Release(); });
         for (TextTexture& t : textTextures) t.Release();
         for (RenderTarget& r : renderTargets) r.Release();
     }
@@ -65,7 +65,7 @@ int GraphicsManager::Release(int all) {
 int GraphicsManager::ReleaseAll() {
     windowedMovie.Stop();
     for (MovieSlot& m : movieSlots) m.Release();
-    for (Texture& t : imageTextures) t.Release();
+    imageTextures.ForEachBuilt([](Texture& t) { t.Release(); });
     for (TextTexture& t : textTextures) t.Release();
     for (RenderTarget& r : renderTargets) r.Release();
     quadRenderer.Reset();
@@ -211,6 +211,7 @@ int GraphicsManager::BackupForReset() {
         return 0;
     }
     for (int i = 0; i < kImageTextureCount; ++i) {
+        if (!imageTextures.Built(i)) continue;  // never used: nothing to keep
         Texture& t = imageTextures[i];
         ResetBackupRecord& r = imageBackup[i];
         // Only 32-bit pixels copy out as they are restored.

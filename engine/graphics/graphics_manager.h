@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/graphics/graphics_device.h"
+#include "engine/graphics/lazy_array.h"
 #include "engine/graphics/quad_renderer.h"
 #include "engine/graphics/render_target.h"
 #include "engine/graphics/text_texture.h"
@@ -99,7 +100,8 @@ public:
 
     GraphicsDevice device;
     QuadRenderer quadRenderer;
-    Texture imageTextures[kImageTextureCount];
+    // Built on first use: a game fills a few dozen of its slots.
+    LazyArray<Texture, kImageTextureCount> imageTextures;
     TextTexture textTextures[kTextTextureCount];
     RenderTarget renderTargets[kRenderTargetCount];
     MovieSlot movieSlots[kMovieSlotCount];
