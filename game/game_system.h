@@ -32,6 +32,7 @@
 #include "game/ui/choice_menu.h"
 #include "game/ui/confirm_box.h"
 #include "game/ui/wait_manager.h"
+#include "game/ui/widget_table.h"
 #include "host/sys/types.h"
 #include "screens/backlog_store.h"
 #include "screens/calendar_overlay.h"
@@ -56,7 +57,6 @@ constexpr int kFrameTicksPerSecond = 30;
 constexpr int kCatchphraseSlots = 10;
 constexpr int kCatchphraseSize = 256;
 constexpr int kWindowSizeCount = 5;
-constexpr int kWidgetCount = 200;
 constexpr int kSaveFolderNameSize = 128;
 // System data: the only file accepted as slot 0.
 constexpr u64 kSystemDataSize = 1036382;
@@ -534,7 +534,7 @@ public:
 
     // File macros and the widgets on screen with their hit, click and hover state.
     FileMacroTable fileMacros;
-    Button widgets[kWidgetCount];
+    WidgetTable widgets;
     i32 widgetCount = 0;  // also the index of the next widget to be built
     i32 widgetHitFloor = -1;
     i32 clickedWidget = -1;
