@@ -6,6 +6,7 @@
 
 #include "engine/graphics/graphics_manager.h"
 #include "engine/graphics/layer_set.h"
+#include "engine/graphics/lazy_array.h"
 #include "engine/graphics/rule_mask.h"
 #include "engine/graphics/screen_effects.h"
 #include "engine/graphics/sprite.h"
@@ -496,7 +497,8 @@ public:
     SoundManager soundManager;
     FrameTimer frameTimer;
     InputManager input;
-    LayerSet layerSets[kLayerSetCount];
+    // Built on first use: a game may never reach sets 1-3.
+    LazyArray<LayerSet, kLayerSetCount> layerSets;
 
     // What runs: the running flag, the system and game modes, the screen slot,
     // the frame time and the drawing kinds.

@@ -85,6 +85,7 @@ TEST(GameSystemStorageTest, ANewGameObjectLeavesItsLargeTablesUnwritten) {
     const Table tables[] = {
         {"image textures", &game->graphicsManager.imageTextures, sizeof game->graphicsManager.imageTextures},
         {"widgets", &game->widgets, sizeof game->widgets},
+        {"layer sets", &game->layerSets, sizeof game->layerSets},
     };
     // The page that records which entries are built may be written.
     for (const Table& t : tables) EXPECT_LE(ResidentPages(t.begin, t.size), 1u) << t.name;
