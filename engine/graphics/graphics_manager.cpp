@@ -54,7 +54,7 @@ int GraphicsManager::Release(int all) {
     for (MovieSlot& m : movieSlots) m.Release();
     if (all) {
         imageTextures.ForEachBuilt([](Texture& t) { t.Release(); });
-        for (TextTexture& t : textTextures) t.Release();
+        textTextures.ForEachBuilt([](TextTexture& t) { t.Release(); });
         for (RenderTarget& r : renderTargets) r.Release();
     }
     quadRenderer.Reset();
@@ -66,7 +66,7 @@ int GraphicsManager::ReleaseAll() {
     windowedMovie.Stop();
     for (MovieSlot& m : movieSlots) m.Release();
     imageTextures.ForEachBuilt([](Texture& t) { t.Release(); });
-    for (TextTexture& t : textTextures) t.Release();
+    textTextures.ForEachBuilt([](TextTexture& t) { t.Release(); });
     for (RenderTarget& r : renderTargets) r.Release();
     quadRenderer.Reset();
     return 1;
@@ -225,6 +225,7 @@ int GraphicsManager::BackupForReset() {
         }
     }
     for (int i = 0; i < kTextTextureCount; ++i) {
+        if (!textTextures.Built(i)) continue;
         TextTexture& t = textTextures[i];
         ResetBackupRecord& r = textBackup[i];
         r.valid = Is32Bit(t) ? u32(t.CopyPixels(&r.pixels)) : 0;

@@ -100,9 +100,9 @@ public:
 
     GraphicsDevice device;
     QuadRenderer quadRenderer;
-    // Built on first use: a game fills a few dozen of its slots.
+    // Built on first use: a game fills a few dozen of their slots.
     LazyArray<Texture, kImageTextureCount> imageTextures;
-    TextTexture textTextures[kTextTextureCount];
+    LazyArray<TextTexture, kTextTextureCount> textTextures;
     RenderTarget renderTargets[kRenderTargetCount];
     MovieSlot movieSlots[kMovieSlotCount];
     WindowedMoviePlayer windowedMovie;

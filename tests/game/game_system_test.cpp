@@ -84,6 +84,7 @@ TEST(GameSystemStorageTest, ANewGameObjectLeavesItsLargeTablesUnwritten) {
     };
     const Table tables[] = {
         {"image textures", &game->graphicsManager.imageTextures, sizeof game->graphicsManager.imageTextures},
+        {"text textures", &game->graphicsManager.textTextures, sizeof game->graphicsManager.textTextures},
         {"widgets", &game->widgets, sizeof game->widgets},
         {"layer sets", &game->layerSets, sizeof game->layerSets},
     };
