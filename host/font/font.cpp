@@ -86,7 +86,7 @@ struct FontStream {
 unsigned long ReadFontStream(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
     auto* reader = static_cast<host::sys::FileReader*>(stream->descriptor.pointer);
     // With no count FreeType asks for a seek alone, answered 0 when it worked.
-    if (!reader->Seek(offset)) return count ? 0 : 1;
+    if (reader->Tell() != offset && !reader->Seek(offset)) return count ? 0 : 1;
     return count ? reader->Read(buffer, count) : 0;
 }
 
