@@ -6,6 +6,7 @@
 
 #include "engine/graphics/graphics_manager.h"
 #include "engine/graphics/layer_set.h"
+#include "engine/graphics/lazy_array.h"
 #include "engine/graphics/rule_mask.h"
 #include "engine/graphics/screen_effects.h"
 #include "engine/graphics/sprite.h"
@@ -32,6 +33,7 @@
 #include "game/ui/choice_menu.h"
 #include "game/ui/confirm_box.h"
 #include "game/ui/wait_manager.h"
+#include "game/ui/widget_table.h"
 #include "host/sys/types.h"
 #include "screens/backlog_store.h"
 #include "screens/calendar_overlay.h"
@@ -56,7 +58,6 @@ constexpr int kFrameTicksPerSecond = 30;
 constexpr int kCatchphraseSlots = 10;
 constexpr int kCatchphraseSize = 256;
 constexpr int kWindowSizeCount = 5;
-constexpr int kWidgetCount = 200;
 constexpr int kSaveFolderNameSize = 128;
 // System data: the only file accepted as slot 0.
 constexpr u64 kSystemDataSize = 1036382;
@@ -496,7 +497,8 @@ public:
     SoundManager soundManager;
     FrameTimer frameTimer;
     InputManager input;
-    LayerSet layerSets[kLayerSetCount];
+    // Built on first use: a game may never reach sets 1-3.
+    LazyArray<LayerSet, kLayerSetCount> layerSets;
 
     // What runs: the running flag, the system and game modes, the screen slot,
     // the frame time and the drawing kinds.
@@ -534,7 +536,7 @@ public:
 
     // File macros and the widgets on screen with their hit, click and hover state.
     FileMacroTable fileMacros;
-    Button widgets[kWidgetCount];
+    WidgetTable widgets;
     i32 widgetCount = 0;  // also the index of the next widget to be built
     i32 widgetHitFloor = -1;
     i32 clickedWidget = -1;

@@ -53,8 +53,8 @@ int GraphicsManager::Release(int all) {
     windowedMovie.Stop();
     for (MovieSlot& m : movieSlots) m.Release();
     if (all) {
-        for (Texture& t : imageTextures) t.Release();
-        for (TextTexture& t : textTextures) t.Release();
+        imageTextures.ForEachBuilt([](Texture& t) { t.Release(); });
+        textTextures.ForEachBuilt([](TextTexture& t) { t.Release(); });
         for (RenderTarget& r : renderTargets) r.Release();
     }
     quadRenderer.Reset();
@@ -65,8 +65,8 @@ int GraphicsManager::Release(int all) {
 int GraphicsManager::ReleaseAll() {
     windowedMovie.Stop();
     for (MovieSlot& m : movieSlots) m.Release();
-    for (Texture& t : imageTextures) t.Release();
-    for (TextTexture& t : textTextures) t.Release();
+    imageTextures.ForEachBuilt([](Texture& t) { t.Release(); });
+    textTextures.ForEachBuilt([](TextTexture& t) { t.Release(); });
     for (RenderTarget& r : renderTargets) r.Release();
     quadRenderer.Reset();
     return 1;
@@ -211,6 +211,7 @@ int GraphicsManager::BackupForReset() {
         return 0;
     }
     for (int i = 0; i < kImageTextureCount; ++i) {
+        if (!imageTextures.Built(i)) continue;  // never used: nothing to keep
         Texture& t = imageTextures[i];
         ResetBackupRecord& r = imageBackup[i];
         // Only 32-bit pixels copy out as they are restored.
@@ -224,6 +225,7 @@ int GraphicsManager::BackupForReset() {
         }
     }
     for (int i = 0; i < kTextTextureCount; ++i) {
+        if (!textTextures.Built(i)) continue;
         TextTexture& t = textTextures[i];
         ResetBackupRecord& r = textBackup[i];
         r.valid = Is32Bit(t) ? u32(t.CopyPixels(&r.pixels)) : 0;

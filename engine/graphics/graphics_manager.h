@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/graphics/graphics_device.h"
+#include "engine/graphics/lazy_array.h"
 #include "engine/graphics/quad_renderer.h"
 #include "engine/graphics/render_target.h"
 #include "engine/graphics/text_texture.h"
@@ -99,8 +100,9 @@ public:
 
     GraphicsDevice device;
     QuadRenderer quadRenderer;
-    Texture imageTextures[kImageTextureCount];
-    TextTexture textTextures[kTextTextureCount];
+    // Built on first use: a game fills a few dozen of their slots.
+    LazyArray<Texture, kImageTextureCount> imageTextures;
+    LazyArray<TextTexture, kTextTextureCount> textTextures;
     RenderTarget renderTargets[kRenderTargetCount];
     MovieSlot movieSlots[kMovieSlotCount];
     WindowedMoviePlayer windowedMovie;

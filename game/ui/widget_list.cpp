@@ -186,6 +186,4 @@ int GameSystem::SetRadioWidgetsEnabled(u32 code, int enable) {
     return 0;
 }
 
-void GameSystem::SetButtonScreenSize(i32 width, i32 height) {
-    for (Button& b : widgets) b.SetScreenSize(width, height);
-}
+void GameSystem::SetButtonScreenSize(i32 width, i32 height) { widgets.SetScreenSize(width, height); }

@@ -2,6 +2,7 @@
 
 #include "host/font/detail/font_catalog.h"
 #include "host/font/detail/font_face.h"
+#include "host/sys/file_reader.h"
 #include "host/sys/sjis.h"
 
 #include <cstring>
@@ -73,12 +74,52 @@ u32 CodeToUnicode(u32 code) {
     return 0;
 }
 
+// A face reads its file through the bounded reader rather than a mapping of
+// it: mapped, several megabytes of a font became resident through fault-around
+// and readahead although FreeType touches far less, which it now keeps in
+// buffers of its own.
+struct FontStream {
+    FT_StreamRec stream{};
+    host::sys::FileReader reader;
+};
+
+unsigned long ReadFontStream(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
+    auto* reader = static_cast<host::sys::FileReader*>(stream->descriptor.pointer);
+    // With no count FreeType asks for a seek alone, answered 0 when it worked.
+    if (reader->Tell() != offset && !reader->Seek(offset)) return count ? 0 : 1;
+    return count ? reader->Read(buffer, count) : 0;
+}
+
+void CloseFontStream(FT_Stream stream) { delete static_cast<FontStream*>(stream->pathname.pointer); }
+
+int OpenFaceOnStream(FT_Library library, const FontFile& file, FT_Face* face) {
+    // The file layer takes Shift-JIS paths; one it cannot spell is left to FreeType.
+    const std::string sjis = host::sys::Utf8ToSjis(file.path.c_str());
+    if (host::sys::SjisToUtf8(sjis.c_str()) != file.path)
+        return FT_New_Face(library, file.path.c_str(), file.index, face);
+    auto* holder = new FontStream;
+    if (!holder->reader.Open(sjis.c_str()) || holder->reader.Size() > 0xFFFFFFFFu) {
+        delete holder;
+        return FT_Err_Cannot_Open_Resource;
+    }
+    holder->stream.size = static_cast<unsigned long>(holder->reader.Size());
+    holder->stream.descriptor.pointer = &holder->reader;
+    holder->stream.pathname.pointer = holder;
+    holder->stream.read = ReadFontStream;
+    holder->stream.close = CloseFontStream;
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = &holder->stream;
+    // FreeType closes the stream itself, also when the face does not open.
+    return FT_Open_Face(library, &args, file.index, face);
+}
+
 FT_Face OpenFile(Module& m, const FontFile& file) {
     std::string key = file.path + "\n" + std::to_string(file.index);
     auto it = m.files.find(key);
     if (it != m.files.end()) return it->second;
     FT_Face face = nullptr;
-    if (FT_New_Face(m.library, file.path.c_str(), file.index, &face) != 0) face = nullptr;
+    if (OpenFaceOnStream(m.library, file, &face) != 0) face = nullptr;
     if (face && !FT_IS_SCALABLE(face)) {
         FT_Done_Face(face);
         face = nullptr;

@@ -1,13 +1,17 @@
 #include "game/game_system.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "game/program_entry.h"
+#include "host/sys/backend.h"
 #include "host/sys/clock.h"
 #include "host/sys/headless.h"
 #include "host/window/headless.h"
@@ -49,6 +53,46 @@ protected:
 constexpr u32 kMouseMessages[] = {WM_MOUSEMOVE,   WM_MOUSEWHEEL, WM_LBUTTONDOWN, WM_LBUTTONUP,
                                   WM_RBUTTONDOWN, WM_RBUTTONUP,  WM_MBUTTONDOWN, WM_MBUTTONUP};
 constexpr u32 kProgramMessages[] = {WM_KEYDOWN, WM_CLOSE, WM_COMMAND, WM_CHAR, WM_PAINT};
+
+// Resident pages of [begin, begin + size) that lie wholly inside it.
+size_t ResidentPages(const void* begin, size_t size) {
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const auto first = (reinterpret_cast<uintptr_t>(begin) + page - 1) / page * page;
+    const auto end = (reinterpret_cast<uintptr_t>(begin) + size) / page * page;
+    if (end <= first) return 0;
+    std::vector<unsigned char> in((end - first) / page);
+    if (mincore(reinterpret_cast<void*>(first), end - first, in.data()) != 0) return ~size_t(0);
+    size_t n = 0;
+    for (unsigned char v : in) n += v & 1;
+    return n;
+}
+
+// The program's game object lives in static storage, where pages never written
+// cost nothing: building it must leave its large tables unwritten until a
+// game uses their entries.
+TEST(GameSystemStorageTest, ANewGameObjectLeavesItsLargeTablesUnwritten) {
+    host::UseHeadless();
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const size_t bytes = (sizeof(GameSystem) + page - 1) / page * page;
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(memory, MAP_FAILED);
+    GameSystem* game = new (memory) GameSystem;
+    struct Table {
+        const char* name;
+        const void* begin;
+        size_t size;
+    };
+    const Table tables[] = {
+        {"image textures", &game->graphicsManager.imageTextures, sizeof game->graphicsManager.imageTextures},
+        {"text textures", &game->graphicsManager.textTextures, sizeof game->graphicsManager.textTextures},
+        {"widgets", &game->widgets, sizeof game->widgets},
+        {"layer sets", &game->layerSets, sizeof game->layerSets},
+    };
+    // The page that records which entries are built may be written.
+    for (const Table& t : tables) EXPECT_LE(ResidentPages(t.begin, t.size), 1u) << t.name;
+    game->~GameSystem();
+    munmap(memory, bytes);
+}
 
 TEST(GameSystemConfigTest, ReadsItsConfigurationFromALooseFileOrAnArchive) {
     const std::string text =

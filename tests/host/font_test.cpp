@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -275,6 +277,24 @@ TEST_F(FontTest, ThreadsMayDrawAtTheSameTime) {
     for (auto& th : threads) th.join();
     for (int t = 1; t < 4; ++t) EXPECT_EQ(results[0], results[t]);
     EXPECT_FALSE(results[0].empty());
+}
+
+// A mapped font file became resident far beyond what FreeType reads of it;
+// faces read their files instead, so no font file stays mapped.
+TEST_F(FontTest, FontFilesAreReadNotMapped) {
+    for (i32 height : {16, 24}) {
+        FontHandle f = Make(height);
+        for (u32 code : {kHiraganaA, kKanji, kBlackSquare, kHalfKatakana}) EXPECT_NE(kGlyphError, Fetch(f, code).size);
+    }
+    std::ifstream maps("/proc/self/maps");
+    ASSERT_TRUE(maps.good());
+    std::string line;
+    while (std::getline(maps, line)) {
+        for (const char* suffix : {".ttf", ".ttc", ".otf"}) {
+            const std::string s = suffix;
+            EXPECT_FALSE(line.size() >= s.size() && line.compare(line.size() - s.size(), s.size(), s) == 0) << line;
+        }
+    }
 }
 
 }  // namespace

@@ -208,4 +208,21 @@ TEST(WidgetScreenSizeTest, StartUpGivesTheDesignSizeToTheWidgets) {
     EXPECT_EQ(b.screenWidth, 1024);
 }
 
+// Centred hit rectangles use the screen size last set, also in widgets that
+// were first used after it was set.
+TEST_F(WidgetListTest, TheScreenSizeReachesWidgetsUsedBeforeAndAfterItIsSet) {
+    GameSystem& g = Game();
+    g.widgets[0].SetName("used");
+    g.SetButtonScreenSize(1024, 768);
+    for (int index : {0, 150, kWidgetCount - 1}) {
+        Button& b = g.widgets[index];
+        EXPECT_EQ(b.screenWidth, 1024) << index;
+        EXPECT_EQ(b.screenHeight, 768) << index;
+        b.Setup(0, 0, 0, 0, 40, 20, SW_ONE, kCellVertical, HIT_RECT_CENTRED, 2138, 0, kCode, 0);
+        // At (0, 0) the 40 x 20 area starts at (512 - 20, 384 - 10), not (400 - 20, 300 - 10).
+        EXPECT_EQ(b.HitTest(492, 374, nullptr), 1) << index;
+        EXPECT_EQ(b.HitTest(380, 290, nullptr), 0) << index;
+    }
+}
+
 }  // namespace
