@@ -98,6 +98,7 @@ void Use(Backend b) {
 
 void FailDeviceOpen(bool fail) { detail::Faults().failOpen.store(fail); }
 void FailLocks(int count) { detail::Faults().failLocks.store(count); }
+void HoldDeviceOpen(bool hold) { detail::SetOpenHeld(hold); }
 
 void CatchUp() {
     detail::Sink& sink = detail::TheSink();
