@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "host/sound/detail/device_core.h"
+
 namespace host::sound {
 
 DeviceOpening::~DeviceOpening() { thread_.Join(); }
@@ -20,7 +22,9 @@ bool DeviceOpening::Start() {
 }
 
 u32 DeviceOpening::Run(void* self) {
+    const detail::BackendOps& ops = detail::Ops();
     static_cast<DeviceOpening*>(self)->Finish(Device::Open());
+    ops.leaveThread();
     return 0;
 }
 

@@ -83,9 +83,11 @@ void ResetHeadless() {
 
 const bool g_registered = (RegisterHeadlessReset(&ResetHeadless), true);
 
+void LeaveThread() {}
+
 }  // namespace
 
-const BackendOps kHeadlessBackend = {Open, Close, CatchUp};
+const BackendOps kHeadlessBackend = {Open, Close, CatchUp, LeaveThread};
 
 }  // namespace detail
 

@@ -70,8 +70,11 @@ void Close(DeviceCore* core) {
 
 void CatchUp(DeviceCore*) {}
 
+// SDL frees its per-thread state (the error text) only on threads it made.
+void LeaveThread() { SDL_TLSCleanup(); }
+
 }  // namespace
 
-const BackendOps kSdlBackend = {Open, Close, CatchUp};
+const BackendOps kSdlBackend = {Open, Close, CatchUp, LeaveThread};
 
 }  // namespace host::sound::detail
