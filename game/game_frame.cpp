@@ -62,7 +62,8 @@ int GameSystem::Init(InstanceHandle instanceHandle) {
     ApplyDisplaySettings();
     if (!SetScreenMode(variables.sys[SYS_SCREEN], 1, 0)) return 0;
 
-    soundManager.Init(gameWindow.Handle());
+    // The audio system can take long to answer; the device opens meanwhile.
+    soundManager.StartInit(gameWindow.Handle());
     InitSoundChannels(0);
     frameTimer.Start(kFrameTicksPerSecond);
 

@@ -29,7 +29,8 @@ MusicStreamer::~MusicStreamer() { Release(); }
 
 int MusicStreamer::Create(host::sound::Device* device, bool startWorker) {
     Release();
-    if (!buffer.Create(device, kSoundSizeInSeconds, 2, host::sound::kFormatPcm, 44100, 2, 16, kStreamFlags)) return 0;
+    if (!buffer.Create(device, kSoundSizeInSeconds, 2, host::sound::kFormatPcm, kMusicStreamRate, 2, 16, kStreamFlags))
+        return 0;
     i32 v = 0, p = 0;
     u32 f = 0;
     buffer.sound->GetVolume(&v);

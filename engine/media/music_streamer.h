@@ -26,6 +26,8 @@ enum MusicEndMode : u32 {
     MUSIC_END_FINISHED = 2,
 };
 
+// The stream's own format: 44.1 kHz stereo 16-bit.
+constexpr u32 kMusicStreamRate = 44100;
 constexpr u32 kMusicHalfBytes = 176400;  // one second
 constexpr u32 kMusicRingBytes = 2 * kMusicHalfBytes;
 constexpr u32 kMusicTenthBytes = kMusicRingBytes / 20;  // 100 ms

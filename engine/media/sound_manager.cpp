@@ -16,9 +16,31 @@ SoundManager::~SoundManager() { Release(); }
 
 int SoundManager::Init(host::window::WindowHandle window) {
     if (!device_.Init(window)) return 0;
+    TakeUpDevice();
+    return 1;
+}
+
+void SoundManager::StartInit(host::window::WindowHandle window) {
+    streamer_.Release();
+    for (SoundBuffer& b : buffers_) b.Release();
+    waitedOut_ = false;
+    device_.StartInit(window);
+}
+
+void SoundManager::TakeUpDevice() {
     // Without the stream the game goes on with sounds and no music.
     streamer_.Create(device_.Get(), startMusicWorker_);
     for (SoundBuffer& b : buffers_) b.Release();
+}
+
+int SoundManager::Ready() {
+    if (!device_.Opening()) return device_.Get() ? 1 : 0;
+    // Once the bounded wait ran out, later calls only look.
+    if (!device_.Finish(waitedOut_ ? 0 : kSoundOpenWaitMs)) {
+        if (device_.Opening()) waitedOut_ = true;
+        return 0;
+    }
+    TakeUpDevice();
     return 1;
 }
 
@@ -34,20 +56,41 @@ SoundBuffer* SoundManager::Buffer(int buffer) {
 }
 
 int SoundManager::OpenMusic(const char* path, u64 fileOffset, u32 loadKind) {
+    Ready();
     if (loadKind == SOUND_LOAD_FIRST_PATTERN) return streamer_.OpenWav(path, fileOffset);
     if (loadKind == SOUND_LOAD_SECOND_PATTERN || IsArchiveKind(loadKind)) return streamer_.OpenPcm(path, fileOffset);
     return 1;
 }
 
-int SoundManager::PlayMusic(u32 loop) { return streamer_.Play(loop); }
-int SoundManager::StopMusic() { return streamer_.Stop(); }
-int SoundManager::SetMusicVolume(i32 millibel) { return streamer_.buffer.ApplyVolume(millibel); }
-int SoundManager::SetMusicPan(i32 pan) { return streamer_.buffer.ApplyPan(pan); }
-int SoundManager::SetMusicFrequency(u32 hertz) { return streamer_.buffer.ApplyFrequency(hertz); }
+int SoundManager::PlayMusic(u32 loop) {
+    Ready();
+    return streamer_.Play(loop);
+}
+
+int SoundManager::StopMusic() {
+    Ready();
+    return streamer_.Stop();
+}
+
+int SoundManager::SetMusicVolume(i32 millibel) {
+    Ready();
+    return streamer_.buffer.ApplyVolume(millibel);
+}
+
+int SoundManager::SetMusicPan(i32 pan) {
+    Ready();
+    return streamer_.buffer.ApplyPan(pan);
+}
+
+int SoundManager::SetMusicFrequency(u32 hertz) {
+    Ready();
+    return streamer_.buffer.ApplyFrequency(hertz);
+}
 
 int SoundManager::LoadBuffer(int buffer, const char* path, u64 fileOffset, u64 regionSize, u32 loadKind) {
     SoundBuffer* b = Buffer(buffer);
     if (!b) return 0;
+    Ready();
     host::sound::Device* device = device_.Get();
     if (loadKind == SOUND_LOAD_FIRST_PATTERN) return b->LoadWav(device, path, fileOffset, regionSize);
     if (loadKind == SOUND_LOAD_SECOND_PATTERN) return b->LoadOgg(device, path);
@@ -97,6 +140,14 @@ int SoundManager::IsBufferIdle(int buffer) {
 u32 SoundManager::MusicPlayTime() const { return streamer_.PlayTime(); }
 
 void SoundManager::GetMusicBase(i32* volume, i32* pan, u32* frequency) const {
+    if (device_.Opening()) {
+        // Not worth waiting for: a new stream starts at full volume, centred,
+        // at its own rate.
+        if (volume) *volume = host::sound::kVolumeMax;
+        if (pan) *pan = 0;
+        if (frequency) *frequency = kMusicStreamRate;
+        return;
+    }
     const SoundBuffer& b = streamer_.buffer;
     if (volume) *volume = b.volume;
     if (pan) *pan = b.pan;

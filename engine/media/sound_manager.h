@@ -31,6 +31,11 @@ public:
     // 0 when no sound device opens; the game then goes on silent (every later
     // load fails quietly).
     int Init(host::window::WindowHandle window);
+    // The same, with the device opening on a thread of its own: returns at
+    // once, and the first call that changes music or loads a buffer waits for
+    // the open (at most kSoundOpenWaitMs). Queries in the meantime answer as
+    // for a device with nothing loaded.
+    void StartInit(host::window::WindowHandle window);
     void Release();
 
     // 0 only when the open fails; a load kind outside 0..7 does nothing and
@@ -75,9 +80,14 @@ public:
     SoundBuffer* Buffer(int buffer);
 
 private:
+    // Takes up an open started by StartInit; 1 when a device is there.
+    int Ready();
+    void TakeUpDevice();
+
     SoundDevice device_;
     MusicStreamer streamer_;
     SoundBuffer buffers_[kSoundBufferCount];
     SoundBuffer* table_[kSoundBufferCount];
     bool startMusicWorker_ = true;
+    bool waitedOut_ = false;
 };

@@ -1,4 +1,6 @@
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include "host/sound/detail/device_core.h"
 #include "host/sound/detail/fault_state.h"
@@ -9,6 +11,17 @@ namespace {
 // Constant-initialised, so the table is there before any static initializer runs.
 std::atomic<const BackendOps*> g_ops{&kSdlBackend};
 constinit FaultState g_faults;
+
+struct OpenHold {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool held = false;
+};
+
+OpenHold& Hold() {
+    static OpenHold hold;
+    return hold;
+}
 
 }  // namespace
 
@@ -32,6 +45,20 @@ bool TakeLockFault() {
 void ResetFaults() {
     g_faults.failOpen.store(false);
     g_faults.failLocks.store(0);
+    SetOpenHeld(false);
+}
+
+void SetOpenHeld(bool held) {
+    OpenHold& h = Hold();
+    std::lock_guard<std::mutex> lock(h.mutex);
+    h.held = held;
+    if (!held) h.released.notify_all();
+}
+
+void WaitWhileOpenHeld() {
+    OpenHold& h = Hold();
+    std::unique_lock<std::mutex> lock(h.mutex);
+    h.released.wait(lock, [&h] { return !h.held; });
 }
 
 }  // namespace host::sound::detail

@@ -17,6 +17,9 @@ void Use(Backend b);
 
 // Device::Open fails while set.
 void FailDeviceOpen(bool fail);
+// While held, Device::Open waits (on whatever thread it runs) until released:
+// an open that is still under way when the first sound comes.
+void HoldDeviceOpen(bool hold);
 // The next `count` buffer locks fail; -1: every lock until set again.
 void FailLocks(int count);
 

@@ -83,9 +83,11 @@ void ResetHeadless() {
 
 const bool g_registered = (RegisterHeadlessReset(&ResetHeadless), true);
 
+void LeaveThread() {}
+
 }  // namespace
 
-const BackendOps kHeadlessBackend = {Open, Close, CatchUp};
+const BackendOps kHeadlessBackend = {Open, Close, CatchUp, LeaveThread};
 
 }  // namespace detail
 
@@ -98,6 +100,7 @@ void Use(Backend b) {
 
 void FailDeviceOpen(bool fail) { detail::Faults().failOpen.store(fail); }
 void FailLocks(int count) { detail::Faults().failLocks.store(count); }
+void HoldDeviceOpen(bool hold) { detail::SetOpenHeld(hold); }
 
 void CatchUp() {
     detail::Sink& sink = detail::TheSink();

@@ -6,6 +6,7 @@
 
 #include "host/sound/detail/device_core.h"
 #include "host/sys/debug.h"
+#include "host/sys/platform_start.h"
 
 namespace host::sound::detail {
 namespace {
@@ -25,8 +26,18 @@ void SDLCALL MixCallback(void* userdata, Uint8* stream, int len) {
     core->mixer.Mix(reinterpret_cast<i16*>(stream), static_cast<u32>(len) / kMixFrameBytes);
 }
 
+bool StartAudio() {
+    std::lock_guard<std::mutex> lock(sys::PlatformStartLock());
+    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+
+void StopAudio() {
+    std::lock_guard<std::mutex> lock(sys::PlatformStartLock());
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
 bool Open(DeviceCore* core) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (!StartAudio()) {
         Report("sound: no audio driver: ");
         return false;
     }
@@ -42,7 +53,7 @@ bool Open(DeviceCore* core) {
     const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (id == 0) {
         Report("sound: no audio device: ");
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        StopAudio();
         return false;
     }
     core->sdlDevice = id;
@@ -54,13 +65,16 @@ bool Open(DeviceCore* core) {
 void Close(DeviceCore* core) {
     SDL_CloseAudioDevice(core->sdlDevice);
     core->sdlDevice = 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    StopAudio();
 }
 
 void CatchUp(DeviceCore*) {}
 
+// SDL frees its per-thread state (the error text) only on threads it made.
+void LeaveThread() { SDL_TLSCleanup(); }
+
 }  // namespace
 
-const BackendOps kSdlBackend = {Open, Close, CatchUp};
+const BackendOps kSdlBackend = {Open, Close, CatchUp, LeaveThread};
 
 }  // namespace host::sound::detail

@@ -31,6 +31,7 @@ Device::~Device() {
 }
 
 std::unique_ptr<Device> Device::Open() {
+    detail::WaitWhileOpenHeld();
     if (detail::Faults().failOpen.load()) return nullptr;
     auto core = std::make_shared<DeviceCore>();
     core->ops = &detail::Ops();

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "host/sys/platform_start.h"
 #include "host/window/detail/display_loss.h"
 
 namespace host::window {
@@ -24,6 +25,7 @@ bool ShowsAnything(const char* driver) {
 
 bool StartVideo() {
     if (g_video == VideoState::NotTried) {
+        std::lock_guard<std::mutex> lock(host::sys::PlatformStartLock());
         // Ctrl-C keeps ending the program; closing the window is the game's decision.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "host/sound/device_opening.h"
 #include "host/sound/headless.h"
 #include "host/sound/sound.h"
 #include "host/sys/backend.h"
@@ -45,6 +46,30 @@ TEST_F(SoundSdlBackendTest, MixesOnItsOwnThreadOnTheDummyDriver) {
 TEST_F(SoundSdlBackendTest, NoDriverMeansNoDevice) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     EXPECT_EQ(nullptr, host::sound::Device::Open());
+    host::sound::DeviceOpening opening;
+    ASSERT_TRUE(opening.Start());
+    ASSERT_TRUE(opening.Wait(10000));
+    EXPECT_EQ(nullptr, opening.Take());
+}
+
+// SDL's audio started on another thread than the one that uses the device.
+TEST_F(SoundSdlBackendTest, ADeviceOpenedOnAThreadOfItsOwnPlays) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    host::sound::DeviceOpening opening;
+    ASSERT_TRUE(opening.Start());
+    ASSERT_TRUE(opening.Wait(10000));
+    auto device = opening.Take();
+    ASSERT_NE(nullptr, device);
+    host::sound::BufferDesc desc;
+    desc.bytes = 4410 * 4;
+    desc.flags |= host::sound::kCtrlPositionNotify;
+    auto b = device->CreateBuffer(desc);
+    ASSERT_NE(nullptr, b);
+    host::sys::Event stop(false, false);
+    host::sound::Notification n{host::sound::kNotifyStop, &stop};
+    ASSERT_TRUE(b->SetNotifications(&n, 1));
+    ASSERT_TRUE(b->Play(false));
+    EXPECT_TRUE(stop.Wait(5000));
 }
 
 }  // namespace

@@ -23,6 +23,9 @@ struct BackendOps {
     // Before every buffer call, without the mixer lock: the headless backend
     // mixes up to the virtual clock here. The real one mixes on its own thread.
     void (*catchUp)(DeviceCore* core);
+    // On a thread of our own that opened a device, before it ends: frees what
+    // the backend keeps per thread.
+    void (*leaveThread)();
 };
 
 extern const BackendOps kSdlBackend;

@@ -14,5 +14,8 @@ FaultState& Faults();
 // True when this lock is to fail (counting the fault down).
 bool TakeLockFault();
 void ResetFaults();
+// Holds Device::Open while the test holds it (headless::HoldDeviceOpen).
+void SetOpenHeld(bool held);
+void WaitWhileOpenHeld();
 
 }  // namespace host::sound::detail

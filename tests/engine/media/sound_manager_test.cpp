@@ -1,6 +1,10 @@
 // The sound manager: load kinds to formats, numbered buffers, the music
-// passed through, and the silent game without a device.
+// passed through, the silent game without a device, and the device opening
+// while the game starts.
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 #include "engine/media/sound_manager.h"
 #include "engine/resources/resource_ref.h"
@@ -131,19 +135,109 @@ TEST_F(SoundManagerTest, MusicKindOneWithoutAWavHeaderOpensAsPcm) {
     ASSERT_EQ(1, manager_.StopMusic());
 }
 
+// Opened at once or on a thread of its own, a device that does not open
+// leaves the game going on silent.
 TEST(SoundManagerSilentTest, WithoutADeviceTheGameGoesOnSilent) {
-    host::UseHeadless();
-    headless::FailDeviceOpen(true);
-    SoundManager m;
-    EXPECT_EQ(0, m.Init(nullptr));
-    EXPECT_EQ(0, m.LoadBuffer(0, "se.wav", 0, 0, 0));
-    EXPECT_EQ(0, m.PlayBuffer(0, 0));
-    EXPECT_EQ(1, m.IsBufferIdle(0));
-    EXPECT_EQ(0, m.OpenMusic("bgm.snd", 0, 1));
-    EXPECT_EQ(0, m.PlayMusic(1));
-    EXPECT_EQ(0, m.SetMusicVolume(0));
-    EXPECT_EQ(0u, m.MusicPlayTime());
-    m.Release();
+    for (bool background : {false, true}) {
+        SCOPED_TRACE(background);
+        host::UseHeadless();
+        headless::FailDeviceOpen(true);
+        SoundManager m;
+        m.SetMusicWorker(false);
+        if (background) {
+            m.StartInit(nullptr);
+        } else {
+            EXPECT_EQ(0, m.Init(nullptr));
+        }
+        EXPECT_EQ(0, m.LoadBuffer(0, "se.wav", 0, 0, 0));
+        EXPECT_EQ(0, m.PlayBuffer(0, 0));
+        EXPECT_EQ(1, m.IsBufferIdle(0));
+        EXPECT_EQ(0, m.OpenMusic("bgm.snd", 0, 1));
+        EXPECT_EQ(0, m.PlayMusic(1));
+        EXPECT_EQ(0, m.SetMusicVolume(0));
+        EXPECT_EQ(0u, m.MusicPlayTime());
+        headless::Advance(100);
+        EXPECT_TRUE(headless::TakeMixed().empty());
+        m.Release();
+    }
+}
+
+// The device opening on its own thread while the game starts.
+class SoundManagerOpeningTest : public testsupport::HeadlessRootTest {
+protected:
+    void SetUp() override {
+        HeadlessRootTest::SetUp();
+        WriteNative("se.wav", WavBytes(WavSpec{}, std::string(400, '\x01')));
+        manager_.SetMusicWorker(false);
+    }
+    void TearDown() override {
+        headless::HoldDeviceOpen(false);
+        if (release_.joinable()) release_.join();
+        manager_.Release();
+    }
+    // Lets the held open go on after `ms` of real time.
+    void ReleaseOpenAfter(int ms) {
+        release_ = std::thread([ms] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            headless::HoldDeviceOpen(false);
+        });
+    }
+    static bool Audible(const std::vector<i16>& mix) {
+        for (i16 v : mix)
+            if (v != 0) return true;
+        return false;
+    }
+    SoundManager manager_;
+    std::thread release_;
+};
+
+TEST_F(SoundManagerOpeningTest, ASoundStartedBeforeTheDeviceIsReadyIsHeard) {
+    headless::HoldDeviceOpen(true);
+    manager_.StartInit(nullptr);
+    ReleaseOpenAfter(30);
+    // The load waits for the open instead of finding no device.
+    ASSERT_EQ(1, manager_.LoadBuffer(1, "se.wav", 0, 0, 0));
+    ASSERT_EQ(1, manager_.PlayBuffer(1, 0));
+    headless::Advance(1);
+    EXPECT_TRUE(Audible(headless::TakeMixed()));
+    // The music stream was made with the device.
+    EXPECT_EQ(1, manager_.SetMusicVolume(-500));
+}
+
+TEST_F(SoundManagerOpeningTest, QueriesDoNotWaitAndAnswerAsTheOpenedDeviceWill) {
+    headless::HoldDeviceOpen(true);
+    manager_.StartInit(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(1, manager_.IsBufferIdle(0));
+    EXPECT_EQ(0u, manager_.MusicPlayTime());
+    i32 volume = 1, pan = 1;
+    u32 frequency = 1;
+    manager_.GetMusicBase(&volume, &pan, &frequency);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kSoundOpenWaitMs / 2));
+    headless::HoldDeviceOpen(false);
+    ASSERT_EQ(1, manager_.StopMusic());  // takes the device up
+    i32 openedVolume = 1, openedPan = 1;
+    u32 openedFrequency = 1;
+    manager_.GetMusicBase(&openedVolume, &openedPan, &openedFrequency);
+    EXPECT_EQ(openedVolume, volume);
+    EXPECT_EQ(openedPan, pan);
+    EXPECT_EQ(openedFrequency, frequency);
+}
+
+TEST_F(SoundManagerOpeningTest, AnOpenSlowerThanTheWaitIsWaitedForOnceAndTakenUpWhenDone) {
+    headless::HoldDeviceOpen(true);
+    manager_.StartInit(nullptr);
+    EXPECT_EQ(0, manager_.LoadBuffer(1, "se.wav", 0, 0, 0));
+    // The game is not held up again while the open goes on.
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(0, manager_.LoadBuffer(1, "se.wav", 0, 0, 0));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kSoundOpenWaitMs / 2));
+    headless::HoldDeviceOpen(false);
+    for (int i = 0; i < 1000 && manager_.LoadBuffer(1, "se.wav", 0, 0, 0) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(1, manager_.PlayBuffer(1, 0));
+    headless::Advance(1);
+    EXPECT_TRUE(Audible(headless::TakeMixed()));
 }
 
 }  // namespace
