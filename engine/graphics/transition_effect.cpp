@@ -1,5 +1,6 @@
 #include "engine/graphics/transition_effect.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -34,6 +35,26 @@ constexpr TileCorner kTileCorners[4] = {
 int ClampCount(i64 count) {
     if (count < 0) return 0;
     return count > kTransitionSpriteCount ? kTransitionSpriteCount : static_cast<int>(count);
+}
+
+// Every whole block x block square (from the top left) in the colour of its
+// centre pixel; the remainders keep theirs. A band's centres lie below its
+// first row, which is written first, so the pixels are their own source.
+void MosaicPixels(u32* px, i32 w, i32 h, i32 block) {
+    if (block < 2) return;
+    const i32 blocksAcross = w / block, blocksDown = h / block, half = block / 2;
+    const size_t blockedBytes = size_t(blocksAcross) * size_t(block) * 4;
+    for (i32 by = 0; by < blocksDown; ++by) {
+        const i32 top = by * block;
+        u32* first = px + size_t(top) * w;
+        const u32* centres = px + size_t(top + half) * w + half;
+        for (i32 bx = 0; bx < blocksAcross; ++bx) {
+            const u32 colour = centres[size_t(bx) * block];
+            u32* run = first + size_t(bx) * block;
+            for (i32 i = 0; i < block; ++i) run[i] = colour;
+        }
+        for (i32 row = top + 1; row < top + block; ++row) std::memcpy(px + size_t(row) * w, first, blockedBytes);
+    }
 }
 
 // One keyframe of ms that moves the sprite to (x, y).
@@ -81,23 +102,36 @@ int TransitionEffect::Resize(i32 width, i32 height) {
     mainSprite.SetRect(0, 0, width, height);
     effectSprites[0].SetRect(0, 0, width, height);
     effectSprites[1].SetRect(0, 0, width, height);
-    return AllocBuffers(width, height);
+    FreeBuffers();
+    if (!BufferSizeHolds(width, height)) return 0;
+    bufferWidth = width;
+    bufferHeight = height;
+    return 1;
+}
+
+int TransitionEffect::BufferSizeHolds(i32 width, i32 height) {
+    return width > 0 && height > 0 && width <= kMaxBufferSide && height <= kMaxBufferSide;
 }
 
 int TransitionEffect::AllocBuffers(i32 width, i32 height) {
     FreeBuffers();
-    if (width <= 0 || height <= 0 || width > kMaxBufferSide || height > kMaxBufferSide) return 0;
-    const size_t count = size_t(width) * size_t(height);
-    bufferA.reset(new (std::nothrow) u32[count]);
-    bufferB.reset(new (std::nothrow) u32[count]);
-    if (!bufferA || !bufferB) {
+    if (!BufferSizeHolds(width, height)) return 0;
+    bufferWidth = width;
+    bufferHeight = height;
+    if (!HaveBuffers()) {
         FreeBuffers();
         return 0;
     }
-    for (size_t i = 0; i < count; ++i) bufferA[i] = kOpaqueBlack;
-    std::memcpy(bufferB.get(), bufferA.get(), count * 4);
-    bufferWidth = width;
-    bufferHeight = height;
+    return 1;
+}
+
+int TransitionEffect::MakeBuffer(std::unique_ptr<u32[]>* buffer) {
+    if (*buffer) return 1;
+    if (bufferWidth <= 0 || bufferHeight <= 0) return 0;
+    const size_t count = size_t(bufferWidth) * size_t(bufferHeight);
+    buffer->reset(new (std::nothrow) u32[count]);
+    if (!*buffer) return 0;
+    std::fill_n(buffer->get(), count, kOpaqueBlack);
     return 1;
 }
 
@@ -107,10 +141,9 @@ void TransitionEffect::FreeBuffers() {
     bufferWidth = bufferHeight = 0;
 }
 
-int TransitionEffect::HaveBuffers() {
-    if (!bufferA && bufferWidth > 0) AllocBuffers(bufferWidth, bufferHeight);
-    return bufferA && bufferB ? 1 : 0;
-}
+int TransitionEffect::HaveBuffers() { return HaveBufferA() && MakeBuffer(&bufferB) ? 1 : 0; }
+
+int TransitionEffect::HaveBufferA() { return MakeBuffer(&bufferA); }
 
 int TransitionEffect::Prepare(u32 number, int, int effectsOn) {
     if (running || prepared) return 0;
@@ -442,34 +475,8 @@ int TransitionEffect::RampProgress(u32 now) {
 
 int TransitionEffect::Mosaic(i32 block) {
     if (!HaveBuffers()) return 0;
-    const i32 w = bufferWidth, h = bufferHeight;
-    const u32* a = bufferA.get();
-    u32* b = bufferB.get();
-    if (block < 2) {
-        std::memcpy(b, a, size_t(w) * size_t(h) * 4);
-        return 1;
-    }
-    const i32 blocksAcross = w / block, blocksDown = h / block;
-    const i32 blockedWidth = blocksAcross * block, half = block / 2;
-    const size_t blockedBytes = size_t(blockedWidth) * 4, restBytes = size_t(w - blockedWidth) * 4;
-    for (i32 by = 0; by < blocksDown; ++by) {
-        const i32 top = by * block;
-        u32* first = b + size_t(top) * w;
-        const u32* centres = a + size_t(top + half) * w + half;
-        for (i32 bx = 0; bx < blocksAcross; ++bx) {
-            const u32 colour = centres[size_t(bx) * block];
-            u32* run = first + size_t(bx) * block;
-            for (i32 i = 0; i < block; ++i) run[i] = colour;
-        }
-        for (i32 row = top; row < top + block; ++row) {
-            u32* out = b + size_t(row) * w;
-            if (row != top) std::memcpy(out, first, blockedBytes);
-            if (restBytes) std::memcpy(out + blockedWidth, a + size_t(row) * w + blockedWidth, restBytes);
-        }
-    }
-    const i32 blockedRows = blocksDown * block;
-    if (blockedRows < h)
-        std::memcpy(b + size_t(blockedRows) * w, a + size_t(blockedRows) * w, size_t(h - blockedRows) * w * 4);
+    std::memcpy(bufferB.get(), bufferA.get(), size_t(bufferWidth) * size_t(bufferHeight) * 4);
+    MosaicPixels(bufferB.get(), bufferWidth, bufferHeight, block);
     return 1;
 }
 
@@ -555,7 +562,7 @@ int TransitionEffect::DrawTarget(const TransitionCanvas& canvas, int target, con
 
 int TransitionEffect::ReadOldScene(const TransitionCanvas& canvas) {
     RenderTarget* old = Target(canvas, 1 - currentTarget);
-    if (!old || !HaveBuffers()) return 0;
+    if (!old || !HaveBufferA()) return 0;
     usedStaging = 1;
     return old->ReadPixelsInto(canvas.device, bufferA.get(), u32(bufferWidth), u32(bufferHeight));
 }
@@ -601,11 +608,14 @@ int TransitionEffect::Draw(const TransitionCanvas& canvas, const SpriteState& ma
         case TRANSITION_DRAW_NEW_MOSAIC: {
             DrawTarget(canvas, old, mainState);
             RenderTarget* target = Target(canvas, fresh);
-            if (target && HaveBuffers()) usedStaging = 1;
+            // The new scene is read afresh each frame and blocked up where it
+            // was read: the old scene's copy has had its day.
+            bufferB.reset();
+            if (target && HaveBufferA()) usedStaging = 1;
             if (target && bufferA &&
                 target->ReadPixelsInto(canvas.device, bufferA.get(), u32(bufferWidth), u32(bufferHeight))) {
-                Mosaic(rampValue);
-                target->WritePixelsFrom(canvas.device, bufferB.get(), u32(bufferWidth), u32(bufferHeight));
+                MosaicPixels(bufferA.get(), bufferWidth, bufferHeight, rampValue);
+                target->WritePixelsFrom(canvas.device, bufferA.get(), u32(bufferWidth), u32(bufferHeight));
             }
             DrawTarget(canvas, fresh, effectSprites[0].current);
             break;

@@ -81,15 +81,18 @@ public:
     TransitionEffect& operator=(const TransitionEffect&) = delete;
 
     // The screen size: the source rectangle of the main sprite and effect
-    // sprites 0 and 1, and the size of buffers A and B.
+    // sprites 0 and 1, and the size of buffers A and B, which are made only
+    // when an effect needs them. 0 (and no size) for a size that cannot be held.
     int Resize(i32 width, i32 height);
     // A filled with opaque black, B a copy of it. 0 (and no buffers) for a size
     // that cannot be held.
     int AllocBuffers(i32 width, i32 height);
     void FreeBuffers();
-    // The buffers, made again (opaque black) after they were let go between
-    // transitions with their size kept; 0 without.
+    // The buffers, made (opaque black) where they are missing with the size
+    // kept; 0 without. HaveBufferA makes A alone: blocking up the new scene
+    // works in place, so only the old scene's mosaic holds two copies.
     int HaveBuffers();
+    int HaveBufferA();
 
     // 0 while a transition is running or already prepared. With effects off the
     // number becomes 0, yet the targets are flipped all the same.
@@ -152,6 +155,9 @@ public:
     int maskStep = 0;
 
 private:
+    static int BufferSizeHolds(i32 width, i32 height);
+    // *buffer (unless there is one) of the kept size, opaque black.
+    int MakeBuffer(std::unique_ptr<u32[]>* buffer);
     // Effect sprite k as a fresh copy of the main sprite, its keys cleared.
     Sprite& FreshSprite(int k);
     void StartBuiltIn(u32 now);

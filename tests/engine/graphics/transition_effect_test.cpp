@@ -304,11 +304,15 @@ TEST(TransitionEffectTest, MaskTransitionRunsWhileTheMaskSteps) {
     EXPECT_EQ(0u, RunToEnd(*t));
 }
 
+// The screen size alone takes no buffers: the effects that need them make
+// them, opaque black.
 TEST(TransitionEffectTest, BuffersAreOpaqueBlackAndSizeCanBeRefused) {
     auto t = MakeTransition(6, 4);
-    ASSERT_NE(nullptr, t->bufferA);
+    EXPECT_EQ(nullptr, t->bufferA);
+    EXPECT_EQ(nullptr, t->bufferB);
     EXPECT_EQ(6, t->bufferWidth);
     EXPECT_EQ(4, t->bufferHeight);
+    ASSERT_EQ(1, t->HaveBuffers());
     for (int i = 0; i < 24; ++i) {
         EXPECT_EQ(0xFF000000u, t->bufferA[i]);
         EXPECT_EQ(0xFF000000u, t->bufferB[i]);
@@ -316,6 +320,8 @@ TEST(TransitionEffectTest, BuffersAreOpaqueBlackAndSizeCanBeRefused) {
     EXPECT_EQ(6, t->mainSprite.current.rectWidth);
     EXPECT_EQ(4, t->effectSprites[1].current.rectHeight);
     for (i32 bad : {0, -5, 16385}) {
+        EXPECT_EQ(0, t->Resize(4, bad)) << bad;
+        EXPECT_EQ(0, t->HaveBuffers()) << bad;
         EXPECT_EQ(0, t->AllocBuffers(bad, 4)) << bad;
         EXPECT_EQ(nullptr, t->bufferA);
         EXPECT_EQ(0, t->bufferWidth);
@@ -328,6 +334,7 @@ TEST(TransitionEffectTest, BuffersAreOpaqueBlackAndSizeCanBeRefused) {
 TEST(TransitionEffectTest, MosaicFillsWholeBlocksWithTheirCentre) {
     constexpr i32 kW = 7, kH = 5;
     auto t = MakeTransition(kW, kH);
+    ASSERT_EQ(1, t->HaveBuffers());
     auto a = [](i32 x, i32 y) { return 0xFF000000u | u32(y) << 8 | u32(x); };
     for (i32 y = 0; y < kH; ++y)
         for (i32 x = 0; x < kW; ++x) t->bufferA[size_t(y) * kW + x] = a(x, y);
@@ -522,6 +529,29 @@ TEST_F(TransitionDrawTest, MosaicsGoThroughTheTargetsWhateverTheBufferSize) {
     EXPECT_EQ(noise[size_t(1) * kW + 1], after[0]);
     EXPECT_EQ(noise[size_t(1) * kW + 1], after[size_t(1) * kW + 1]);
     EXPECT_EQ(noise[size_t(3) * kW + 3], after[size_t(2) * kW + 3]);
+}
+
+// The old scene dissolves from the copy read at its start, so its mosaic
+// holds two buffers; the new scene's is blocked up where it was read and
+// holds one, also when it follows the old one's.
+TEST_F(TransitionDrawTest, OnlyTheOldScenesMosaicHoldsTwoCopies) {
+    ASSERT_EQ(1, transition->Prepare(32, 0, 1));
+    transition->Start(kStart);
+    PaintScenes();
+    ASSERT_EQ(1, transition->ReadOldScene(canvas));
+    EXPECT_EQ(nullptr, transition->bufferB);
+    transition->drawKind = TRANSITION_DRAW_OLD_MOSAIC;
+    transition->rampValue = 3;
+    Compose();
+    EXPECT_NE(nullptr, transition->bufferA);
+    EXPECT_NE(nullptr, transition->bufferB);
+
+    transition->drawKind = TRANSITION_DRAW_NEW_MOSAIC;
+    for (int frame = 0; frame < 2; ++frame) {
+        Compose();
+        EXPECT_NE(nullptr, transition->bufferA);
+        EXPECT_EQ(nullptr, transition->bufferB);
+    }
 }
 
 // A page that waits between transitions holds neither the mosaic's buffers
