@@ -37,24 +37,37 @@ int ClampCount(i64 count) {
     return count > kTransitionSpriteCount ? kTransitionSpriteCount : static_cast<int>(count);
 }
 
-// Every whole block x block square (from the top left) in the colour of its
-// centre pixel; the remainders keep theirs. A band's centres lie below its
-// first row, which is written first, so the pixels are their own source.
-void MosaicPixels(u32* px, i32 w, i32 h, i32 block) {
-    if (block < 2) return;
-    const i32 blocksAcross = w / block, blocksDown = h / block, half = block / 2;
-    const size_t blockedBytes = size_t(blocksAcross) * size_t(block) * 4;
+// to := from with every whole block x block square (from the top left) in
+// the colour of from's pixel at its centre; the remainders keep from's
+// pixels. The two may be one buffer: a band's centres lie below its first
+// row, the only one written before they are all read.
+void MosaicPixels(const u32* from, u32* to, i32 w, i32 h, i32 block) {
+    const bool apart = from != to;
+    if (block < 2) {
+        if (apart) std::memcpy(to, from, size_t(w) * size_t(h) * 4);
+        return;
+    }
+    const i32 blocksAcross = w / block, blocksDown = h / block;
+    const i32 blockedWidth = blocksAcross * block, half = block / 2;
+    const size_t blockedBytes = size_t(blockedWidth) * 4, restBytes = size_t(w - blockedWidth) * 4;
     for (i32 by = 0; by < blocksDown; ++by) {
         const i32 top = by * block;
-        u32* first = px + size_t(top) * w;
-        const u32* centres = px + size_t(top + half) * w + half;
+        u32* first = to + size_t(top) * w;
+        const u32* centres = from + size_t(top + half) * w + half;
         for (i32 bx = 0; bx < blocksAcross; ++bx) {
             const u32 colour = centres[size_t(bx) * block];
             u32* run = first + size_t(bx) * block;
             for (i32 i = 0; i < block; ++i) run[i] = colour;
         }
-        for (i32 row = top + 1; row < top + block; ++row) std::memcpy(px + size_t(row) * w, first, blockedBytes);
+        for (i32 row = top; row < top + block; ++row) {
+            u32* out = to + size_t(row) * w;
+            if (row != top) std::memcpy(out, first, blockedBytes);
+            if (apart && restBytes) std::memcpy(out + blockedWidth, from + size_t(row) * w + blockedWidth, restBytes);
+        }
     }
+    const i32 blockedRows = blocksDown * block;
+    if (apart && blockedRows < h)
+        std::memcpy(to + size_t(blockedRows) * w, from + size_t(blockedRows) * w, size_t(h - blockedRows) * w * 4);
 }
 
 // One keyframe of ms that moves the sprite to (x, y).
@@ -475,8 +488,7 @@ int TransitionEffect::RampProgress(u32 now) {
 
 int TransitionEffect::Mosaic(i32 block) {
     if (!HaveBuffers()) return 0;
-    std::memcpy(bufferB.get(), bufferA.get(), size_t(bufferWidth) * size_t(bufferHeight) * 4);
-    MosaicPixels(bufferB.get(), bufferWidth, bufferHeight, block);
+    MosaicPixels(bufferA.get(), bufferB.get(), bufferWidth, bufferHeight, block);
     return 1;
 }
 
@@ -614,7 +626,7 @@ int TransitionEffect::Draw(const TransitionCanvas& canvas, const SpriteState& ma
             if (target && HaveBufferA()) usedStaging = 1;
             if (target && bufferA &&
                 target->ReadPixelsInto(canvas.device, bufferA.get(), u32(bufferWidth), u32(bufferHeight))) {
-                MosaicPixels(bufferA.get(), bufferWidth, bufferHeight, rampValue);
+                MosaicPixels(bufferA.get(), bufferA.get(), bufferWidth, bufferHeight, rampValue);
                 target->WritePixelsFrom(canvas.device, bufferA.get(), u32(bufferWidth), u32(bufferHeight));
             }
             DrawTarget(canvas, fresh, effectSprites[0].current);

@@ -488,20 +488,30 @@ TEST_F(TransitionDrawTest, TheMaskDecidesWhereTheNewSceneShows) {
 }
 
 TEST_F(TransitionDrawTest, MosaicsGoThroughTheTargetsWhateverTheBufferSize) {
-    // Noise in the new target; a mosaic of 4 blocks it up in place.
+    // Noise in the new target; a mosaic blocks it up in place, and where no
+    // whole block fits (blocks of 5: columns 60 on, rows 30 on) it stays.
     ASSERT_EQ(1, transition->Prepare(32, 0, 1));
     transition->Start(kStart);
     PaintScenes();
     const std::vector<u32> noise = testsupport::NoisePicture(kW, kH, 7);
-    Paint(transition->currentTarget, noise);
     transition->stepKind = TRANSITION_STEP_RAMP_THEN_END;
     transition->drawKind = TRANSITION_DRAW_NEW_MOSAIC;
-    transition->rampValue = 4;
-    Compose();
-    std::vector<u32> after = TargetPixels(transition->currentTarget);
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x)
-            ASSERT_EQ(noise[size_t(y / 4 * 4 + 2) * kW + x / 4 * 4 + 2], after[size_t(y) * kW + x]) << x << "," << y;
+    std::vector<u32> after;
+    for (int block : {5, 4}) {
+        SCOPED_TRACE(block);
+        Paint(transition->currentTarget, noise);
+        transition->rampValue = block;
+        Compose();
+        after = TargetPixels(transition->currentTarget);
+        const int blockedW = kW / block * block, blockedH = kH / block * block, half = block / 2;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const bool blocked = x < blockedW && y < blockedH;
+                const size_t from = blocked ? size_t(y / block * block + half) * kW + size_t(x / block * block + half)
+                                            : size_t(y) * kW + size_t(x);
+                ASSERT_EQ(noise[from], after[size_t(y) * kW + x]) << x << "," << y;
+            }
+    }
 
     // Buffers of another size than the targets: only the overlap moves.
     for (auto size : {std::pair<i32, i32>{kW / 2, kH / 2}, std::pair<i32, i32>{kW * 2, kH + 3}}) {
