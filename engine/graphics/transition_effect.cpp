@@ -591,6 +591,13 @@ int TransitionEffect::Draw(const TransitionCanvas& canvas, const SpriteState& ma
                 if (t) t->staging.reset();
         usedStaging = 0;
     }
+    // The kinds that move pixels move those of one target; the other's
+    // staging copy is of no more use (the old scene's mosaic hands over to
+    // the new one's).
+    const bool movesOld = drawKind == TRANSITION_DRAW_OLD_MOSAIC;
+    const bool movesNew = drawKind == TRANSITION_DRAW_NEW_MOSAIC || drawKind == TRANSITION_DRAW_MASK;
+    if (usedStaging && (movesOld || movesNew))
+        if (RenderTarget* idle = Target(canvas, movesOld ? fresh : old)) idle->staging.reset();
     switch (drawKind) {
         case TRANSITION_DRAW_NEW_OVER_OLD:
             DrawTarget(canvas, old, mainState);

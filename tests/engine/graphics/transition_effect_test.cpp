@@ -543,7 +543,8 @@ TEST_F(TransitionDrawTest, MosaicsGoThroughTheTargetsWhateverTheBufferSize) {
 
 // The old scene dissolves from the copy read at its start, so its mosaic
 // holds two buffers; the new scene's is blocked up where it was read and
-// holds one, also when it follows the old one's.
+// holds one, also when it follows the old one's. Each holds the staging copy
+// of its own target only.
 TEST_F(TransitionDrawTest, OnlyTheOldScenesMosaicHoldsTwoCopies) {
     ASSERT_EQ(1, transition->Prepare(32, 0, 1));
     transition->Start(kStart);
@@ -553,14 +554,20 @@ TEST_F(TransitionDrawTest, OnlyTheOldScenesMosaicHoldsTwoCopies) {
     transition->drawKind = TRANSITION_DRAW_OLD_MOSAIC;
     transition->rampValue = 3;
     Compose();
+    const RenderTarget& oldTarget = targets[1 - transition->currentTarget];
+    const RenderTarget& newTarget = targets[transition->currentTarget];
     EXPECT_NE(nullptr, transition->bufferA);
     EXPECT_NE(nullptr, transition->bufferB);
+    EXPECT_TRUE(oldTarget.staging);
 
+    // The old target's staging copy goes with the old scene's mosaic.
     transition->drawKind = TRANSITION_DRAW_NEW_MOSAIC;
     for (int frame = 0; frame < 2; ++frame) {
         Compose();
         EXPECT_NE(nullptr, transition->bufferA);
         EXPECT_EQ(nullptr, transition->bufferB);
+        EXPECT_FALSE(oldTarget.staging);
+        EXPECT_TRUE(newTarget.staging);
     }
 }
 
