@@ -149,9 +149,19 @@ int TransitionEffect::MakeBuffer(std::unique_ptr<u32[]>* buffer) {
 }
 
 void TransitionEffect::FreeBuffers() {
+    ReleaseBuffers();
+    bufferWidth = bufferHeight = 0;
+}
+
+void TransitionEffect::ReleaseBuffers() {
     bufferA.reset();
     bufferB.reset();
-    bufferWidth = bufferHeight = 0;
+    oldSceneRgb.reset();
+}
+
+i64 TransitionEffect::HeldBufferBytes() const {
+    const i64 pixels = i64(bufferWidth) * bufferHeight;
+    return (bufferA ? 4 * pixels : 0) + (bufferB ? 4 * pixels : 0) + (oldSceneRgb ? 3 * pixels : 0);
 }
 
 int TransitionEffect::HaveBuffers() { return HaveBufferA() && MakeBuffer(&bufferB) ? 1 : 0; }
@@ -576,16 +586,47 @@ int TransitionEffect::ReadOldScene(const TransitionCanvas& canvas) {
     RenderTarget* old = Target(canvas, 1 - currentTarget);
     if (!old || !HaveBufferA()) return 0;
     usedStaging = 1;
-    return old->ReadPixelsInto(canvas.device, bufferA.get(), u32(bufferWidth), u32(bufferHeight));
+    oldSceneRgb.reset();
+    if (!old->ReadPixelsInto(canvas.device, bufferA.get(), u32(bufferWidth), u32(bufferHeight))) return 0;
+    // A scene of one alpha (an opaque one, as a rule) is kept in three bytes
+    // a pixel for the rest of the transition.
+    const size_t count = size_t(bufferWidth) * size_t(bufferHeight);
+    const u32* a = bufferA.get();
+    const u32 alpha = a[0] & 0xFF000000u;
+    for (size_t i = 0; i < count; ++i)
+        if ((a[i] & 0xFF000000u) != alpha) return 1;
+    std::unique_ptr<u8[]> rgb(new (std::nothrow) u8[count * 3]);
+    if (!rgb) return 1;
+    for (size_t i = 0; i < count; ++i) {
+        rgb[3 * i] = u8(a[i]);
+        rgb[3 * i + 1] = u8(a[i] >> 8);
+        rgb[3 * i + 2] = u8(a[i] >> 16);
+    }
+    oldSceneRgb = std::move(rgb);
+    oldSceneAlpha = alpha;
+    bufferA.reset();
+    return 1;
+}
+
+int TransitionEffect::MosaicOldScene(i32 block) {
+    if (!oldSceneRgb) return Mosaic(block);
+    if (!MakeBuffer(&bufferB)) return 0;
+    const size_t count = size_t(bufferWidth) * size_t(bufferHeight);
+    const u8* rgb = oldSceneRgb.get();
+    u32* b = bufferB.get();
+    for (size_t i = 0; i < count; ++i, rgb += 3) b[i] = oldSceneAlpha | u32(rgb[2]) << 16 | u32(rgb[1]) << 8 | rgb[0];
+    MosaicPixels(b, b, bufferWidth, bufferHeight, block);
+    return 1;
 }
 
 int TransitionEffect::Draw(const TransitionCanvas& canvas, const SpriteState& mainState) {
     const int fresh = currentTarget, old = 1 - currentTarget;
     // Between transitions the copies a mosaic or a mask works on are let go:
     // a page that waits pays for none of them.
+    // The other kinds need none of the buffers either (a fade after the old
+    // scene's mosaic).
+    if (drawKind != TRANSITION_DRAW_NEW_MOSAIC && drawKind != TRANSITION_DRAW_OLD_MOSAIC) ReleaseBuffers();
     if (drawKind == TRANSITION_DRAW_IDLE) {
-        bufferA.reset();
-        bufferB.reset();
         if (usedStaging)
             for (RenderTarget* t : canvas.targets)
                 if (t) t->staging.reset();
@@ -630,6 +671,7 @@ int TransitionEffect::Draw(const TransitionCanvas& canvas, const SpriteState& ma
             // The new scene is read afresh each frame and blocked up where it
             // was read: the old scene's copy has had its day.
             bufferB.reset();
+            oldSceneRgb.reset();
             if (target && HaveBufferA()) usedStaging = 1;
             if (target && bufferA &&
                 target->ReadPixelsInto(canvas.device, bufferA.get(), u32(bufferWidth), u32(bufferHeight))) {
@@ -643,7 +685,7 @@ int TransitionEffect::Draw(const TransitionCanvas& canvas, const SpriteState& ma
             DrawTarget(canvas, fresh, mainState);
             RenderTarget* target = Target(canvas, old);
             if (target) usedStaging = 1;
-            if (target && Mosaic(rampValue))
+            if (target && MosaicOldScene(rampValue))
                 target->WritePixelsFrom(canvas.device, bufferB.get(), u32(bufferWidth), u32(bufferHeight));
             DrawTarget(canvas, old, effectSprites[0].current);
             break;

@@ -108,7 +108,12 @@ public:
     // Buffer A := the old target's pixels. The effects that dissolve the old
     // scene into blocks (draw kind TRANSITION_DRAW_OLD_MOSAIC after Start) work
     // from this copy, since the old target is overwritten with their blocks.
+    // A copy whose pixels all have one alpha moves to oldSceneRgb (A let go).
     int ReadOldScene(const TransitionCanvas& canvas);
+    // B := the old scene's copy (A or oldSceneRgb) blocked up as Mosaic does.
+    int MosaicOldScene(i32 block);
+    // Bytes of the buffers made now.
+    i64 HeldBufferBytes() const;
     // Not owned; null plays the mask transition as one without a mask.
     void SetMask(TransitionMask* transitionMask) { mask = transitionMask; }
 
@@ -145,6 +150,10 @@ public:
     u32 resumeScript = 0;
     std::unique_ptr<u32[]> bufferA, bufferB;
     i32 bufferWidth = 0, bufferHeight = 0;
+    // The old scene read at the start, three bytes a pixel (blue, green, red),
+    // and the alpha all its pixels had.
+    std::unique_ptr<u8[]> oldSceneRgb;
+    u32 oldSceneAlpha = 0;
     // Whether a target's staging copy was used since the last idle frame.
     u8 usedStaging = 0;
     u32 rampStartTime = 0, rampDuration = 0;
@@ -156,6 +165,8 @@ public:
 
 private:
     static int BufferSizeHolds(i32 width, i32 height);
+    // Lets A, B and the old scene's copy go, the size kept.
+    void ReleaseBuffers();
     // *buffer (unless there is one) of the kept size, opaque black.
     int MakeBuffer(std::unique_ptr<u32[]>* buffer);
     // Effect sprite k as a fresh copy of the main sprite, its keys cleared.

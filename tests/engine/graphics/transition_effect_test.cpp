@@ -541,34 +541,78 @@ TEST_F(TransitionDrawTest, MosaicsGoThroughTheTargetsWhateverTheBufferSize) {
     EXPECT_EQ(noise[size_t(3) * kW + 3], after[size_t(2) * kW + 3]);
 }
 
-// The old scene dissolves from the copy read at its start, so its mosaic
-// holds two buffers; the new scene's is blocked up where it was read and
-// holds one, also when it follows the old one's. Each holds the staging copy
-// of its own target only.
-TEST_F(TransitionDrawTest, OnlyTheOldScenesMosaicHoldsTwoCopies) {
-    ASSERT_EQ(1, transition->Prepare(32, 0, 1));
+// The old scene dissolves from the copy read at its start, in three bytes a
+// pixel when all its pixels have one alpha, and its mosaic needs B besides;
+// the new scene's is blocked up where it was read and holds A alone, also
+// when it follows the old one's. Each holds the staging copy of its own
+// target only.
+TEST_F(TransitionDrawTest, MosaicsHoldOnlyTheCopiesTheyNeed) {
+    constexpr i64 kPixels = i64(kW) * kH;
+    struct Case {
+        const char* name;
+        u32 alphaMask, alphaSet;  // applied to the noise of the old scene
+        i64 oldSceneBytes;
+    };
+    const Case cases[] = {
+        {"opaque", 0x00FFFFFFu, 0xFF000000u, 3 * kPixels},
+        {"one alpha", 0x00FFFFFFu, 0x80000000u, 3 * kPixels},
+        {"alphas vary", 0xFFFFFFFFu, 0, 4 * kPixels},
+    };
+    constexpr int kBlock = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        transition->Reset();
+        Compose();
+        ASSERT_EQ(1, transition->Prepare(32, 0, 1));
+        transition->Start(kStart);
+        PaintScenes();
+        std::vector<u32> scene = testsupport::NoisePicture(kW, kH, 11);
+        for (u32& p : scene) p = (p & c.alphaMask) | c.alphaSet;
+        const int oldIndex = 1 - transition->currentTarget;
+        Paint(oldIndex, scene);
+        ASSERT_EQ(1, transition->ReadOldScene(canvas));
+        EXPECT_EQ(c.oldSceneBytes, transition->HeldBufferBytes());
+
+        transition->drawKind = TRANSITION_DRAW_OLD_MOSAIC;
+        transition->rampValue = kBlock;
+        for (int frame = 0; frame < 2; ++frame) Compose();
+        EXPECT_EQ(c.oldSceneBytes + 4 * kPixels, transition->HeldBufferBytes());
+        const RenderTarget& oldTarget = targets[oldIndex];
+        const RenderTarget& newTarget = targets[transition->currentTarget];
+        EXPECT_TRUE(oldTarget.staging);
+        const std::vector<u32> blocked = TargetPixels(oldIndex);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const bool whole = x < kW / kBlock * kBlock && y < kH / kBlock * kBlock;
+                const size_t from = whole ? size_t(y / kBlock * kBlock + 1) * kW + size_t(x / kBlock * kBlock + 1)
+                                          : size_t(y) * kW + size_t(x);
+                ASSERT_EQ(scene[from], blocked[size_t(y) * kW + x]) << x << "," << y;
+            }
+
+        // The old target's staging copy goes with the old scene's mosaic.
+        transition->drawKind = TRANSITION_DRAW_NEW_MOSAIC;
+        for (int frame = 0; frame < 2; ++frame) {
+            Compose();
+            EXPECT_NE(nullptr, transition->bufferA);
+            EXPECT_EQ(4 * kPixels, transition->HeldBufferBytes());
+            EXPECT_FALSE(oldTarget.staging);
+            EXPECT_TRUE(newTarget.staging);
+        }
+    }
+}
+
+// A fade after the old scene's mosaic needs none of its buffers.
+TEST_F(TransitionDrawTest, AFadeAfterTheMosaicLetsItsBuffersGo) {
+    ASSERT_EQ(1, transition->Prepare(33, 0, 1));
     transition->Start(kStart);
     PaintScenes();
     ASSERT_EQ(1, transition->ReadOldScene(canvas));
-    EXPECT_EQ(nullptr, transition->bufferB);
-    transition->drawKind = TRANSITION_DRAW_OLD_MOSAIC;
-    transition->rampValue = 3;
+    transition->rampValue = 4;
     Compose();
-    const RenderTarget& oldTarget = targets[1 - transition->currentTarget];
-    const RenderTarget& newTarget = targets[transition->currentTarget];
-    EXPECT_NE(nullptr, transition->bufferA);
-    EXPECT_NE(nullptr, transition->bufferB);
-    EXPECT_TRUE(oldTarget.staging);
-
-    // The old target's staging copy goes with the old scene's mosaic.
-    transition->drawKind = TRANSITION_DRAW_NEW_MOSAIC;
-    for (int frame = 0; frame < 2; ++frame) {
-        Compose();
-        EXPECT_NE(nullptr, transition->bufferA);
-        EXPECT_EQ(nullptr, transition->bufferB);
-        EXPECT_FALSE(oldTarget.staging);
-        EXPECT_TRUE(newTarget.staging);
-    }
+    EXPECT_GT(transition->HeldBufferBytes(), 0);
+    transition->drawKind = TRANSITION_DRAW_NEW_OVER_OLD;
+    Compose();
+    EXPECT_EQ(0, transition->HeldBufferBytes());
 }
 
 // A page that waits between transitions holds neither the mosaic's buffers
