@@ -157,6 +157,7 @@ void TransitionEffect::ReleaseBuffers() {
     bufferA.reset();
     bufferB.reset();
     oldSceneRgb.reset();
+    oldMosaicBlock = -1;
 }
 
 i64 TransitionEffect::HeldBufferBytes() const {
@@ -587,6 +588,7 @@ int TransitionEffect::ReadOldScene(const TransitionCanvas& canvas) {
     if (!old || !HaveBufferA()) return 0;
     usedStaging = 1;
     oldSceneRgb.reset();
+    oldMosaicBlock = -1;
     if (!old->ReadPixelsInto(canvas.device, bufferA.get(), u32(bufferWidth), u32(bufferHeight))) return 0;
     // A scene of one alpha (an opaque one, as a rule) is kept in three bytes
     // a pixel for the rest of the transition.
@@ -685,8 +687,18 @@ int TransitionEffect::Draw(const TransitionCanvas& canvas, const SpriteState& ma
             DrawTarget(canvas, fresh, mainState);
             RenderTarget* target = Target(canvas, old);
             if (target) usedStaging = 1;
-            if (target && MosaicOldScene(rampValue))
-                target->WritePixelsFrom(canvas.device, bufferB.get(), u32(bufferWidth), u32(bufferHeight));
+            // The ramp changes the blocks a few times only: the target keeps
+            // the last ones, and B is needed just while they are written.
+            const bool kept = target && target->surface && oldMosaicBlock == rampValue &&
+                              oldMosaicVersion == target->surface->Version();
+            if (target && !kept && MosaicOldScene(rampValue)) {
+                if (target->WritePixelsFrom(canvas.device, bufferB.get(), u32(bufferWidth), u32(bufferHeight)) &&
+                    target->surface) {
+                    oldMosaicBlock = rampValue;
+                    oldMosaicVersion = target->surface->Version();
+                }
+                bufferB.reset();
+            }
             DrawTarget(canvas, old, effectSprites[0].current);
             break;
         }

@@ -154,6 +154,10 @@ public:
     // and the alpha all its pixels had.
     std::unique_ptr<u8[]> oldSceneRgb;
     u32 oldSceneAlpha = 0;
+    // The blocks last written into the old target (-1: none) and the
+    // target's version just after.
+    i32 oldMosaicBlock = -1;
+    u64 oldMosaicVersion = 0;
     // Whether a target's staging copy was used since the last idle frame.
     u8 usedStaging = 0;
     u32 rampStartTime = 0, rampDuration = 0;

@@ -542,8 +542,9 @@ TEST_F(TransitionDrawTest, MosaicsGoThroughTheTargetsWhateverTheBufferSize) {
 }
 
 // The old scene dissolves from the copy read at its start, in three bytes a
-// pixel when all its pixels have one alpha, and its mosaic needs B besides;
-// the new scene's is blocked up where it was read and holds A alone, also
+// pixel when all its pixels have one alpha; B only lives while new blocks
+// are written, and blocks the target still holds are not written again. The
+// new scene's mosaic is blocked up where it was read and holds A alone, also
 // when it follows the old one's. Each holds the staging copy of its own
 // target only.
 TEST_F(TransitionDrawTest, MosaicsHoldOnlyTheCopiesTheyNeed) {
@@ -558,7 +559,19 @@ TEST_F(TransitionDrawTest, MosaicsHoldOnlyTheCopiesTheyNeed) {
         {"one alpha", 0x00FFFFFFu, 0x80000000u, 3 * kPixels},
         {"alphas vary", 0xFFFFFFFFu, 0, 4 * kPixels},
     };
-    constexpr int kBlock = 3;
+    // The old scene blocked up as the target should show it.
+    auto blockedUp = [](const std::vector<u32>& scene, int block) {
+        std::vector<u32> out(scene.size());
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const bool whole = x < kW / block * block && y < kH / block * block;
+                const int half = block / 2;
+                const size_t from = whole ? size_t(y / block * block + half) * kW + size_t(x / block * block + half)
+                                          : size_t(y) * kW + size_t(x);
+                out[size_t(y) * kW + x] = scene[from];
+            }
+        return out;
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         transition->Reset();
@@ -574,20 +587,23 @@ TEST_F(TransitionDrawTest, MosaicsHoldOnlyTheCopiesTheyNeed) {
         EXPECT_EQ(c.oldSceneBytes, transition->HeldBufferBytes());
 
         transition->drawKind = TRANSITION_DRAW_OLD_MOSAIC;
-        transition->rampValue = kBlock;
-        for (int frame = 0; frame < 2; ++frame) Compose();
-        EXPECT_EQ(c.oldSceneBytes + 4 * kPixels, transition->HeldBufferBytes());
         const RenderTarget& oldTarget = targets[oldIndex];
         const RenderTarget& newTarget = targets[transition->currentTarget];
-        EXPECT_TRUE(oldTarget.staging);
-        const std::vector<u32> blocked = TargetPixels(oldIndex);
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) {
-                const bool whole = x < kW / kBlock * kBlock && y < kH / kBlock * kBlock;
-                const size_t from = whole ? size_t(y / kBlock * kBlock + 1) * kW + size_t(x / kBlock * kBlock + 1)
-                                          : size_t(y) * kW + size_t(x);
-                ASSERT_EQ(scene[from], blocked[size_t(y) * kW + x]) << x << "," << y;
-            }
+        for (int block : {3, 4}) {
+            SCOPED_TRACE(block);
+            transition->rampValue = block;
+            Compose();
+            EXPECT_EQ(c.oldSceneBytes, transition->HeldBufferBytes());
+            EXPECT_TRUE(oldTarget.staging);
+            EXPECT_EQ(blockedUp(scene, block), TargetPixels(oldIndex));
+            const u64 written = oldTarget.surface->Version();
+            Compose();
+            EXPECT_EQ(written, oldTarget.surface->Version());
+        }
+        // Pixels put into the target otherwise get the blocks back.
+        Paint(oldIndex, std::vector<u32>(kW * kH, kOld));
+        Compose();
+        EXPECT_EQ(blockedUp(scene, 4), TargetPixels(oldIndex));
 
         // The old target's staging copy goes with the old scene's mosaic.
         transition->drawKind = TRANSITION_DRAW_NEW_MOSAIC;
