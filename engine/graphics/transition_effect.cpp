@@ -623,10 +623,9 @@ int TransitionEffect::MosaicOldScene(i32 block) {
 
 int TransitionEffect::Draw(const TransitionCanvas& canvas, const SpriteState& mainState) {
     const int fresh = currentTarget, old = 1 - currentTarget;
-    // Between transitions the copies a mosaic or a mask works on are let go:
-    // a page that waits pays for none of them.
-    // The other kinds need none of the buffers either (a fade after the old
-    // scene's mosaic).
+    // Only the mosaics work on the buffers: any other kind lets them go (a
+    // fade after the old scene's mosaic), and between transitions the
+    // targets' staging copies go too, so a page that waits pays for none.
     if (drawKind != TRANSITION_DRAW_NEW_MOSAIC && drawKind != TRANSITION_DRAW_OLD_MOSAIC) ReleaseBuffers();
     if (drawKind == TRANSITION_DRAW_IDLE) {
         if (usedStaging)
