@@ -132,6 +132,8 @@ int Texture::Create(host::gpu::Device* device, u32 width, u32 height, u32 format
     textureHeight = desc.height;
     imageWidth = width;
     imageHeight = height;
+    // All zero as made: the first clear of a text texture has nothing to write.
+    NoteInk();
     return 1;
 }
 

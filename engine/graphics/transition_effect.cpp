@@ -1,5 +1,6 @@
 #include "engine/graphics/transition_effect.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -34,6 +35,39 @@ constexpr TileCorner kTileCorners[4] = {
 int ClampCount(i64 count) {
     if (count < 0) return 0;
     return count > kTransitionSpriteCount ? kTransitionSpriteCount : static_cast<int>(count);
+}
+
+// to := from with every whole block x block square (from the top left) in
+// the colour of from's pixel at its centre; the remainders keep from's
+// pixels. The two may be one buffer: a band's centres lie below its first
+// row, the only one written before they are all read.
+void MosaicPixels(const u32* from, u32* to, i32 w, i32 h, i32 block) {
+    const bool apart = from != to;
+    if (block < 2) {
+        if (apart) std::memcpy(to, from, size_t(w) * size_t(h) * 4);
+        return;
+    }
+    const i32 blocksAcross = w / block, blocksDown = h / block;
+    const i32 blockedWidth = blocksAcross * block, half = block / 2;
+    const size_t blockedBytes = size_t(blockedWidth) * 4, restBytes = size_t(w - blockedWidth) * 4;
+    for (i32 by = 0; by < blocksDown; ++by) {
+        const i32 top = by * block;
+        u32* first = to + size_t(top) * w;
+        const u32* centres = from + size_t(top + half) * w + half;
+        for (i32 bx = 0; bx < blocksAcross; ++bx) {
+            const u32 colour = centres[size_t(bx) * block];
+            u32* run = first + size_t(bx) * block;
+            for (i32 i = 0; i < block; ++i) run[i] = colour;
+        }
+        for (i32 row = top; row < top + block; ++row) {
+            u32* out = to + size_t(row) * w;
+            if (row != top) std::memcpy(out, first, blockedBytes);
+            if (apart && restBytes) std::memcpy(out + blockedWidth, from + size_t(row) * w + blockedWidth, restBytes);
+        }
+    }
+    const i32 blockedRows = blocksDown * block;
+    if (apart && blockedRows < h)
+        std::memcpy(to + size_t(blockedRows) * w, from + size_t(blockedRows) * w, size_t(h - blockedRows) * w * 4);
 }
 
 // One keyframe of ms that moves the sprite to (x, y).
@@ -81,36 +115,59 @@ int TransitionEffect::Resize(i32 width, i32 height) {
     mainSprite.SetRect(0, 0, width, height);
     effectSprites[0].SetRect(0, 0, width, height);
     effectSprites[1].SetRect(0, 0, width, height);
-    return AllocBuffers(width, height);
-}
-
-int TransitionEffect::AllocBuffers(i32 width, i32 height) {
     FreeBuffers();
-    if (width <= 0 || height <= 0 || width > kMaxBufferSide || height > kMaxBufferSide) return 0;
-    const size_t count = size_t(width) * size_t(height);
-    bufferA.reset(new (std::nothrow) u32[count]);
-    bufferB.reset(new (std::nothrow) u32[count]);
-    if (!bufferA || !bufferB) {
-        FreeBuffers();
-        return 0;
-    }
-    for (size_t i = 0; i < count; ++i) bufferA[i] = kOpaqueBlack;
-    std::memcpy(bufferB.get(), bufferA.get(), count * 4);
+    if (!BufferSizeHolds(width, height)) return 0;
     bufferWidth = width;
     bufferHeight = height;
     return 1;
 }
 
+int TransitionEffect::BufferSizeHolds(i32 width, i32 height) {
+    return width > 0 && height > 0 && width <= kMaxBufferSide && height <= kMaxBufferSide;
+}
+
+int TransitionEffect::AllocBuffers(i32 width, i32 height) {
+    FreeBuffers();
+    if (!BufferSizeHolds(width, height)) return 0;
+    bufferWidth = width;
+    bufferHeight = height;
+    if (!HaveBuffers()) {
+        FreeBuffers();
+        return 0;
+    }
+    return 1;
+}
+
+int TransitionEffect::MakeBuffer(std::unique_ptr<u32[]>* buffer) {
+    if (*buffer) return 1;
+    if (bufferWidth <= 0 || bufferHeight <= 0) return 0;
+    const size_t count = size_t(bufferWidth) * size_t(bufferHeight);
+    buffer->reset(new (std::nothrow) u32[count]);
+    if (!*buffer) return 0;
+    std::fill_n(buffer->get(), count, kOpaqueBlack);
+    return 1;
+}
+
 void TransitionEffect::FreeBuffers() {
-    bufferA.reset();
-    bufferB.reset();
+    ReleaseBuffers();
     bufferWidth = bufferHeight = 0;
 }
 
-int TransitionEffect::HaveBuffers() {
-    if (!bufferA && bufferWidth > 0) AllocBuffers(bufferWidth, bufferHeight);
-    return bufferA && bufferB ? 1 : 0;
+void TransitionEffect::ReleaseBuffers() {
+    bufferA.reset();
+    bufferB.reset();
+    oldSceneRgb.reset();
+    oldMosaicBlock = -1;
 }
+
+i64 TransitionEffect::HeldBufferBytes() const {
+    const i64 pixels = i64(bufferWidth) * bufferHeight;
+    return (bufferA ? 4 * pixels : 0) + (bufferB ? 4 * pixels : 0) + (oldSceneRgb ? 3 * pixels : 0);
+}
+
+int TransitionEffect::HaveBuffers() { return HaveBufferA() && MakeBuffer(&bufferB) ? 1 : 0; }
+
+int TransitionEffect::HaveBufferA() { return MakeBuffer(&bufferA); }
 
 int TransitionEffect::Prepare(u32 number, int, int effectsOn) {
     if (running || prepared) return 0;
@@ -442,34 +499,7 @@ int TransitionEffect::RampProgress(u32 now) {
 
 int TransitionEffect::Mosaic(i32 block) {
     if (!HaveBuffers()) return 0;
-    const i32 w = bufferWidth, h = bufferHeight;
-    const u32* a = bufferA.get();
-    u32* b = bufferB.get();
-    if (block < 2) {
-        std::memcpy(b, a, size_t(w) * size_t(h) * 4);
-        return 1;
-    }
-    const i32 blocksAcross = w / block, blocksDown = h / block;
-    const i32 blockedWidth = blocksAcross * block, half = block / 2;
-    const size_t blockedBytes = size_t(blockedWidth) * 4, restBytes = size_t(w - blockedWidth) * 4;
-    for (i32 by = 0; by < blocksDown; ++by) {
-        const i32 top = by * block;
-        u32* first = b + size_t(top) * w;
-        const u32* centres = a + size_t(top + half) * w + half;
-        for (i32 bx = 0; bx < blocksAcross; ++bx) {
-            const u32 colour = centres[size_t(bx) * block];
-            u32* run = first + size_t(bx) * block;
-            for (i32 i = 0; i < block; ++i) run[i] = colour;
-        }
-        for (i32 row = top; row < top + block; ++row) {
-            u32* out = b + size_t(row) * w;
-            if (row != top) std::memcpy(out, first, blockedBytes);
-            if (restBytes) std::memcpy(out + blockedWidth, a + size_t(row) * w + blockedWidth, restBytes);
-        }
-    }
-    const i32 blockedRows = blocksDown * block;
-    if (blockedRows < h)
-        std::memcpy(b + size_t(blockedRows) * w, a + size_t(blockedRows) * w, size_t(h - blockedRows) * w * 4);
+    MosaicPixels(bufferA.get(), bufferB.get(), bufferWidth, bufferHeight, block);
     return 1;
 }
 
@@ -555,23 +585,61 @@ int TransitionEffect::DrawTarget(const TransitionCanvas& canvas, int target, con
 
 int TransitionEffect::ReadOldScene(const TransitionCanvas& canvas) {
     RenderTarget* old = Target(canvas, 1 - currentTarget);
-    if (!old || !HaveBuffers()) return 0;
+    if (!old || !HaveBufferA()) return 0;
     usedStaging = 1;
-    return old->ReadPixelsInto(canvas.device, bufferA.get(), u32(bufferWidth), u32(bufferHeight));
+    oldSceneRgb.reset();
+    oldMosaicBlock = -1;
+    if (!old->ReadPixelsInto(canvas.device, bufferA.get(), u32(bufferWidth), u32(bufferHeight))) return 0;
+    // A scene of one alpha (an opaque one, as a rule) is kept in three bytes
+    // a pixel for the rest of the transition.
+    const size_t count = size_t(bufferWidth) * size_t(bufferHeight);
+    const u32* a = bufferA.get();
+    const u32 alpha = a[0] & 0xFF000000u;
+    for (size_t i = 0; i < count; ++i)
+        if ((a[i] & 0xFF000000u) != alpha) return 1;
+    std::unique_ptr<u8[]> rgb(new (std::nothrow) u8[count * 3]);
+    if (!rgb) return 1;
+    for (size_t i = 0; i < count; ++i) {
+        rgb[3 * i] = u8(a[i]);
+        rgb[3 * i + 1] = u8(a[i] >> 8);
+        rgb[3 * i + 2] = u8(a[i] >> 16);
+    }
+    oldSceneRgb = std::move(rgb);
+    oldSceneAlpha = alpha;
+    bufferA.reset();
+    return 1;
+}
+
+int TransitionEffect::MosaicOldScene(i32 block) {
+    if (!oldSceneRgb) return Mosaic(block);
+    if (!MakeBuffer(&bufferB)) return 0;
+    const size_t count = size_t(bufferWidth) * size_t(bufferHeight);
+    const u8* rgb = oldSceneRgb.get();
+    u32* b = bufferB.get();
+    for (size_t i = 0; i < count; ++i, rgb += 3) b[i] = oldSceneAlpha | u32(rgb[2]) << 16 | u32(rgb[1]) << 8 | rgb[0];
+    MosaicPixels(b, b, bufferWidth, bufferHeight, block);
+    return 1;
 }
 
 int TransitionEffect::Draw(const TransitionCanvas& canvas, const SpriteState& mainState) {
     const int fresh = currentTarget, old = 1 - currentTarget;
-    // Between transitions the copies a mosaic or a mask works on are let go:
-    // a page that waits pays for none of them.
+    // Only the mosaics work on the buffers: any other kind lets them go (a
+    // fade after the old scene's mosaic), and between transitions the
+    // targets' staging copies go too, so a page that waits pays for none.
+    if (drawKind != TRANSITION_DRAW_NEW_MOSAIC && drawKind != TRANSITION_DRAW_OLD_MOSAIC) ReleaseBuffers();
     if (drawKind == TRANSITION_DRAW_IDLE) {
-        bufferA.reset();
-        bufferB.reset();
         if (usedStaging)
             for (RenderTarget* t : canvas.targets)
                 if (t) t->staging.reset();
         usedStaging = 0;
     }
+    // The kinds that move pixels move those of one target; the other's
+    // staging copy is of no more use (the old scene's mosaic hands over to
+    // the new one's).
+    const bool movesOld = drawKind == TRANSITION_DRAW_OLD_MOSAIC;
+    const bool movesNew = drawKind == TRANSITION_DRAW_NEW_MOSAIC || drawKind == TRANSITION_DRAW_MASK;
+    if (usedStaging && (movesOld || movesNew))
+        if (RenderTarget* idle = Target(canvas, movesOld ? fresh : old)) idle->staging.reset();
     switch (drawKind) {
         case TRANSITION_DRAW_NEW_OVER_OLD:
             DrawTarget(canvas, old, mainState);
@@ -601,11 +669,15 @@ int TransitionEffect::Draw(const TransitionCanvas& canvas, const SpriteState& ma
         case TRANSITION_DRAW_NEW_MOSAIC: {
             DrawTarget(canvas, old, mainState);
             RenderTarget* target = Target(canvas, fresh);
-            if (target && HaveBuffers()) usedStaging = 1;
+            // The new scene is read afresh each frame and blocked up where it
+            // was read: the old scene's copy has had its day.
+            bufferB.reset();
+            oldSceneRgb.reset();
+            if (target && HaveBufferA()) usedStaging = 1;
             if (target && bufferA &&
                 target->ReadPixelsInto(canvas.device, bufferA.get(), u32(bufferWidth), u32(bufferHeight))) {
-                Mosaic(rampValue);
-                target->WritePixelsFrom(canvas.device, bufferB.get(), u32(bufferWidth), u32(bufferHeight));
+                MosaicPixels(bufferA.get(), bufferA.get(), bufferWidth, bufferHeight, rampValue);
+                target->WritePixelsFrom(canvas.device, bufferA.get(), u32(bufferWidth), u32(bufferHeight));
             }
             DrawTarget(canvas, fresh, effectSprites[0].current);
             break;
@@ -614,8 +686,18 @@ int TransitionEffect::Draw(const TransitionCanvas& canvas, const SpriteState& ma
             DrawTarget(canvas, fresh, mainState);
             RenderTarget* target = Target(canvas, old);
             if (target) usedStaging = 1;
-            if (target && Mosaic(rampValue))
-                target->WritePixelsFrom(canvas.device, bufferB.get(), u32(bufferWidth), u32(bufferHeight));
+            // The ramp changes the blocks a few times only: the target keeps
+            // the last ones, and B is needed just while they are written.
+            const bool kept = target && target->surface && oldMosaicBlock == rampValue &&
+                              oldMosaicVersion == target->surface->Version();
+            if (target && !kept && MosaicOldScene(rampValue)) {
+                if (target->WritePixelsFrom(canvas.device, bufferB.get(), u32(bufferWidth), u32(bufferHeight)) &&
+                    target->surface) {
+                    oldMosaicBlock = rampValue;
+                    oldMosaicVersion = target->surface->Version();
+                }
+                bufferB.reset();
+            }
             DrawTarget(canvas, old, effectSprites[0].current);
             break;
         }

@@ -81,15 +81,18 @@ public:
     TransitionEffect& operator=(const TransitionEffect&) = delete;
 
     // The screen size: the source rectangle of the main sprite and effect
-    // sprites 0 and 1, and the size of buffers A and B.
+    // sprites 0 and 1, and the size of buffers A and B, which are made only
+    // when an effect needs them. 0 (and no size) for a size that cannot be held.
     int Resize(i32 width, i32 height);
     // A filled with opaque black, B a copy of it. 0 (and no buffers) for a size
     // that cannot be held.
     int AllocBuffers(i32 width, i32 height);
     void FreeBuffers();
-    // The buffers, made again (opaque black) after they were let go between
-    // transitions with their size kept; 0 without.
+    // The buffers, made (opaque black) where they are missing with the size
+    // kept; 0 without. HaveBufferA makes A alone: blocking up the new scene
+    // works in place, so only the old scene's mosaic holds two copies.
     int HaveBuffers();
+    int HaveBufferA();
 
     // 0 while a transition is running or already prepared. With effects off the
     // number becomes 0, yet the targets are flipped all the same.
@@ -105,7 +108,12 @@ public:
     // Buffer A := the old target's pixels. The effects that dissolve the old
     // scene into blocks (draw kind TRANSITION_DRAW_OLD_MOSAIC after Start) work
     // from this copy, since the old target is overwritten with their blocks.
+    // A copy whose pixels all have one alpha moves to oldSceneRgb (A let go).
     int ReadOldScene(const TransitionCanvas& canvas);
+    // B := the old scene's copy (A or oldSceneRgb) blocked up as Mosaic does.
+    int MosaicOldScene(i32 block);
+    // Bytes of the buffers made now.
+    i64 HeldBufferBytes() const;
     // Not owned; null plays the mask transition as one without a mask.
     void SetMask(TransitionMask* transitionMask) { mask = transitionMask; }
 
@@ -142,6 +150,14 @@ public:
     u32 resumeScript = 0;
     std::unique_ptr<u32[]> bufferA, bufferB;
     i32 bufferWidth = 0, bufferHeight = 0;
+    // The old scene read at the start, three bytes a pixel (blue, green, red),
+    // and the alpha all its pixels had.
+    std::unique_ptr<u8[]> oldSceneRgb;
+    u32 oldSceneAlpha = 0;
+    // The blocks last written into the old target (-1: none) and the
+    // target's version just after.
+    i32 oldMosaicBlock = -1;
+    u64 oldMosaicVersion = 0;
     // Whether a target's staging copy was used since the last idle frame.
     u8 usedStaging = 0;
     u32 rampStartTime = 0, rampDuration = 0;
@@ -152,6 +168,11 @@ public:
     int maskStep = 0;
 
 private:
+    static int BufferSizeHolds(i32 width, i32 height);
+    // Lets A, B and the old scene's copy go, the size kept.
+    void ReleaseBuffers();
+    // *buffer (unless there is one) of the kept size, opaque black.
+    int MakeBuffer(std::unique_ptr<u32[]>* buffer);
     // Effect sprite k as a fresh copy of the main sprite, its keys cleared.
     Sprite& FreshSprite(int k);
     void StartBuiltIn(u32 now);

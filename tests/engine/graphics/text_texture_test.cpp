@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/font/font.h"
+#include "host/gpu/headless.h"
 #include "host/sys/backend.h"
 #include "host/window/window.h"
 #include "tests/support/gpu_setup.h"
@@ -359,6 +360,31 @@ TEST_F(TextTextureTest, DrawTextKeepsWeightAndDropsSpacing) {
     const std::vector<u32> b = Read(bold);
     EXPECT_EQ(Read(apart), b);
     EXPECT_GT(AlphaSum(b), AlphaSum(Read(regular)) * 11 / 10);
+}
+
+// A message page's texture is cleared and drawn again page after page: only
+// the rows its text reached take memory, also for the very first clear, and
+// the cleared texture holds no ink anywhere.
+TEST_F(TextTextureTest, ClearsAndTextTouchOnlyTheRowsTheTextReached) {
+    namespace headless = host::gpu::headless;
+    TextTexture t;
+    ASSERT_EQ(1, t.SetFont(window, kFace, 24, 0, 0));
+    ASSERT_EQ(1, t.Create(device.get(), 800, 600, 21, 1));
+    const host::gpu::Surface& pixels = *t.texture->Level0();
+    const i64 rowBytes = i64(t.textureWidth) * 4, page = 4096;
+    ASSERT_EQ(1, t.SetAlpha(0));
+    EXPECT_EQ(0, headless::ResidentPixelBytes(pixels));
+
+    const std::string line = std::string(kKanji) + kHiraganaA + kBlackSquare;
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_EQ(1, t.DrawText(0, 100, line.c_str()));
+        ASSERT_EQ(1, t.SetAlpha(0));
+    }
+    const i64 resident = headless::ResidentPixelBytes(pixels);
+    EXPECT_GT(resident, 0);
+    EXPECT_LE(resident, 24 * rowBytes + page);
+
+    for (u32 p : Read(t)) ASSERT_EQ(0u, p >> 24);
 }
 
 TEST_F(TextTextureTest, ReleaseGoesBackToTheDefaults) {

@@ -304,11 +304,15 @@ TEST(TransitionEffectTest, MaskTransitionRunsWhileTheMaskSteps) {
     EXPECT_EQ(0u, RunToEnd(*t));
 }
 
+// The screen size alone takes no buffers: the effects that need them make
+// them, opaque black.
 TEST(TransitionEffectTest, BuffersAreOpaqueBlackAndSizeCanBeRefused) {
     auto t = MakeTransition(6, 4);
-    ASSERT_NE(nullptr, t->bufferA);
+    EXPECT_EQ(nullptr, t->bufferA);
+    EXPECT_EQ(nullptr, t->bufferB);
     EXPECT_EQ(6, t->bufferWidth);
     EXPECT_EQ(4, t->bufferHeight);
+    ASSERT_EQ(1, t->HaveBuffers());
     for (int i = 0; i < 24; ++i) {
         EXPECT_EQ(0xFF000000u, t->bufferA[i]);
         EXPECT_EQ(0xFF000000u, t->bufferB[i]);
@@ -316,6 +320,8 @@ TEST(TransitionEffectTest, BuffersAreOpaqueBlackAndSizeCanBeRefused) {
     EXPECT_EQ(6, t->mainSprite.current.rectWidth);
     EXPECT_EQ(4, t->effectSprites[1].current.rectHeight);
     for (i32 bad : {0, -5, 16385}) {
+        EXPECT_EQ(0, t->Resize(4, bad)) << bad;
+        EXPECT_EQ(0, t->HaveBuffers()) << bad;
         EXPECT_EQ(0, t->AllocBuffers(bad, 4)) << bad;
         EXPECT_EQ(nullptr, t->bufferA);
         EXPECT_EQ(0, t->bufferWidth);
@@ -328,6 +334,7 @@ TEST(TransitionEffectTest, BuffersAreOpaqueBlackAndSizeCanBeRefused) {
 TEST(TransitionEffectTest, MosaicFillsWholeBlocksWithTheirCentre) {
     constexpr i32 kW = 7, kH = 5;
     auto t = MakeTransition(kW, kH);
+    ASSERT_EQ(1, t->HaveBuffers());
     auto a = [](i32 x, i32 y) { return 0xFF000000u | u32(y) << 8 | u32(x); };
     for (i32 y = 0; y < kH; ++y)
         for (i32 x = 0; x < kW; ++x) t->bufferA[size_t(y) * kW + x] = a(x, y);
@@ -481,20 +488,30 @@ TEST_F(TransitionDrawTest, TheMaskDecidesWhereTheNewSceneShows) {
 }
 
 TEST_F(TransitionDrawTest, MosaicsGoThroughTheTargetsWhateverTheBufferSize) {
-    // Noise in the new target; a mosaic of 4 blocks it up in place.
+    // Noise in the new target; a mosaic blocks it up in place, and where no
+    // whole block fits (blocks of 5: columns 60 on, rows 30 on) it stays.
     ASSERT_EQ(1, transition->Prepare(32, 0, 1));
     transition->Start(kStart);
     PaintScenes();
     const std::vector<u32> noise = testsupport::NoisePicture(kW, kH, 7);
-    Paint(transition->currentTarget, noise);
     transition->stepKind = TRANSITION_STEP_RAMP_THEN_END;
     transition->drawKind = TRANSITION_DRAW_NEW_MOSAIC;
-    transition->rampValue = 4;
-    Compose();
-    std::vector<u32> after = TargetPixels(transition->currentTarget);
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x)
-            ASSERT_EQ(noise[size_t(y / 4 * 4 + 2) * kW + x / 4 * 4 + 2], after[size_t(y) * kW + x]) << x << "," << y;
+    std::vector<u32> after;
+    for (int block : {5, 4}) {
+        SCOPED_TRACE(block);
+        Paint(transition->currentTarget, noise);
+        transition->rampValue = block;
+        Compose();
+        after = TargetPixels(transition->currentTarget);
+        const int blockedW = kW / block * block, blockedH = kH / block * block, half = block / 2;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const bool blocked = x < blockedW && y < blockedH;
+                const size_t from = blocked ? size_t(y / block * block + half) * kW + size_t(x / block * block + half)
+                                            : size_t(y) * kW + size_t(x);
+                ASSERT_EQ(noise[from], after[size_t(y) * kW + x]) << x << "," << y;
+            }
+    }
 
     // Buffers of another size than the targets: only the overlap moves.
     for (auto size : {std::pair<i32, i32>{kW / 2, kH / 2}, std::pair<i32, i32>{kW * 2, kH + 3}}) {
@@ -522,6 +539,96 @@ TEST_F(TransitionDrawTest, MosaicsGoThroughTheTargetsWhateverTheBufferSize) {
     EXPECT_EQ(noise[size_t(1) * kW + 1], after[0]);
     EXPECT_EQ(noise[size_t(1) * kW + 1], after[size_t(1) * kW + 1]);
     EXPECT_EQ(noise[size_t(3) * kW + 3], after[size_t(2) * kW + 3]);
+}
+
+// The old scene dissolves from the copy read at its start, in three bytes a
+// pixel when all its pixels have one alpha; B only lives while new blocks
+// are written, and blocks the target still holds are not written again. The
+// new scene's mosaic is blocked up where it was read and holds A alone, also
+// when it follows the old one's. Each holds the staging copy of its own
+// target only.
+TEST_F(TransitionDrawTest, MosaicsHoldOnlyTheCopiesTheyNeed) {
+    constexpr i64 kPixels = i64(kW) * kH;
+    struct Case {
+        const char* name;
+        u32 alphaMask, alphaSet;  // applied to the noise of the old scene
+        i64 oldSceneBytes;
+    };
+    const Case cases[] = {
+        {"opaque", 0x00FFFFFFu, 0xFF000000u, 3 * kPixels},
+        {"one alpha", 0x00FFFFFFu, 0x80000000u, 3 * kPixels},
+        {"alphas vary", 0xFFFFFFFFu, 0, 4 * kPixels},
+    };
+    // The old scene blocked up as the target should show it.
+    auto blockedUp = [](const std::vector<u32>& scene, int block) {
+        std::vector<u32> out(scene.size());
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const bool whole = x < kW / block * block && y < kH / block * block;
+                const int half = block / 2;
+                const size_t from = whole ? size_t(y / block * block + half) * kW + size_t(x / block * block + half)
+                                          : size_t(y) * kW + size_t(x);
+                out[size_t(y) * kW + x] = scene[from];
+            }
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        transition->Reset();
+        Compose();
+        ASSERT_EQ(1, transition->Prepare(32, 0, 1));
+        transition->Start(kStart);
+        PaintScenes();
+        std::vector<u32> scene = testsupport::NoisePicture(kW, kH, 11);
+        for (u32& p : scene) p = (p & c.alphaMask) | c.alphaSet;
+        const int oldIndex = 1 - transition->currentTarget;
+        Paint(oldIndex, scene);
+        ASSERT_EQ(1, transition->ReadOldScene(canvas));
+        EXPECT_EQ(c.oldSceneBytes, transition->HeldBufferBytes());
+
+        transition->drawKind = TRANSITION_DRAW_OLD_MOSAIC;
+        const RenderTarget& oldTarget = targets[oldIndex];
+        const RenderTarget& newTarget = targets[transition->currentTarget];
+        for (int block : {3, 4}) {
+            SCOPED_TRACE(block);
+            transition->rampValue = block;
+            Compose();
+            EXPECT_EQ(c.oldSceneBytes, transition->HeldBufferBytes());
+            EXPECT_TRUE(oldTarget.staging);
+            EXPECT_EQ(blockedUp(scene, block), TargetPixels(oldIndex));
+            const u64 written = oldTarget.surface->Version();
+            Compose();
+            EXPECT_EQ(written, oldTarget.surface->Version());
+        }
+        // Pixels put into the target otherwise get the blocks back.
+        Paint(oldIndex, std::vector<u32>(kW * kH, kOld));
+        Compose();
+        EXPECT_EQ(blockedUp(scene, 4), TargetPixels(oldIndex));
+
+        // The old target's staging copy goes with the old scene's mosaic.
+        transition->drawKind = TRANSITION_DRAW_NEW_MOSAIC;
+        for (int frame = 0; frame < 2; ++frame) {
+            Compose();
+            EXPECT_NE(nullptr, transition->bufferA);
+            EXPECT_EQ(4 * kPixels, transition->HeldBufferBytes());
+            EXPECT_FALSE(oldTarget.staging);
+            EXPECT_TRUE(newTarget.staging);
+        }
+    }
+}
+
+// A fade after the old scene's mosaic needs none of its buffers.
+TEST_F(TransitionDrawTest, AFadeAfterTheMosaicLetsItsBuffersGo) {
+    ASSERT_EQ(1, transition->Prepare(33, 0, 1));
+    transition->Start(kStart);
+    PaintScenes();
+    ASSERT_EQ(1, transition->ReadOldScene(canvas));
+    transition->rampValue = 4;
+    Compose();
+    EXPECT_GT(transition->HeldBufferBytes(), 0);
+    transition->drawKind = TRANSITION_DRAW_NEW_OVER_OLD;
+    Compose();
+    EXPECT_EQ(0, transition->HeldBufferBytes());
 }
 
 // A page that waits between transitions holds neither the mosaic's buffers
