@@ -64,21 +64,26 @@ std::string ReadFile(const std::string& path) {
     return ss.str();
 }
 
-// utime + stime of every thread, in seconds; negative when the process is gone.
+// Run time of every live thread, in seconds, from the scheduler's nanosecond
+// count (the first field of each task's schedstat); negative when the process
+// is gone. utime and stime step in whole clock ticks, which at this load are
+// a tenth of the figure itself. A thread that ends between the two readings
+// takes its time with it, which an idle page does not do.
 double CpuSeconds(pid_t pid) {
-    std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-    // The command name may hold spaces; the fields count from its closing parenthesis.
-    size_t close = stat.rfind(')');
-    if (close == std::string::npos) return -1;
-    std::istringstream fields(stat.substr(close + 2));
-    std::string f;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> f; ++i) {
-        if (i == 14) utime = std::strtoull(f.c_str(), nullptr, 10);
-        if (i == 15) stime = std::strtoull(f.c_str(), nullptr, 10);
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code ec;
+    fs::directory_iterator it(tasks, ec);
+    if (ec) return -1;
+    unsigned long long ns = 0;
+    int seen = 0;
+    for (const fs::directory_entry& task : it) {
+        std::string sched = ReadFile(task.path().string() + "/schedstat");
+        if (sched.empty()) continue;
+        ns += std::strtoull(sched.c_str(), nullptr, 10);
+        ++seen;
     }
-    if (!fields) return -1;
-    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+    if (!seen) return -1;
+    return double(ns) * 1e-9;
 }
 
 // A "Name:   value" field of /proc/<pid>/status as a number; -1 when missing.
