@@ -67,6 +67,10 @@ int LayerSet::TakeSnapshot(int layer, LayerSnapshot* out) const {
 
 int LayerSet::Draw(GraphicsManager& graphics, int layerSet, ScreenOffset offset) const {
     if (!InRange(layerSet, kLayerSetCount)) return 0;
+    // The banks lie kilobytes apart and most show nothing: their flags are
+    // fetched all at once rather than one miss after another.
+    for (const LayerBank& bank : backBanks) __builtin_prefetch(bank.shown);
+    for (const LayerBank& bank : frontBanks) __builtin_prefetch(bank.shown);
     for (int layer = 0; layer < kBackLayerCount; ++layer)
         backBanks[layer].Draw(graphics, LayerImageSlot(layerSet, layer, 0), imageNames[layer], offset);
     DrawSpriteState(graphics, SPRITE_SOURCE_MOVIE, layerSet, extraSprite.current, offset);
