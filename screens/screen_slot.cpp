@@ -320,12 +320,6 @@ int GameSystem::FadeOutSystemScreen() { return FadeOutScreen(SCREEN_SLOT_SYSTEM,
 
 int GameSystem::DrawScreens() {
     if (transition.running) return 1;
-    // The slots lie kilobytes apart and most are closed: what says so is
-    // fetched for all of them at once rather than one miss after another.
-    for (int id = kFirstDrawnSlot; id < kScreenSlotCount; ++id) {
-        __builtin_prefetch(&screenSlots[id].visible);
-        __builtin_prefetch(&screenSlots[id].state);
-    }
     for (int id = kFirstDrawnSlot; id < kScreenSlotCount; ++id) {
         ScreenSlot& slot = screenSlots[id];
         if (slot.state == SCR_FREE || !slot.visible) continue;
