@@ -64,21 +64,31 @@ std::string ReadFile(const std::string& path) {
     return ss.str();
 }
 
-// utime + stime of every thread, in seconds; negative when the process is gone.
-double CpuSeconds(pid_t pid) {
-    std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-    // The command name may hold spaces; the fields count from its closing parenthesis.
-    size_t close = stat.rfind(')');
-    if (close == std::string::npos) return -1;
-    std::istringstream fields(stat.substr(close + 2));
-    std::string f;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> f; ++i) {
-        if (i == 14) utime = std::strtoull(f.c_str(), nullptr, 10);
-        if (i == 15) stime = std::strtoull(f.c_str(), nullptr, 10);
+// Run time of every live thread, in seconds, from the scheduler's nanosecond
+// count (the first field of each task's schedstat), and how often they were
+// put on a processor (its third field: for threads that mostly sleep, their
+// wakeups); negative when the process is gone. utime and stime step in whole
+// clock ticks, which at this load are a tenth of the figure itself. A thread
+// that ends between the two readings takes its time with it, which an idle
+// page does not do.
+double CpuSeconds(pid_t pid, double* slices = nullptr) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code ec;
+    fs::directory_iterator it(tasks, ec);
+    if (ec) return -1;
+    unsigned long long ns = 0, runs = 0;
+    int seen = 0;
+    for (const fs::directory_entry& task : it) {
+        std::istringstream sched(ReadFile(task.path().string() + "/schedstat"));
+        unsigned long long onCpu = 0, waited = 0, timeslices = 0;
+        if (!(sched >> onCpu >> waited >> timeslices)) continue;
+        ns += onCpu;
+        runs += timeslices;
+        ++seen;
     }
-    if (!fields) return -1;
-    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+    if (!seen) return -1;
+    if (slices) *slices = double(runs);
+    return double(ns) * 1e-9;
 }
 
 // A "Name:   value" field of /proc/<pid>/status as a number; -1 when missing.
@@ -150,7 +160,7 @@ pid_t StartXvfb(std::string* display) {
 
 struct Run {
     bool ok = false;
-    double firstFrameMs = 0, cpuPercent = 0, residentMb = 0;
+    double firstFrameMs = 0, cpuPercent = 0, residentMb = 0, wakeupsPerSecond = 0;
     long threads = 0;
     std::vector<std::string> glLibraries;
 };
@@ -209,15 +219,17 @@ Run RunOnce(const std::string& program, const std::string& display, double settl
     close(fds[0]);
     if (framed) {
         SleepSeconds(settleSeconds);
-        const double wall0 = Now(), cpu0 = CpuSeconds(pid);
+        double slices0 = 0, slices1 = 0;
+        const double wall0 = Now(), cpu0 = CpuSeconds(pid, &slices0);
         SleepSeconds(kMeasureSeconds);
-        const double wall1 = Now(), cpu1 = CpuSeconds(pid);
+        const double wall1 = Now(), cpu1 = CpuSeconds(pid, &slices1);
         const long hwmKb = StatusField(pid, "VmHWM");
         run.threads = StatusField(pid, "Threads");
         run.glLibraries = MappedGlLibraries(pid);
         if (cpu0 >= 0 && cpu1 >= 0 && hwmKb > 0) {
             run.ok = true;
             run.cpuPercent = 100.0 * (cpu1 - cpu0) / (wall1 - wall0);
+            run.wakeupsPerSecond = (slices1 - slices0) / (wall1 - wall0);
             run.residentMb = double(hwmKb) / 1024.0;
         }
     }
@@ -281,7 +293,7 @@ int main(int argc, char** argv) {
 
     std::printf("real program %s on Xvfb %s, %d runs: settle %.0f s after the first frame, then %.0f s measured\n",
                 program.c_str(), display.c_str(), runs, settleSeconds, kMeasureSeconds);
-    std::vector<double> firstFrame, cpu, resident, threads;
+    std::vector<double> firstFrame, cpu, resident, threads, wakeups;
     std::vector<std::string> gl;
     for (int i = 0; i < runs; ++i) {
         Run r = RunOnce(program, display, settleSeconds);
@@ -293,6 +305,7 @@ int main(int argc, char** argv) {
         cpu.push_back(r.cpuPercent);
         resident.push_back(r.residentMb);
         threads.push_back(double(r.threads));
+        wakeups.push_back(r.wakeupsPerSecond);
         for (const std::string& g : r.glLibraries)
             if (std::find(gl.begin(), gl.end(), g) == gl.end()) gl.push_back(g);
     }
@@ -308,6 +321,7 @@ int main(int argc, char** argv) {
     PrintFigure("resident (VmHWM)", resident, "MB", 1, kGoalResidentMb);
     PrintFigure("first frame", firstFrame, "ms", 1, kGoalFirstFrameMs);
     PrintFigure("threads", threads, "", 0, 0);
+    PrintFigure("wakeups a second", wakeups, "", 1, 0);
     std::string list;
     for (const std::string& g : gl) list += (list.empty() ? "" : ", ") + g;
     std::printf("  GL libraries mapped:   %s\n", list.empty() ? "none" : list.c_str());

@@ -218,16 +218,12 @@ int GameSystem::RunModeHandler(int click) {
 }
 
 int GameSystem::AnimateStage(int click) {
-    // The banks lie kilobytes apart and most show nothing: their flags are
-    // fetched all at once rather than one miss after another.
-    layerSets.ForEachBuilt([](const LayerSet& set) {
-        for (const LayerBank& bank : set.backBanks) __builtin_prefetch(bank.shown);
-        for (int layer = 0; layer < kAnimatedFrontBanks; ++layer) __builtin_prefetch(set.frontBanks[layer].shown);
-    });
     int moving = 0;
     for (int set = 0; set < kLayerSetCount; ++set) {
         if (!layerSets.Built(set)) continue;  // shows nothing, so nothing moves
         for (int layer = 0; layer < kBackLayerCount + kAnimatedFrontBanks; ++layer) {
+            // A bank that shows nothing neither moves nor steps a cell.
+            if (!layerSets[set].LayerShown(layer)) continue;
             const bool back = layer < kBackLayerCount;
             LayerBank& bank =
                 back ? layerSets[set].backBanks[layer] : layerSets[set].frontBanks[layer - kBackLayerCount];

@@ -10,7 +10,15 @@ bool InRange(int v, int count) { return v >= 0 && v < count; }
 
 }  // namespace
 
-LayerBank::LayerBank() = default;
+bool AnyShown(const u32 (&shown)[kLayerBankSprites]) {
+    u32 any = 0;
+    for (u32 s : shown) any |= s;
+    return any != 0;
+}
+
+LayerBank::LayerBank() : shown(ownShown_) {}
+
+LayerBank::LayerBank(u32 (&shownFlags)[kLayerBankSprites]) : shown(shownFlags) {}
 LayerBank::~LayerBank() = default;
 
 Sprite* LayerBank::GetSprite(int index, int onlyIfShown) {

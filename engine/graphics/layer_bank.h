@@ -24,7 +24,11 @@ constexpr int kSpriteCellStepped = 100;
 
 class LayerBank {
 public:
+    // Shown flags of its own.
     LayerBank();
+    // Shown flags kept in the caller's table, where a walk over many banks
+    // finds them together instead of one page per bank.
+    LayerBank(u32 (&shownFlags)[kLayerBankSprites]);
     virtual ~LayerBank();
     LayerBank(const LayerBank&) = delete;
     LayerBank& operator=(const LayerBank&) = delete;
@@ -62,10 +66,15 @@ public:
 
     Sprite mainSprites[kLayerMainSprites];                         // indexes 0-4
     Sprite furtherSprites[kLayerBankSprites - kLayerMainSprites];  // indexes 5-9
-    u32 shown[kLayerBankSprites] = {};
+    u32 (&shown)[kLayerBankSprites];
     u32 savedShown[kLayerBankSprites] = {};
     u32 cellChanged[kLayerBankSprites] = {};
 
 private:
     const Sprite* ShownSprite(int index) const;
+
+    u32 ownShown_[kLayerBankSprites] = {};
 };
+
+// 1 when any of the flags is set.
+bool AnyShown(const u32 (&shown)[kLayerBankSprites]);

@@ -19,7 +19,15 @@ int LayerImageSlot(int layerSet, int layer, int index) {
     return layerSet * kLayerSetSlotBlock + layer * kLayerSlotBlock + index;
 }
 
-LayerSet::LayerSet() { std::memcpy(frontOrder, kInitialFrontOrder, sizeof frontOrder); }
+LayerSet::LayerSet()
+    : backBanks{{shownFlags[0]}, {shownFlags[1]}, {shownFlags[2]}, {shownFlags[3]}, {shownFlags[4]}},
+      frontBanks{{shownFlags[5]},  {shownFlags[6]},  {shownFlags[7]},  {shownFlags[8]},  {shownFlags[9]},
+                 {shownFlags[10]}, {shownFlags[11]}, {shownFlags[12]}, {shownFlags[13]}, {shownFlags[14]}} {
+    static_assert(kBackLayerCount == 5 && kFrontLayerCount == 10, "one flag row per bank");
+    std::memcpy(frontOrder, kInitialFrontOrder, sizeof frontOrder);
+}
+
+bool LayerSet::LayerShown(int layer) const { return InRange(layer, kLayerCount) && AnyShown(shownFlags[layer]); }
 
 LayerSet::~LayerSet() = default;
 
@@ -67,12 +75,14 @@ int LayerSet::TakeSnapshot(int layer, LayerSnapshot* out) const {
 
 int LayerSet::Draw(GraphicsManager& graphics, int layerSet, ScreenOffset offset) const {
     if (!InRange(layerSet, kLayerSetCount)) return 0;
+    // A bank that shows nothing draws nothing: its own page is not touched.
     for (int layer = 0; layer < kBackLayerCount; ++layer)
-        backBanks[layer].Draw(graphics, LayerImageSlot(layerSet, layer, 0), imageNames[layer], offset);
+        if (AnyShown(shownFlags[layer]))
+            backBanks[layer].Draw(graphics, LayerImageSlot(layerSet, layer, 0), imageNames[layer], offset);
     DrawSpriteState(graphics, SPRITE_SOURCE_MOVIE, layerSet, extraSprite.current, offset);
     for (int position = 0; position < kFrontLayerCount; ++position) {
         const int layer = FrontLayerAt(position);
-        if (layer < 0) continue;
+        if (layer < 0 || !AnyShown(shownFlags[layer])) continue;
         GetBank(layer)->Draw(graphics, LayerImageSlot(layerSet, layer, 0), imageNames[layer], offset);
     }
     return 1;

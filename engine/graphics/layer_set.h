@@ -52,7 +52,12 @@ public:
     // this set is (0-3), then the front layers in the front order; image slots
     // as LayerImageSlot gives them. 0 for a set number outside 0-3.
     int Draw(GraphicsManager& graphics, int layerSet, ScreenOffset offset) const;
+    // 1 when the layer's bank shows any sprite; reads the flag table alone.
+    bool LayerShown(int layer) const;
 
+    // The banks' shown flags, layer by layer: the banks lie kilobytes apart
+    // and most show nothing, so the walks each frame look here first.
+    u32 shownFlags[kLayerCount][kLayerBankSprites] = {};
     LayerBank backBanks[kBackLayerCount];    // layers 0-4
     LayerBank frontBanks[kFrontLayerCount];  // layers 5-14
     Sprite extraSprite;

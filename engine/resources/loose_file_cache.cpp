@@ -60,6 +60,8 @@ int LooseFileCache::Find(const char* path, u64* size) {
 }
 
 void LooseFileCache::Recheck() {
-    folders_.clear();
-    files_.clear();
+    // Runs every frame: clearing an empty map still wipes its whole bucket
+    // table, which only grows.
+    if (!folders_.empty()) folders_.clear();
+    if (!files_.empty()) files_.clear();
 }

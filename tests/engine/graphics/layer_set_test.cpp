@@ -39,6 +39,31 @@ TEST(LayerSet, LayersMapOntoTheBackAndFrontBanks) {
         for (const LayerImageEntry& e : row) EXPECT_EQ('\0', e.name[0]);
 }
 
+// The walks each frame skip a layer by the set's flag table alone: every
+// bank must keep its flags in its own row of it, whichever way they are set.
+TEST(LayerSet, EachBankKeepsItsShownFlagsInItsOwnRowOfTheTable) {
+    auto set = std::make_unique<LayerSet>();
+    for (int layer = 0; layer < kLayerCount; ++layer) EXPECT_FALSE(set->LayerShown(layer)) << layer;
+    EXPECT_FALSE(set->LayerShown(-1));
+    EXPECT_FALSE(set->LayerShown(kLayerCount));
+    for (int layer = 0; layer < kLayerCount; ++layer) {
+        SCOPED_TRACE(layer);
+        LayerBank& bank = *set->GetBank(layer);
+        const int index = layer % kLayerBankSprites;
+        ASSERT_EQ(1, bank.SetShown(index, 1));
+        EXPECT_EQ(1u, set->shownFlags[layer][index]);
+        EXPECT_NE(nullptr, bank.GetAnySprite(index));
+        for (int other = 0; other < kLayerCount; ++other) EXPECT_EQ(other == layer, set->LayerShown(other)) << other;
+        // Hidden all at once and brought back from the saved flags.
+        bank.ShowCommand(0, SHOW_SAVE_AND_SET_ALL);
+        EXPECT_FALSE(set->LayerShown(layer));
+        bank.ShowCommand(0, SHOW_RESTORE);
+        EXPECT_TRUE(set->LayerShown(layer));
+        ASSERT_EQ(1, bank.SetShown(index, 0));
+        EXPECT_FALSE(set->LayerShown(layer));
+    }
+}
+
 TEST(LayerSet, FrontLayersAreDrawnInTheFrontOrder) {
     auto set = std::make_unique<LayerSet>();
     const int initial[kFrontLayerCount] = {9, 8, 7, 6, 5, 10, 11, 12, 13, 14};
