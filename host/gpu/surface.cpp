@@ -107,6 +107,8 @@ i32 SurfacePitch(u32 width, u32 bytesPerPixel, bool lockable) {
 
 // A packed box saves less than this share of the texture: not worth a copy.
 constexpr i64 kPackMinSaving = 4;  // a quarter
+// The side of the box a texture held as one value keeps.
+constexpr i32 kUniformSide = 16;
 
 // Rows of a packed box: 64-byte aligned, and never a multiple of 4 KiB
 // apart, where every row would fall into the same cache sets.
@@ -205,7 +207,7 @@ raster::TextureInput Surface::DrawSource(float uMax, float vMax) const {
         FreePixels(retired_, size_t(retiredBytes_));
         retired_ = nullptr;
         if (u8* p = packed_.load()) {
-            if (uMax <= float(packedWidth_ - 1) && vMax <= float(packedHeight_ - 1)) {
+            if (packedUniform_ || (uMax <= float(packedWidth_ - 1) && vMax <= float(packedHeight_ - 1))) {
                 // Every texel opaque: drawn as a texture without alpha, which
                 // takes the copying paths and gives the same pixels.
                 if (packedOpaque_ && t.format == Format::A8R8G8B8) t.format = Format::X8R8G8B8;
@@ -222,7 +224,7 @@ raster::TextureInput Surface::DrawSource(float uMax, float vMax) const {
         Unpack();
         checkedVersion_ = Version();
     }
-    if (pending_.active && !held_.active && PackFill(uMax, vMax)) return DrawSource(uMax, vMax);
+    if (pending_.active && !held_.active && PackFill()) return DrawSource(uMax, vMax);
     ReadBits();
     const u64 v = Version();
     if (drawnVersion_ == v && checkedVersion_ != v) {
@@ -295,18 +297,18 @@ bool Surface::TryPack(float uMax, float vMax) const {
             Fill32(d, size_t(pitch / 4), pad);
         }
     }
-    AdoptPacked(box, pitch, pw, ph, pad, (alphas >> 24) == 0xFF);
+    AdoptPacked(box, pitch, pw, ph, pad, (alphas >> 24) == 0xFF, false);
     return true;
 }
 
-bool Surface::PackFill(float uMax, float vMax) const {
+bool Surface::PackFill() const {
     if (BytesPerPixel(desc_.format) != 4 || (desc_.usage & (USAGE_RENDERTARGET | USAGE_DEPTHSTENCIL))) return false;
     std::lock_guard<std::mutex> lock(layout_);
     if (locked_.load() || !bits_ || changing_) return false;
     const i32 w = i32(desc_.width), h = i32(desc_.height);
-    // The reach and one texel more for filtering; NaN or past the edge: all.
-    const i32 pw = uMax >= 0.0f && uMax < float(w - 2) ? i32(uMax) + 2 : w;
-    const i32 ph = vMax >= 0.0f && vMax < float(h - 2) ? i32(vMax) + 2 : h;
+    // Sampling clamps to the edge, so every coordinate, filtered or not,
+    // reads the value from a box of any size: a small one serves every draw.
+    const i32 pw = std::min(w, kUniformSide), ph = std::min(h, kUniformSide);
     if (i64(pw) * ph * kPackMinSaving > i64(w) * h * (kPackMinSaving - 1)) return false;
     const i32 pitch = PackedPitch(pw);
     u8* box = AllocPixels(size_t(pitch) * size_t(ph), true);
@@ -316,12 +318,13 @@ bool Surface::PackFill(float uMax, float vMax) const {
     pending_.active = false;
     // The whole layout, made again, takes the value from the padding.
     if (value != 0) untouched_ = false;
-    AdoptPacked(box, pitch, pw, ph, value, (value >> 24) == 0xFF);
+    AdoptPacked(box, pitch, pw, ph, value, (value >> 24) == 0xFF, true);
     return true;
 }
 
-void Surface::AdoptPacked(u8* box, i32 pitch, i32 width, i32 height, u32 pad, bool opaque) const {
+void Surface::AdoptPacked(u8* box, i32 pitch, i32 width, i32 height, u32 pad, bool opaque, bool uniform) const {
     packedOpaque_ = opaque;
+    packedUniform_ = uniform;
     packedPitch_ = pitch;
     packedWidth_ = width;
     packedHeight_ = height;

@@ -488,56 +488,109 @@ TEST_F(GpuSurfaceTest, APictureWrittenAfterPackingStaysWhole) {
 }
 
 // A texture filled with one colour (a colour named for a picture) takes no
-// memory until drawn from, then only the part its draws reach; draws and a
-// lock see what a texture written with that colour throughout holds.
-TEST_F(GpuSurfaceTest, ATextureFilledWithOneValueTakesOnlyWhatItsDrawsReach) {
+// memory until drawn from, then only a small box of the colour, whatever its
+// draws reach (every sample of it is that colour); draws and a lock see what
+// a texture written with that colour throughout holds, and a lock or a new
+// fill takes the whole layout back.
+TEST_F(GpuSurfaceTest, ATextureFilledWithOneValueKeepsASmallBoxWhateverItsDrawsReach) {
     SpritePtr sprite;
     ASSERT_EQ(RESULT_OK, CreateSprite(device, &sprite));
     testsupport::SetEngineDrawStates(*device);
     SurfacePtr back;
     device->GetBackBuffer(0, &back);
     constexpr u32 kSide = 256;
+    constexpr i32 kWhole = i32(kSide);
     struct Draw {
         const char* what;
         Rect source;
         Matrix transform;
-        bool small;  // reaches a small part only
+        u32 diffuse;
+        TextureFilter filter;
     };
     const Draw draws[] = {
-        {"unscaled", Rect{0, 0, 40, 30}, DrawMatrix(3, 2, 1, 0), true},
-        {"scaled, faded and rotated", Rect{0, 0, 40, 30}, DrawMatrix(20, 1, 1.37f, 0.3f), true},
-        {"the whole texture", Rect{0, 0, i32(kSide), i32(kSide)}, DrawMatrix(-2, -3, 0.25f, 0), false},
+        {"unscaled", Rect{0, 0, 40, 30}, DrawMatrix(3, 2, 1, 0), 0xC0FFFFFFu, TextureFilter::Linear},
+        {"scaled, faded and rotated", Rect{0, 0, 40, 30}, DrawMatrix(20, 1, 1.37f, 0.3f), 0xC0FFFFFFu,
+         TextureFilter::Linear},
+        {"the whole texture, shrunk", Rect{0, 0, kWhole, kWhole}, DrawMatrix(-2, -3, 0.25f, 0), 0xC0FFFFFFu,
+         TextureFilter::Linear},
+        {"the whole texture over the screen, opaque", Rect{0, 0, kWhole, kWhole}, DrawMatrix(-2, -3, 1, 0), 0xFFFFFFFFu,
+         TextureFilter::Linear},
+        {"the whole texture over the screen, faded", Rect{0, 0, kWhole, kWhole}, DrawMatrix(-100, -70, 1, 0),
+         0x40FFFFFFu, TextureFilter::Point},
+        {"the far corner, magnified", Rect{200, 180, kWhole, kWhole}, DrawMatrix(-5, -4, 3.3f, 0), 0xFFFFFFFFu,
+         TextureFilter::Linear},
+        {"the far corner, magnified, point", Rect{200, 180, kWhole, kWhole}, DrawMatrix(-5, -4, 3.3f, 0), 0xFF80C0FFu,
+         TextureFilter::Point},
+        {"the whole texture, rotated and stretched", Rect{0, 0, kWhole, kWhole}, DrawMatrix(-60, -90, 1.6f, 0.7f),
+         0xE0FFFFFFu, TextureFilter::Linear},
+    };
+    auto drawOnce = [&](const TexturePtr& t, const Draw& d) {
+        device->SetSamplerState(0, SamplerState::MinFilter, d.filter);
+        device->SetSamplerState(0, SamplerState::MagFilter, d.filter);
+        EXPECT_EQ(RESULT_OK, device->Clear(0, nullptr, CLEAR_TARGET, 0xFF203040u, 1.0f, 0));
+        EXPECT_EQ(RESULT_OK, device->BeginScene());
+        EXPECT_EQ(RESULT_OK, sprite->DrawTransform(t, &d.source, d.transform, d.diffuse));
+        EXPECT_EQ(RESULT_OK, device->EndScene());
+        return ReadSurfacePixels(*back);
     };
     for (u32 value : {0xFF336699u, 0x80FFFFFFu, 0x00000000u}) {
         SCOPED_TRACE(value);
-        const TexturePtr reference =
-            testsupport::MakeGpuTexture(*device, kSide, kSide, std::vector<u32>(kSide * kSide, value));
-        ASSERT_TRUE(reference);
         for (const Draw& d : draws) {
             SCOPED_TRACE(d.what);
+            // Drawn once only, so that it keeps its whole layout.
+            const TexturePtr reference =
+                testsupport::MakeGpuTexture(*device, kSide, kSide, std::vector<u32>(kSide * kSide, value));
+            ASSERT_TRUE(reference);
+            const std::vector<u32> expected = drawOnce(reference, d);
             TexturePtr t;
             ASSERT_EQ(RESULT_OK, device->CreateTexture(kSide, kSide, 0, Format::A8R8G8B8, Pool::Managed, &t));
             ASSERT_EQ(RESULT_OK, t->Fill(value));
             EXPECT_EQ(0, headless::ResidentPixelBytes(*t->Level0()));
             const i64 whole = headless::PixelBytes();
-            std::vector<u32> seen[2];
-            for (int i = 0; i < 2; ++i) {
-                ASSERT_EQ(RESULT_OK, device->Clear(0, nullptr, CLEAR_TARGET, 0xFF203040u, 1.0f, 0));
-                ASSERT_EQ(RESULT_OK, device->BeginScene());
-                ASSERT_EQ(RESULT_OK, sprite->DrawTransform(i ? t : reference, &d.source, d.transform, 0xC0FFFFFFu));
-                ASSERT_EQ(RESULT_OK, device->EndScene());
-                seen[i] = ReadSurfacePixels(*back);
-            }
-            EXPECT_EQ(seen[0], seen[1]);
-            if (d.small) {
-                EXPECT_LE(headless::PixelBytes(), whole - i64(kSide) * kSide * 4 + 64 * 4 * 64);
-            }
+            EXPECT_EQ(expected, drawOnce(t, d));
+            EXPECT_EQ(expected, drawOnce(t, d));
+            // 16 x 16 texels (rows 64-byte aligned) instead of 256 x 256.
+            EXPECT_LE(headless::PixelBytes(), whole - i64(kSide) * kSide * 4 + 16 * 16 * 4);
             LockedRect lr;
             ASSERT_EQ(RESULT_OK, t->Lock(&lr, nullptr, 0));
             const u32* p = static_cast<const u32*>(lr.bits);
             EXPECT_EQ(std::vector<u32>(kSide * kSide, value), std::vector<u32>(p, p + kSide * kSide));
             ASSERT_EQ(RESULT_OK, t->Unlock());
+            EXPECT_EQ(expected, drawOnce(t, d));
+            EXPECT_EQ(whole, headless::PixelBytes());
         }
+    }
+}
+
+// Filled again with another colour after draws took a small box of the
+// first: the draws show the new colour, from a small box again.
+TEST_F(GpuSurfaceTest, ATextureFilledAgainDrawsItsNewColour) {
+    SpritePtr sprite;
+    ASSERT_EQ(RESULT_OK, CreateSprite(device, &sprite));
+    testsupport::SetEngineDrawStates(*device);
+    SurfacePtr back;
+    device->GetBackBuffer(0, &back);
+    constexpr u32 kSide = 256;
+    const Rect whole{0, 0, i32(kSide), i32(kSide)};
+    auto draw = [&](const TexturePtr& t) {
+        EXPECT_EQ(RESULT_OK, device->Clear(0, nullptr, CLEAR_TARGET, 0xFF203040u, 1.0f, 0));
+        EXPECT_EQ(RESULT_OK, device->BeginScene());
+        EXPECT_EQ(RESULT_OK, sprite->DrawTransform(t, &whole, DrawMatrix(-2, -3, 1, 0), 0xFFFFFFFFu));
+        EXPECT_EQ(RESULT_OK, device->EndScene());
+        return ReadSurfacePixels(*back);
+    };
+    TexturePtr t;
+    ASSERT_EQ(RESULT_OK, device->CreateTexture(kSide, kSide, 0, Format::A8R8G8B8, Pool::Managed, &t));
+    for (u32 value : {0xFF336699u, 0xFF996633u, 0x80FFFFFFu}) {
+        SCOPED_TRACE(value);
+        ASSERT_EQ(RESULT_OK, t->Fill(value));
+        const TexturePtr reference =
+            testsupport::MakeGpuTexture(*device, kSide, kSide, std::vector<u32>(kSide * kSide, value));
+        ASSERT_TRUE(reference);
+        const std::vector<u32> expected = draw(reference);
+        const i64 unpacked = headless::PixelBytes();
+        EXPECT_EQ(expected, draw(t));
+        EXPECT_LE(headless::PixelBytes(), unpacked - i64(kSide) * kSide * 4 + 16 * 16 * 4);
     }
 }
 
