@@ -335,7 +335,7 @@ void Surface::AdoptPacked(u8* box, i32 pitch, i32 width, i32 height, u32 pad, bo
     packed_.store(box);
 }
 
-void Surface::Unpack() const {
+void Surface::Unpack(bool keepPixels) const {
     std::lock_guard<std::mutex> lock(layout_);
     u8* box = packed_.load();
     if (!box) return;
@@ -347,8 +347,10 @@ void Surface::Unpack() const {
     // finds no pixels, as with a surface that could not be made.
     if (!bits) return;
     const i32 w = i32(desc_.width), h = i32(desc_.height), boxW = packedWidth_, boxH = packedHeight_;
-    const bool writePad = padValue_ != 0;
-    for (i32 y = 0; y < (writePad ? h : boxH); ++y) {
+    const bool writePad = keepPixels && padValue_ != 0;
+    const i32 rows = !keepPixels ? 0 : writePad ? h : boxH;
+    if (!keepPixels) untouched_ = true;
+    for (i32 y = 0; y < rows; ++y) {
         u32* d = reinterpret_cast<u32*>(bits + size_t(y) * size_t(pitch_));
         if (y < boxH) {
             std::memcpy(d, box + size_t(y) * size_t(packedPitch_), size_t(boxW) * 4);
@@ -464,6 +466,9 @@ Result Surface::Lock(LockedRect* out, const Rect* rect, u32 /*flags*/) {
 Result Surface::Fill(u32 value) {
     if (!lockable_ || BytesPerPixel(desc_.format) != 4 || locked_.load()) return ERR_INVALIDCALL;
     if (detail::TakeLockFailure()) return ERR_INVALIDCALL;
+    if (deferredUses_.load(std::memory_order_acquire) > 0) DrawHeldBack();
+    // Every pixel is overwritten: a packed box need not be copied back.
+    if (packed_.load()) Unpack(false);
     Settle();
     if (!bits_) return ERR_INVALIDCALL;
     DeferFill(value);

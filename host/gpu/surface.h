@@ -140,7 +140,9 @@ private:
     // Under the layout lock: the box becomes the storage, the full rows go.
     // A uniform box is all one value and serves draws reaching past it.
     void AdoptPacked(u8* box, i32 pitch, i32 width, i32 height, u32 pad, bool opaque, bool uniform) const;
-    void Unpack() const;
+    // The whole layout back, with the box's pixels unless all of them are
+    // about to be overwritten (then fresh, untouched pages).
+    void Unpack(bool keepPixels = true) const;
     SurfaceDesc desc_;
     u64 deviceId_ = 0;
     bool lockable_ = false;

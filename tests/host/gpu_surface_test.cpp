@@ -562,36 +562,54 @@ TEST_F(GpuSurfaceTest, ATextureFilledWithOneValueKeepsASmallBoxWhateverItsDrawsR
     }
 }
 
-// Filled again with another colour after draws took a small box of the
-// first: the draws show the new colour, from a small box again.
-TEST_F(GpuSurfaceTest, ATextureFilledAgainDrawsItsNewColour) {
+// A picture packed to its box, then filled with one colour after another
+// (the last zero, which fresh pages hold already): after each fill it takes
+// no memory until drawn from, the draws show the new colour from a small box,
+// and a lock sees the last colour throughout, nothing of the picture.
+TEST_F(GpuSurfaceTest, APackedTextureFilledAgainShowsOnlyItsNewColour) {
     SpritePtr sprite;
     ASSERT_EQ(RESULT_OK, CreateSprite(device, &sprite));
     testsupport::SetEngineDrawStates(*device);
     SurfacePtr back;
     device->GetBackBuffer(0, &back);
     constexpr u32 kSide = 256;
-    const Rect whole{0, 0, i32(kSide), i32(kSide)};
-    auto draw = [&](const TexturePtr& t) {
+    auto draw = [&](const TexturePtr& t, const Rect& source) {
         EXPECT_EQ(RESULT_OK, device->Clear(0, nullptr, CLEAR_TARGET, 0xFF203040u, 1.0f, 0));
         EXPECT_EQ(RESULT_OK, device->BeginScene());
-        EXPECT_EQ(RESULT_OK, sprite->DrawTransform(t, &whole, DrawMatrix(-2, -3, 1, 0), 0xFFFFFFFFu));
+        EXPECT_EQ(RESULT_OK, sprite->DrawTransform(t, &source, DrawMatrix(-2, -3, 1, 0), 0xFFFFFFFFu));
         EXPECT_EQ(RESULT_OK, device->EndScene());
         return ReadSurfacePixels(*back);
     };
-    TexturePtr t;
-    ASSERT_EQ(RESULT_OK, device->CreateTexture(kSide, kSide, 0, Format::A8R8G8B8, Pool::Managed, &t));
-    for (u32 value : {0xFF336699u, 0xFF996633u, 0x80FFFFFFu}) {
+    std::vector<u32> layout(kSide * kSide, 0u);
+    const std::vector<u32> picture = testsupport::SoftPicture(40, 30, 5, 3);
+    for (u32 y = 0; y < 30; ++y)
+        for (u32 x = 0; x < 40; ++x) layout[y * kSide + x] = picture[y * 40 + x];
+    TexturePtr t = testsupport::MakeGpuTexture(*device, kSide, kSide, layout);
+    ASSERT_TRUE(t);
+    const i64 whole = headless::PixelBytes();
+    draw(t, Rect{0, 0, 40, 30});
+    draw(t, Rect{0, 0, 40, 30});
+    ASSERT_LT(headless::PixelBytes(), whole);  // packed
+
+    const Rect all{0, 0, i32(kSide), i32(kSide)};
+    for (u32 value : {0xFF336699u, 0x80FFFFFFu, 0x00000000u}) {
         SCOPED_TRACE(value);
         ASSERT_EQ(RESULT_OK, t->Fill(value));
+        // Nothing of what the box held is copied back into the whole layout.
+        EXPECT_EQ(0, headless::ResidentPixelBytes(*t->Level0()));
         const TexturePtr reference =
             testsupport::MakeGpuTexture(*device, kSide, kSide, std::vector<u32>(kSide * kSide, value));
         ASSERT_TRUE(reference);
-        const std::vector<u32> expected = draw(reference);
+        const std::vector<u32> expected = draw(reference, all);
         const i64 unpacked = headless::PixelBytes();
-        EXPECT_EQ(expected, draw(t));
+        EXPECT_EQ(expected, draw(t, all));
         EXPECT_LE(headless::PixelBytes(), unpacked - i64(kSide) * kSide * 4 + 16 * 16 * 4);
     }
+    LockedRect lr;
+    ASSERT_EQ(RESULT_OK, t->Lock(&lr, nullptr, 0));
+    const u32* p = static_cast<const u32*>(lr.bits);
+    EXPECT_EQ(std::vector<u32>(kSide * kSide, 0u), std::vector<u32>(p, p + kSide * kSide));
+    ASSERT_EQ(RESULT_OK, t->Unlock());
 }
 
 namespace {
