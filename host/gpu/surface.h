@@ -137,8 +137,9 @@ private:
     // Packs a texture still held as one value to a small box of it, which
     // every draw samples until the pixels are reached otherwise.
     bool PackFill() const;
-    // Under the layout lock: the box becomes the storage, the full rows go.
-    // A uniform box is all one value and serves draws reaching past it.
+    // Under the layout lock: the box becomes the storage, the full rows go
+    // (the box may be the pixels' own memory, packed in place). A uniform
+    // box is all one value and serves draws reaching past it.
     void AdoptPacked(u8* box, i32 pitch, i32 width, i32 height, u32 pad, bool opaque, bool uniform) const;
     // The whole layout back, with the box's pixels unless all of them are
     // about to be overwritten (then fresh, untouched pages).

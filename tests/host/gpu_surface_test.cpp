@@ -394,6 +394,55 @@ TEST_F(GpuSurfaceTest, APaddedPictureKeepsOnlyItsBoxAndDrawsTheSame) {
     }
 }
 
+// A large picture packing to its box never holds the whole layout and the box
+// at once (the peak a page change reaches), and still draws, and locks, as the
+// whole layout does: pictures opaque or not, on padding of zero or not.
+TEST_F(GpuSurfaceTest, ALargePicturePacksWithoutHoldingBothLayouts) {
+    SpritePtr sprite;
+    ASSERT_EQ(RESULT_OK, CreateSprite(device, &sprite));
+    testsupport::SetEngineDrawStates(*device);
+    SurfacePtr back;
+    device->GetBackBuffer(0, &back);
+    constexpr u32 kSide = 256, kW = 200, kH = 100;
+    struct Picture {
+        u32 pad;
+        bool opaque;
+    };
+    for (const Picture& pic : {Picture{0x00000000u, false}, Picture{0xFFFFFFFFu, false}, Picture{0xFF000000u, true}}) {
+        SCOPED_TRACE(pic.opaque ? "opaque" : "soft");
+        SCOPED_TRACE(pic.pad);
+        std::vector<u32> layout(kSide * kSide, pic.pad);
+        const std::vector<u32> picture =
+            pic.opaque ? testsupport::OpaquePicture(kW, kH, 3) : testsupport::SoftPicture(kW, kH, 5, 3);
+        for (u32 y = 0; y < kH; ++y)
+            for (u32 x = 0; x < kW; ++x) layout[y * kSide + x] = picture[y * kW + x];
+        TexturePtr t = testsupport::MakeGpuTexture(*device, kSide, kSide, layout);
+        ASSERT_TRUE(t);
+        const Rect source{0, 0, i32(kW), i32(kH)};
+        auto draw = [&] {
+            EXPECT_EQ(RESULT_OK, device->Clear(0, nullptr, CLEAR_TARGET, 0xFF203040u, 1.0f, 0));
+            EXPECT_EQ(RESULT_OK, device->BeginScene());
+            EXPECT_EQ(RESULT_OK, sprite->DrawTransform(t, &source, DrawMatrix(-70, -20, 0.9f, 0.2f), 0xC0FFFFFFu));
+            EXPECT_EQ(RESULT_OK, device->EndScene());
+            return ReadSurfacePixels(*back);
+        };
+        const i64 whole = headless::PixelBytes();
+        headless::ResetPeakPixelBytes();
+        const std::vector<u32> first = draw();
+        EXPECT_EQ(first, draw());  // packs here
+        EXPECT_LT(headless::PixelBytes(), whole - i64(kSide) * kSide * 4 / 2);
+        EXPECT_EQ(whole, headless::PeakPixelBytes());
+        EXPECT_EQ(first, draw());
+
+        LockedRect lr;
+        ASSERT_EQ(RESULT_OK, t->Lock(&lr, nullptr, 0));
+        const u32* p = static_cast<const u32*>(lr.bits);
+        EXPECT_EQ(layout, std::vector<u32>(p, p + kSide * kSide));
+        ASSERT_EQ(RESULT_OK, t->Unlock());
+        EXPECT_EQ(first, draw());
+    }
+}
+
 // A picture whose own edges are blank (a figure with clear space at its side
 // and foot) drawn as a whole reaches into the padding past its box: it keeps
 // what the draws reach, draws the same, and a draw reaching further takes the
