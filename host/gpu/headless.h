@@ -52,6 +52,10 @@ int LiveDevices();
 int PresentCount();
 // Bytes of pixels live surfaces hold (a packed texture counts its box).
 i64 PixelBytes();
+// The most PixelBytes() has been since ResetPeakPixelBytes(), counting the
+// moments a surface holds two layouts at once (while it packs or unpacks).
+i64 PeakPixelBytes();
+void ResetPeakPixelBytes();
 // The part of one surface's pixels the system holds in memory: the pages
 // wholly inside them written (or read) since the surface was made; -1 when
 // it cannot tell.

@@ -19,7 +19,15 @@ namespace host::gpu {
 namespace {
 
 std::atomic<u64> g_nextUid{1}, g_nextVersion{1};
-std::atomic<i64> g_pixelBytes{0};
+std::atomic<i64> g_pixelBytes{0}, g_peakPixelBytes{0};
+
+// Every change of the pixel bytes goes through here, so that the peak sees
+// the moments two layouts of one surface are alive.
+void AddPixelBytes(i64 delta) {
+    const i64 now = g_pixelBytes.fetch_add(delta) + delta;
+    i64 peak = g_peakPixelBytes.load();
+    while (now > peak && !g_peakPixelBytes.compare_exchange_weak(peak, now)) {}
+}
 
 constexpr size_t kAlignment = 64;
 // Large pictures are read row by row across many pages; on huge pages their
@@ -107,6 +115,8 @@ i32 SurfacePitch(u32 width, u32 bytesPerPixel, bool lockable) {
 
 // A packed box saves less than this share of the texture: not worth a copy.
 constexpr i64 kPackMinSaving = 4;  // a quarter
+// The side of the box a texture held as one value keeps.
+constexpr i32 kUniformSide = 16;
 
 // Rows of a packed box: 64-byte aligned, and never a multiple of 4 KiB
 // apart, where every row would fall into the same cache sets.
@@ -117,9 +127,9 @@ i32 PackedPitch(i32 width) {
 }
 
 Surface::~Surface() {
-    if (bits_) g_pixelBytes -= i64(pitch_) * desc_.height;
-    if (packed_.load()) g_pixelBytes -= i64(packedPitch_) * packedHeight_;
-    if (retired_) g_pixelBytes -= retiredBytes_;
+    if (bits_) AddPixelBytes(-i64(pitch_) * desc_.height);
+    if (packed_.load()) AddPixelBytes(-i64(packedPitch_) * packedHeight_);
+    if (retired_) AddPixelBytes(-retiredBytes_);
     FreePixels(bits_, size_t(pitch_) * desc_.height);
     FreePixels(packed_.load(), size_t(packedPitch_) * size_t(packedHeight_));
     FreePixels(retired_, size_t(retiredBytes_));
@@ -144,7 +154,7 @@ SurfacePtr Surface::Make(const SurfaceDesc& desc, u64 deviceId, bool lockable) {
         FreePixels(bits, bytes);
         return nullptr;
     }
-    g_pixelBytes += i64(bytes);
+    AddPixelBytes(i64(bytes));
     s->desc_ = desc;
     s->deviceId_ = deviceId;
     s->lockable_ = lockable;
@@ -201,11 +211,11 @@ raster::TextureInput Surface::DrawSource(float uMax, float vMax) const {
     t.format = desc_.format;
     {
         std::lock_guard<std::mutex> lock(layout_);
-        if (retired_) g_pixelBytes -= retiredBytes_;
+        if (retired_) AddPixelBytes(-retiredBytes_);
         FreePixels(retired_, size_t(retiredBytes_));
         retired_ = nullptr;
         if (u8* p = packed_.load()) {
-            if (uMax <= float(packedWidth_ - 1) && vMax <= float(packedHeight_ - 1)) {
+            if (packedUniform_ || (uMax <= float(packedWidth_ - 1) && vMax <= float(packedHeight_ - 1))) {
                 // Every texel opaque: drawn as a texture without alpha, which
                 // takes the copying paths and gives the same pixels.
                 if (packedOpaque_ && t.format == Format::A8R8G8B8) t.format = Format::X8R8G8B8;
@@ -222,7 +232,7 @@ raster::TextureInput Surface::DrawSource(float uMax, float vMax) const {
         Unpack();
         checkedVersion_ = Version();
     }
-    if (pending_.active && !held_.active && PackFill(uMax, vMax)) return DrawSource(uMax, vMax);
+    if (pending_.active && !held_.active && PackFill()) return DrawSource(uMax, vMax);
     ReadBits();
     const u64 v = Version();
     if (drawnVersion_ == v && checkedVersion_ != v) {
@@ -281,58 +291,79 @@ bool Surface::TryPack(float uMax, float vMax) const {
     if (i64(pw) * ph * kPackMinSaving > i64(w) * h * (kPackMinSaving - 1)) return false;
     if (uMax > float(pw - 1) || vMax > float(ph - 1)) return false;
     const i32 pitch = PackedPitch(pw);
-    u8* box = AllocPixels(size_t(pitch) * size_t(ph), true);
+    const size_t boxBytes = size_t(pitch) * size_t(ph), wholeBytes = size_t(pitch_) * size_t(h);
+    // Rows moved up within the pixels' own mapping, its tail then given back,
+    // so that the whole layout and the box are never both held: each row
+    // lands at or before where it was read, past every row still to be read.
+    const bool inPlace = pitch <= pitch_ && (kSanitizedHeap || (boxBytes >= kMappedFrom && wholeBytes >= kMappedFrom));
+    u8* box = inPlace ? bits_ : AllocPixels(boxBytes, true);
     if (!box) return false;
+    if (!inPlace) AddPixelBytes(i64(boxBytes));
     u32 alphas = pad;
     for (i32 y = 0; y < ph; ++y) {
         u32* d = reinterpret_cast<u32*>(box + size_t(y) * size_t(pitch));
         if (y < boxH) {
             const u32* src = px + size_t(y) * stride;
-            std::memcpy(d, src, size_t(boxW) * 4);
             for (i32 x = 0; x < boxW; ++x) alphas &= src[x];
+            std::memmove(d, src, size_t(boxW) * 4);
             Fill32(d + boxW, size_t(pitch / 4 - boxW), pad);
         } else {
             Fill32(d, size_t(pitch / 4), pad);
         }
     }
-    AdoptPacked(box, pitch, pw, ph, pad, (alphas >> 24) == 0xFF);
+    if (inPlace && kSanitizedHeap) {
+        // The sanitizer's heap block: shrunk (perhaps moved) instead.
+        if (u8* shrunk = static_cast<u8*>(std::realloc(box, boxBytes))) bits_ = box = shrunk;
+    } else if (inPlace) {
+        const size_t kept = RoundUp(boxBytes, PageSize()), mapped = RoundUp(wholeBytes, PageSize());
+        if (mapped > kept) munmap(box + kept, mapped - kept);
+    }
+    AdoptPacked(box, pitch, pw, ph, pad, (alphas >> 24) == 0xFF, false);
     return true;
 }
 
-bool Surface::PackFill(float uMax, float vMax) const {
+bool Surface::PackFill() const {
     if (BytesPerPixel(desc_.format) != 4 || (desc_.usage & (USAGE_RENDERTARGET | USAGE_DEPTHSTENCIL))) return false;
     std::lock_guard<std::mutex> lock(layout_);
     if (locked_.load() || !bits_ || changing_) return false;
     const i32 w = i32(desc_.width), h = i32(desc_.height);
-    // The reach and one texel more for filtering; NaN or past the edge: all.
-    const i32 pw = uMax >= 0.0f && uMax < float(w - 2) ? i32(uMax) + 2 : w;
-    const i32 ph = vMax >= 0.0f && vMax < float(h - 2) ? i32(vMax) + 2 : h;
+    // Sampling clamps to the edge, so every coordinate, filtered or not,
+    // reads the value from a box of any size: a small one serves every draw.
+    const i32 pw = std::min(w, kUniformSide), ph = std::min(h, kUniformSide);
     if (i64(pw) * ph * kPackMinSaving > i64(w) * h * (kPackMinSaving - 1)) return false;
     const i32 pitch = PackedPitch(pw);
     u8* box = AllocPixels(size_t(pitch) * size_t(ph), true);
     if (!box) return false;
+    AddPixelBytes(i64(pitch) * ph);
     const u32 value = pending_.value;
     Fill32(reinterpret_cast<u32*>(box), size_t(pitch / 4) * size_t(ph), value);
     pending_.active = false;
     // The whole layout, made again, takes the value from the padding.
     if (value != 0) untouched_ = false;
-    AdoptPacked(box, pitch, pw, ph, value, (value >> 24) == 0xFF);
+    AdoptPacked(box, pitch, pw, ph, value, (value >> 24) == 0xFF, true);
     return true;
 }
 
-void Surface::AdoptPacked(u8* box, i32 pitch, i32 width, i32 height, u32 pad, bool opaque) const {
+void Surface::AdoptPacked(u8* box, i32 pitch, i32 width, i32 height, u32 pad, bool opaque, bool uniform) const {
     packedOpaque_ = opaque;
+    packedUniform_ = uniform;
     packedPitch_ = pitch;
     packedWidth_ = width;
     packedHeight_ = height;
     padValue_ = pad;
-    g_pixelBytes += i64(pitch) * height - i64(pitch_) * i64(desc_.height);
-    FreePixels(bits_, size_t(pitch_) * size_t(desc_.height));
+    const i64 whole = i64(pitch_) * i64(desc_.height);
+    if (box == bits_) {
+        // Packed within the pixels' mapping, its tail already given back.
+        AddPixelBytes(i64(pitch) * height - whole);
+    } else {
+        AddPixelBytes(-whole);
+        FreePixels(bits_, size_t(whole));
+    }
     bits_ = nullptr;
     packed_.store(box);
 }
 
-void Surface::Unpack() const {
+void Surface::Unpack(bool keepPixels) const {
     std::lock_guard<std::mutex> lock(layout_);
     u8* box = packed_.load();
     if (!box) return;
@@ -344,8 +375,10 @@ void Surface::Unpack() const {
     // finds no pixels, as with a surface that could not be made.
     if (!bits) return;
     const i32 w = i32(desc_.width), h = i32(desc_.height), boxW = packedWidth_, boxH = packedHeight_;
-    const bool writePad = padValue_ != 0;
-    for (i32 y = 0; y < (writePad ? h : boxH); ++y) {
+    const bool writePad = keepPixels && padValue_ != 0;
+    const i32 rows = !keepPixels ? 0 : writePad ? h : boxH;
+    if (!keepPixels) untouched_ = true;
+    for (i32 y = 0; y < rows; ++y) {
         u32* d = reinterpret_cast<u32*>(bits + size_t(y) * size_t(pitch_));
         if (y < boxH) {
             std::memcpy(d, box + size_t(y) * size_t(packedPitch_), size_t(boxW) * 4);
@@ -357,9 +390,9 @@ void Surface::Unpack() const {
     bits_ = bits;
     hugeAdvised_ = 0;
     ++written_;
-    g_pixelBytes += i64(bytes);
+    AddPixelBytes(i64(bytes));
     // A draw on another thread may still read the box.
-    if (retired_) g_pixelBytes -= retiredBytes_;
+    if (retired_) AddPixelBytes(-retiredBytes_);
     FreePixels(retired_, size_t(retiredBytes_));
     retired_ = box;
     retiredBytes_ = i64(packedPitch_) * packedHeight_;
@@ -461,6 +494,9 @@ Result Surface::Lock(LockedRect* out, const Rect* rect, u32 /*flags*/) {
 Result Surface::Fill(u32 value) {
     if (!lockable_ || BytesPerPixel(desc_.format) != 4 || locked_.load()) return ERR_INVALIDCALL;
     if (detail::TakeLockFailure()) return ERR_INVALIDCALL;
+    if (deferredUses_.load(std::memory_order_acquire) > 0) DrawHeldBack();
+    // Every pixel is overwritten: a packed box need not be copied back.
+    if (packed_.load()) Unpack(false);
     Settle();
     if (!bits_) return ERR_INVALIDCALL;
     DeferFill(value);
@@ -481,6 +517,8 @@ Result Surface::Unlock() {
 namespace host::gpu::headless {
 
 i64 PixelBytes() { return g_pixelBytes.load(); }
+i64 PeakPixelBytes() { return g_peakPixelBytes.load(); }
+void ResetPeakPixelBytes() { g_peakPixelBytes.store(g_pixelBytes.load()); }
 
 i64 ResidentPixelBytes(const Surface& surface) {
     std::lock_guard<std::mutex> lock(surface.layout_);

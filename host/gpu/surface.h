@@ -46,7 +46,8 @@ public:
     Result Unlock();
     // Every pixel of a lockable 32-bit surface set to `value`, as a lock
     // writing them all would, but held back like a clear: a texture drawn
-    // from takes only the part its draws reach. Fails as Lock does.
+    // from keeps only a small box of the value, whatever its draws reach,
+    // until a lock or a copy reaches the pixels. Fails as Lock does.
     Result Fill(u32 value);
 
     // Made by the device. Null when the pixels cannot be allocated.
@@ -133,11 +134,16 @@ private:
     // Packs a 32-bit texture whose part past a box is one value, the box
     // grown to what the draw reaches; false when that is most of it.
     bool TryPack(float uMax, float vMax) const;
-    // Packs a texture still held as one value to the box a draw reaches.
-    bool PackFill(float uMax, float vMax) const;
-    // Under the layout lock: the box becomes the storage, the full rows go.
-    void AdoptPacked(u8* box, i32 pitch, i32 width, i32 height, u32 pad, bool opaque) const;
-    void Unpack() const;
+    // Packs a texture still held as one value to a small box of it, which
+    // every draw samples until the pixels are reached otherwise.
+    bool PackFill() const;
+    // Under the layout lock: the box becomes the storage, the full rows go
+    // (the box may be the pixels' own memory, packed in place). A uniform
+    // box is all one value and serves draws reaching past it.
+    void AdoptPacked(u8* box, i32 pitch, i32 width, i32 height, u32 pad, bool opaque, bool uniform) const;
+    // The whole layout back, with the box's pixels unless all of them are
+    // about to be overwritten (then fresh, untouched pages).
+    void Unpack(bool keepPixels = true) const;
     SurfaceDesc desc_;
     u64 deviceId_ = 0;
     bool lockable_ = false;
@@ -157,7 +163,7 @@ private:
     mutable i64 retiredBytes_ = 0;
     mutable i32 packedPitch_ = 0, packedWidth_ = 0, packedHeight_ = 0;
     mutable u32 padValue_ = 0;
-    mutable bool packedOpaque_ = false;
+    mutable bool packedOpaque_ = false, packedUniform_ = false;
     // The version last drawn from, and the last one tried for packing.
     mutable u64 drawnVersion_ = 0, checkedVersion_ = 0;
     mutable raster::PendingFill pending_;

@@ -394,6 +394,55 @@ TEST_F(GpuSurfaceTest, APaddedPictureKeepsOnlyItsBoxAndDrawsTheSame) {
     }
 }
 
+// A large picture packing to its box never holds the whole layout and the box
+// at once (the peak a page change reaches), and still draws, and locks, as the
+// whole layout does: pictures opaque or not, on padding of zero or not.
+TEST_F(GpuSurfaceTest, ALargePicturePacksWithoutHoldingBothLayouts) {
+    SpritePtr sprite;
+    ASSERT_EQ(RESULT_OK, CreateSprite(device, &sprite));
+    testsupport::SetEngineDrawStates(*device);
+    SurfacePtr back;
+    device->GetBackBuffer(0, &back);
+    constexpr u32 kSide = 256, kW = 200, kH = 100;
+    struct Picture {
+        u32 pad;
+        bool opaque;
+    };
+    for (const Picture& pic : {Picture{0x00000000u, false}, Picture{0xFFFFFFFFu, false}, Picture{0xFF000000u, true}}) {
+        SCOPED_TRACE(pic.opaque ? "opaque" : "soft");
+        SCOPED_TRACE(pic.pad);
+        std::vector<u32> layout(kSide * kSide, pic.pad);
+        const std::vector<u32> picture =
+            pic.opaque ? testsupport::OpaquePicture(kW, kH, 3) : testsupport::SoftPicture(kW, kH, 5, 3);
+        for (u32 y = 0; y < kH; ++y)
+            for (u32 x = 0; x < kW; ++x) layout[y * kSide + x] = picture[y * kW + x];
+        TexturePtr t = testsupport::MakeGpuTexture(*device, kSide, kSide, layout);
+        ASSERT_TRUE(t);
+        const Rect source{0, 0, i32(kW), i32(kH)};
+        auto draw = [&] {
+            EXPECT_EQ(RESULT_OK, device->Clear(0, nullptr, CLEAR_TARGET, 0xFF203040u, 1.0f, 0));
+            EXPECT_EQ(RESULT_OK, device->BeginScene());
+            EXPECT_EQ(RESULT_OK, sprite->DrawTransform(t, &source, DrawMatrix(-70, -20, 0.9f, 0.2f), 0xC0FFFFFFu));
+            EXPECT_EQ(RESULT_OK, device->EndScene());
+            return ReadSurfacePixels(*back);
+        };
+        const i64 whole = headless::PixelBytes();
+        headless::ResetPeakPixelBytes();
+        const std::vector<u32> first = draw();
+        EXPECT_EQ(first, draw());  // packs here
+        EXPECT_LT(headless::PixelBytes(), whole - i64(kSide) * kSide * 4 / 2);
+        EXPECT_EQ(whole, headless::PeakPixelBytes());
+        EXPECT_EQ(first, draw());
+
+        LockedRect lr;
+        ASSERT_EQ(RESULT_OK, t->Lock(&lr, nullptr, 0));
+        const u32* p = static_cast<const u32*>(lr.bits);
+        EXPECT_EQ(layout, std::vector<u32>(p, p + kSide * kSide));
+        ASSERT_EQ(RESULT_OK, t->Unlock());
+        EXPECT_EQ(first, draw());
+    }
+}
+
 // A picture whose own edges are blank (a figure with clear space at its side
 // and foot) drawn as a whole reaches into the padding past its box: it keeps
 // what the draws reach, draws the same, and a draw reaching further takes the
@@ -488,57 +537,128 @@ TEST_F(GpuSurfaceTest, APictureWrittenAfterPackingStaysWhole) {
 }
 
 // A texture filled with one colour (a colour named for a picture) takes no
-// memory until drawn from, then only the part its draws reach; draws and a
-// lock see what a texture written with that colour throughout holds.
-TEST_F(GpuSurfaceTest, ATextureFilledWithOneValueTakesOnlyWhatItsDrawsReach) {
+// memory until drawn from, then only a small box of the colour, whatever its
+// draws reach (every sample of it is that colour); draws and a lock see what
+// a texture written with that colour throughout holds, and a lock or a new
+// fill takes the whole layout back.
+TEST_F(GpuSurfaceTest, ATextureFilledWithOneValueKeepsASmallBoxWhateverItsDrawsReach) {
     SpritePtr sprite;
     ASSERT_EQ(RESULT_OK, CreateSprite(device, &sprite));
     testsupport::SetEngineDrawStates(*device);
     SurfacePtr back;
     device->GetBackBuffer(0, &back);
     constexpr u32 kSide = 256;
+    constexpr i32 kWhole = i32(kSide);
     struct Draw {
         const char* what;
         Rect source;
         Matrix transform;
-        bool small;  // reaches a small part only
+        u32 diffuse;
+        TextureFilter filter;
     };
     const Draw draws[] = {
-        {"unscaled", Rect{0, 0, 40, 30}, DrawMatrix(3, 2, 1, 0), true},
-        {"scaled, faded and rotated", Rect{0, 0, 40, 30}, DrawMatrix(20, 1, 1.37f, 0.3f), true},
-        {"the whole texture", Rect{0, 0, i32(kSide), i32(kSide)}, DrawMatrix(-2, -3, 0.25f, 0), false},
+        {"unscaled", Rect{0, 0, 40, 30}, DrawMatrix(3, 2, 1, 0), 0xC0FFFFFFu, TextureFilter::Linear},
+        {"scaled, faded and rotated", Rect{0, 0, 40, 30}, DrawMatrix(20, 1, 1.37f, 0.3f), 0xC0FFFFFFu,
+         TextureFilter::Linear},
+        {"the whole texture, shrunk", Rect{0, 0, kWhole, kWhole}, DrawMatrix(-2, -3, 0.25f, 0), 0xC0FFFFFFu,
+         TextureFilter::Linear},
+        {"the whole texture over the screen, opaque", Rect{0, 0, kWhole, kWhole}, DrawMatrix(-2, -3, 1, 0), 0xFFFFFFFFu,
+         TextureFilter::Linear},
+        {"the whole texture over the screen, faded", Rect{0, 0, kWhole, kWhole}, DrawMatrix(-100, -70, 1, 0),
+         0x40FFFFFFu, TextureFilter::Point},
+        {"the far corner, magnified", Rect{200, 180, kWhole, kWhole}, DrawMatrix(-5, -4, 3.3f, 0), 0xFFFFFFFFu,
+         TextureFilter::Linear},
+        {"the far corner, magnified, point", Rect{200, 180, kWhole, kWhole}, DrawMatrix(-5, -4, 3.3f, 0), 0xFF80C0FFu,
+         TextureFilter::Point},
+        {"the whole texture, rotated and stretched", Rect{0, 0, kWhole, kWhole}, DrawMatrix(-60, -90, 1.6f, 0.7f),
+         0xE0FFFFFFu, TextureFilter::Linear},
+    };
+    auto drawOnce = [&](const TexturePtr& t, const Draw& d) {
+        device->SetSamplerState(0, SamplerState::MinFilter, d.filter);
+        device->SetSamplerState(0, SamplerState::MagFilter, d.filter);
+        EXPECT_EQ(RESULT_OK, device->Clear(0, nullptr, CLEAR_TARGET, 0xFF203040u, 1.0f, 0));
+        EXPECT_EQ(RESULT_OK, device->BeginScene());
+        EXPECT_EQ(RESULT_OK, sprite->DrawTransform(t, &d.source, d.transform, d.diffuse));
+        EXPECT_EQ(RESULT_OK, device->EndScene());
+        return ReadSurfacePixels(*back);
     };
     for (u32 value : {0xFF336699u, 0x80FFFFFFu, 0x00000000u}) {
         SCOPED_TRACE(value);
-        const TexturePtr reference =
-            testsupport::MakeGpuTexture(*device, kSide, kSide, std::vector<u32>(kSide * kSide, value));
-        ASSERT_TRUE(reference);
         for (const Draw& d : draws) {
             SCOPED_TRACE(d.what);
+            // Drawn once only, so that it keeps its whole layout.
+            const TexturePtr reference =
+                testsupport::MakeGpuTexture(*device, kSide, kSide, std::vector<u32>(kSide * kSide, value));
+            ASSERT_TRUE(reference);
+            const std::vector<u32> expected = drawOnce(reference, d);
             TexturePtr t;
             ASSERT_EQ(RESULT_OK, device->CreateTexture(kSide, kSide, 0, Format::A8R8G8B8, Pool::Managed, &t));
             ASSERT_EQ(RESULT_OK, t->Fill(value));
             EXPECT_EQ(0, headless::ResidentPixelBytes(*t->Level0()));
             const i64 whole = headless::PixelBytes();
-            std::vector<u32> seen[2];
-            for (int i = 0; i < 2; ++i) {
-                ASSERT_EQ(RESULT_OK, device->Clear(0, nullptr, CLEAR_TARGET, 0xFF203040u, 1.0f, 0));
-                ASSERT_EQ(RESULT_OK, device->BeginScene());
-                ASSERT_EQ(RESULT_OK, sprite->DrawTransform(i ? t : reference, &d.source, d.transform, 0xC0FFFFFFu));
-                ASSERT_EQ(RESULT_OK, device->EndScene());
-                seen[i] = ReadSurfacePixels(*back);
-            }
-            EXPECT_EQ(seen[0], seen[1]);
-            if (d.small) {
-                EXPECT_LE(headless::PixelBytes(), whole - i64(kSide) * kSide * 4 + 64 * 4 * 64);
-            }
+            EXPECT_EQ(expected, drawOnce(t, d));
+            EXPECT_EQ(expected, drawOnce(t, d));
+            // 16 x 16 texels (rows 64-byte aligned) instead of 256 x 256.
+            EXPECT_LE(headless::PixelBytes(), whole - i64(kSide) * kSide * 4 + 16 * 16 * 4);
             LockedRect lr;
             ASSERT_EQ(RESULT_OK, t->Lock(&lr, nullptr, 0));
             const u32* p = static_cast<const u32*>(lr.bits);
             EXPECT_EQ(std::vector<u32>(kSide * kSide, value), std::vector<u32>(p, p + kSide * kSide));
             ASSERT_EQ(RESULT_OK, t->Unlock());
+            EXPECT_EQ(expected, drawOnce(t, d));
+            EXPECT_EQ(whole, headless::PixelBytes());
         }
     }
+}
+
+// A picture packed to its box, then filled with one colour after another
+// (the last zero, which fresh pages hold already): after each fill it takes
+// no memory until drawn from, the draws show the new colour from a small box,
+// and a lock sees the last colour throughout, nothing of the picture.
+TEST_F(GpuSurfaceTest, APackedTextureFilledAgainShowsOnlyItsNewColour) {
+    SpritePtr sprite;
+    ASSERT_EQ(RESULT_OK, CreateSprite(device, &sprite));
+    testsupport::SetEngineDrawStates(*device);
+    SurfacePtr back;
+    device->GetBackBuffer(0, &back);
+    constexpr u32 kSide = 256;
+    auto draw = [&](const TexturePtr& t, const Rect& source) {
+        EXPECT_EQ(RESULT_OK, device->Clear(0, nullptr, CLEAR_TARGET, 0xFF203040u, 1.0f, 0));
+        EXPECT_EQ(RESULT_OK, device->BeginScene());
+        EXPECT_EQ(RESULT_OK, sprite->DrawTransform(t, &source, DrawMatrix(-2, -3, 1, 0), 0xFFFFFFFFu));
+        EXPECT_EQ(RESULT_OK, device->EndScene());
+        return ReadSurfacePixels(*back);
+    };
+    std::vector<u32> layout(kSide * kSide, 0u);
+    const std::vector<u32> picture = testsupport::SoftPicture(40, 30, 5, 3);
+    for (u32 y = 0; y < 30; ++y)
+        for (u32 x = 0; x < 40; ++x) layout[y * kSide + x] = picture[y * 40 + x];
+    TexturePtr t = testsupport::MakeGpuTexture(*device, kSide, kSide, layout);
+    ASSERT_TRUE(t);
+    const i64 whole = headless::PixelBytes();
+    draw(t, Rect{0, 0, 40, 30});
+    draw(t, Rect{0, 0, 40, 30});
+    ASSERT_LT(headless::PixelBytes(), whole);  // packed
+
+    const Rect all{0, 0, i32(kSide), i32(kSide)};
+    for (u32 value : {0xFF336699u, 0x80FFFFFFu, 0x00000000u}) {
+        SCOPED_TRACE(value);
+        ASSERT_EQ(RESULT_OK, t->Fill(value));
+        // Nothing of what the box held is copied back into the whole layout.
+        EXPECT_EQ(0, headless::ResidentPixelBytes(*t->Level0()));
+        const TexturePtr reference =
+            testsupport::MakeGpuTexture(*device, kSide, kSide, std::vector<u32>(kSide * kSide, value));
+        ASSERT_TRUE(reference);
+        const std::vector<u32> expected = draw(reference, all);
+        const i64 unpacked = headless::PixelBytes();
+        EXPECT_EQ(expected, draw(t, all));
+        EXPECT_LE(headless::PixelBytes(), unpacked - i64(kSide) * kSide * 4 + 16 * 16 * 4);
+    }
+    LockedRect lr;
+    ASSERT_EQ(RESULT_OK, t->Lock(&lr, nullptr, 0));
+    const u32* p = static_cast<const u32*>(lr.bits);
+    EXPECT_EQ(std::vector<u32>(kSide * kSide, 0u), std::vector<u32>(p, p + kSide * kSide));
+    ASSERT_EQ(RESULT_OK, t->Unlock());
 }
 
 namespace {
