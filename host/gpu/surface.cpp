@@ -14,6 +14,7 @@
 #include "host/gpu/detail/frame_record.h"
 #include "host/gpu/headless.h"
 #include "host/gpu/pixel_format.h"
+#include "host/sys/memory.h"
 
 namespace host::gpu {
 namespace {
@@ -44,17 +45,7 @@ size_t PageSize() {
     return page;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitizedHeap = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitizedHeap = true;
-#else
-constexpr bool kSanitizedHeap = false;
-#endif
-#else
-constexpr bool kSanitizedHeap = false;
-#endif
+using sys::kSanitizedHeap;
 
 // Zeroed pixels. A surface made and never written (a render target before its
 // first clear, a depth surface, rows of a power-of-two texture past its
@@ -526,18 +517,8 @@ i64 ResidentPixelBytes(const Surface& surface) {
     const size_t bytes = surface.bits_ ? size_t(surface.pitch_) * surface.desc_.height
                                        : size_t(surface.packedPitch_) * size_t(surface.packedHeight_);
     if (!bits || bytes == 0) return 0;
-    // Whole pages only: one the pixels share with the allocator's own records
-    // is not theirs to count.
-    const size_t page = PageSize();
-    const uptr_t start = RoundUp(reinterpret_cast<uptr_t>(bits), page);
-    const uptr_t end = (reinterpret_cast<uptr_t>(bits) + bytes) / page * page;
-    if (end <= start) return 0;
-    const size_t length = end - start;
-    std::vector<unsigned char> resident(length / page);
-    if (mincore(reinterpret_cast<void*>(start), length, resident.data()) != 0) return -1;
-    i64 pages = 0;
-    for (unsigned char r : resident) pages += r & 1;
-    return pages * i64(page);
+    const i64 pages = sys::ResidentPages(bits, bytes);
+    return pages < 0 ? -1 : pages * i64(PageSize());
 }
 
 }  // namespace host::gpu::headless

@@ -14,6 +14,7 @@
 #include "host/sys/backend.h"
 #include "host/sys/clock.h"
 #include "host/sys/headless.h"
+#include "host/sys/memory.h"
 #include "host/window/headless.h"
 #include "host/window/message_box.h"
 #include "tests/support/headless_game.h"
@@ -54,18 +55,7 @@ constexpr u32 kMouseMessages[] = {WM_MOUSEMOVE,   WM_MOUSEWHEEL, WM_LBUTTONDOWN,
                                   WM_RBUTTONDOWN, WM_RBUTTONUP,  WM_MBUTTONDOWN, WM_MBUTTONUP};
 constexpr u32 kProgramMessages[] = {WM_KEYDOWN, WM_CLOSE, WM_COMMAND, WM_CHAR, WM_PAINT};
 
-// Resident pages of [begin, begin + size) that lie wholly inside it.
-size_t ResidentPages(const void* begin, size_t size) {
-    const size_t page = size_t(sysconf(_SC_PAGESIZE));
-    const auto first = (reinterpret_cast<uintptr_t>(begin) + page - 1) / page * page;
-    const auto end = (reinterpret_cast<uintptr_t>(begin) + size) / page * page;
-    if (end <= first) return 0;
-    std::vector<unsigned char> in((end - first) / page);
-    if (mincore(reinterpret_cast<void*>(first), end - first, in.data()) != 0) return ~size_t(0);
-    size_t n = 0;
-    for (unsigned char v : in) n += v & 1;
-    return n;
-}
+using host::sys::ResidentPages;
 
 // The program's game object lives in static storage, where pages never written
 // cost nothing: building it must leave its large tables unwritten until a
@@ -89,7 +79,7 @@ TEST(GameSystemStorageTest, ANewGameObjectLeavesItsLargeTablesUnwritten) {
         {"layer sets", &game->layerSets, sizeof game->layerSets},
     };
     // The page that records which entries are built may be written.
-    for (const Table& t : tables) EXPECT_LE(ResidentPages(t.begin, t.size), 1u) << t.name;
+    for (const Table& t : tables) EXPECT_LE(ResidentPages(t.begin, t.size), 1) << t.name;
     game->~GameSystem();
     munmap(memory, bytes);
 }

@@ -8,17 +8,7 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+constexpr bool kSanitized = host::sys::kSanitizedHeap;
 
 // Bytes in blocks the allocator mapped on their own.
 size_t MappedBytes() { return mallinfo2().hblkhd; }

@@ -1,6 +1,7 @@
 // Tables built entry by entry: construction on first use only, destruction of
 // the built entries in a plain array's order, and storage left unwritten.
 #include "engine/graphics/lazy_array.h"
+#include "host/sys/memory.h"
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
@@ -69,18 +70,7 @@ struct Page {
     }
 };
 
-// Resident pages of [begin, begin + size) that lie wholly inside it.
-size_t ResidentPages(const void* begin, size_t size) {
-    const size_t page = size_t(sysconf(_SC_PAGESIZE));
-    const auto first = (reinterpret_cast<uintptr_t>(begin) + page - 1) / page * page;
-    const auto end = (reinterpret_cast<uintptr_t>(begin) + size) / page * page;
-    if (end <= first) return 0;
-    std::vector<unsigned char> in((end - first) / page);
-    if (mincore(reinterpret_cast<void*>(first), end - first, in.data()) != 0) return ~size_t(0);
-    size_t n = 0;
-    for (unsigned char v : in) n += v & 1;
-    return n;
-}
+using host::sys::ResidentPages;
 
 TEST(LazyArray, StorageOfEntriesNeverUsedStaysUnwritten) {
     using Table = LazyArray<Page, 64>;
@@ -90,10 +80,10 @@ TEST(LazyArray, StorageOfEntriesNeverUsedStaysUnwritten) {
     // Value-initialised, as an owner's members may be: only the page holding
     // the table's record of what is built gets written.
     Table* table = new (memory) Table();
-    EXPECT_EQ(ResidentPages(table, sizeof(Table)), 1u);
+    EXPECT_EQ(ResidentPages(table, sizeof(Table)), 1);
     // An entry a page long straddles two pages.
     (*table)[40].bytes[0] = 2;
-    EXPECT_EQ(ResidentPages(table, sizeof(Table)), 3u);
+    EXPECT_EQ(ResidentPages(table, sizeof(Table)), 3);
     table->~Table();
     munmap(memory, bytes);
 }
