@@ -33,12 +33,27 @@ protected:
         EXPECT_EQ(RESULT_OK, device->CreateTexture(w, h, USAGE_RENDERTARGET, f, Pool::Default, &t));
         return t ? t->Level0() : nullptr;
     }
+    // Draws through a sprite with the engine's states onto the back buffer.
+    bool UseSprite() {
+        testsupport::SetEngineDrawStates(*device);
+        return CreateSprite(device, &sprite) == RESULT_OK && device->GetBackBuffer(0, &back) == RESULT_OK;
+    }
+    // One frame: the back buffer cleared, the texture drawn, what it shows.
+    std::vector<u32> DrawFrame(const TexturePtr& t, const Rect* source, const Matrix& transform, u32 diffuse) {
+        EXPECT_EQ(RESULT_OK, device->Clear(0, nullptr, CLEAR_TARGET, 0xFF203040u, 1.0f, 0));
+        EXPECT_EQ(RESULT_OK, device->BeginScene());
+        EXPECT_EQ(RESULT_OK, sprite->DrawTransform(t, source, transform, diffuse));
+        EXPECT_EQ(RESULT_OK, device->EndScene());
+        return ReadSurfacePixels(*back);
+    }
     SurfacePtr SystemSurface(u32 w, u32 h, Format f = Format::A8R8G8B8) {
         SurfacePtr s;
         EXPECT_EQ(RESULT_OK, device->CreateOffscreenPlainSurface(w, h, f, Pool::SystemMem, &s));
         return s;
     }
     DevicePtr device;
+    SpritePtr sprite;
+    SurfacePtr back;
 };
 
 TEST_F(GpuSurfaceTest, LockPitchIsWidthTimesBytesPerPixel) {
@@ -328,11 +343,7 @@ Matrix DrawMatrix(float x, float y, float scale, float radians) {
 // engine's loaders leave it: drawn twice it keeps only its box, every draw
 // gives the pixels of the whole layout, and a lock sees the whole layout.
 TEST_F(GpuSurfaceTest, APaddedPictureKeepsOnlyItsBoxAndDrawsTheSame) {
-    SpritePtr sprite;
-    ASSERT_EQ(RESULT_OK, CreateSprite(device, &sprite));
-    testsupport::SetEngineDrawStates(*device);
-    SurfacePtr back;
-    device->GetBackBuffer(0, &back);
+    ASSERT_TRUE(UseSprite());
     struct Draw {
         const char* what;
         Rect source;
@@ -365,12 +376,7 @@ TEST_F(GpuSurfaceTest, APaddedPictureKeepsOnlyItsBoxAndDrawsTheSame) {
             SCOPED_TRACE(d.what);
             std::vector<u32> seen[3];
             for (std::vector<u32>& pixels : seen) {
-                ASSERT_EQ(RESULT_OK, device->Clear(0, nullptr, CLEAR_TARGET, 0xFF203040u, 1.0f, 0));
-                ASSERT_EQ(RESULT_OK, device->BeginScene());
-                ASSERT_EQ(RESULT_OK,
-                          sprite->DrawTransform(t, &d.source, d.transform, d.inBox ? 0xC0FFFFFFu : 0xFFFFFFFFu));
-                ASSERT_EQ(RESULT_OK, device->EndScene());
-                pixels = ReadSurfacePixels(*back);
+                pixels = DrawFrame(t, &d.source, d.transform, d.inBox ? 0xC0FFFFFFu : 0xFFFFFFFFu);
             }
             EXPECT_EQ(seen[0], seen[1]);
             EXPECT_EQ(seen[0], seen[2]);
@@ -398,11 +404,7 @@ TEST_F(GpuSurfaceTest, APaddedPictureKeepsOnlyItsBoxAndDrawsTheSame) {
 // at once (the peak a page change reaches), and still draws, and locks, as the
 // whole layout does: pictures opaque or not, on padding of zero or not.
 TEST_F(GpuSurfaceTest, ALargePicturePacksWithoutHoldingBothLayouts) {
-    SpritePtr sprite;
-    ASSERT_EQ(RESULT_OK, CreateSprite(device, &sprite));
-    testsupport::SetEngineDrawStates(*device);
-    SurfacePtr back;
-    device->GetBackBuffer(0, &back);
+    ASSERT_TRUE(UseSprite());
     constexpr u32 kSide = 256, kW = 200, kH = 100;
     struct Picture {
         u32 pad;
@@ -419,13 +421,7 @@ TEST_F(GpuSurfaceTest, ALargePicturePacksWithoutHoldingBothLayouts) {
         TexturePtr t = testsupport::MakeGpuTexture(*device, kSide, kSide, layout);
         ASSERT_TRUE(t);
         const Rect source{0, 0, i32(kW), i32(kH)};
-        auto draw = [&] {
-            EXPECT_EQ(RESULT_OK, device->Clear(0, nullptr, CLEAR_TARGET, 0xFF203040u, 1.0f, 0));
-            EXPECT_EQ(RESULT_OK, device->BeginScene());
-            EXPECT_EQ(RESULT_OK, sprite->DrawTransform(t, &source, DrawMatrix(-70, -20, 0.9f, 0.2f), 0xC0FFFFFFu));
-            EXPECT_EQ(RESULT_OK, device->EndScene());
-            return ReadSurfacePixels(*back);
-        };
+        auto draw = [&] { return DrawFrame(t, &source, DrawMatrix(-70, -20, 0.9f, 0.2f), 0xC0FFFFFFu); };
         const i64 whole = headless::PixelBytes();
         headless::ResetPeakPixelBytes();
         const std::vector<u32> first = draw();
@@ -448,11 +444,7 @@ TEST_F(GpuSurfaceTest, ALargePicturePacksWithoutHoldingBothLayouts) {
 // what the draws reach, draws the same, and a draw reaching further takes the
 // whole layout back.
 TEST_F(GpuSurfaceTest, APictureWithBlankEdgesDrawnWholeKeepsWhatItsDrawsReach) {
-    SpritePtr sprite;
-    ASSERT_EQ(RESULT_OK, CreateSprite(device, &sprite));
-    testsupport::SetEngineDrawStates(*device);
-    SurfacePtr back;
-    device->GetBackBuffer(0, &back);
+    ASSERT_TRUE(UseSprite());
     struct Case {
         const char* what;
         Matrix transform;
@@ -471,13 +463,7 @@ TEST_F(GpuSurfaceTest, APictureWithBlankEdgesDrawnWholeKeepsWhatItsDrawsReach) {
         TexturePtr t = testsupport::MakeGpuTexture(*device, 64, 64, layout);
         ASSERT_TRUE(t);
         const i64 whole = headless::PixelBytes();
-        auto draw = [&](const Rect& source) {
-            EXPECT_EQ(RESULT_OK, device->Clear(0, nullptr, CLEAR_TARGET, 0xFF203040u, 1.0f, 0));
-            EXPECT_EQ(RESULT_OK, device->BeginScene());
-            EXPECT_EQ(RESULT_OK, sprite->DrawTransform(t, &source, c.transform, 0xFFFFFFFFu));
-            EXPECT_EQ(RESULT_OK, device->EndScene());
-            return ReadSurfacePixels(*back);
-        };
+        auto draw = [&](const Rect& source) { return DrawFrame(t, &source, c.transform, 0xFFFFFFFFu); };
         const Rect image{0, 0, 48, 36};
         const std::vector<u32> first = draw(image);
         EXPECT_EQ(first, draw(image));
@@ -497,11 +483,7 @@ TEST_F(GpuSurfaceTest, APictureWithBlankEdgesDrawnWholeKeepsWhatItsDrawsReach) {
 // texture does at every page): it keeps its whole layout from then on, so no
 // later lock pays for fresh pages and a copy, and draws give the same pixels.
 TEST_F(GpuSurfaceTest, APictureWrittenAfterPackingStaysWhole) {
-    SpritePtr sprite;
-    ASSERT_EQ(RESULT_OK, CreateSprite(device, &sprite));
-    testsupport::SetEngineDrawStates(*device);
-    SurfacePtr back;
-    device->GetBackBuffer(0, &back);
+    ASSERT_TRUE(UseSprite());
     std::vector<u32> layout(64 * 64, 0u);
     const std::vector<u32> picture = testsupport::SoftPicture(40, 30, 5, 3);
     for (u32 y = 0; y < 30; ++y)
@@ -513,11 +495,7 @@ TEST_F(GpuSurfaceTest, APictureWrittenAfterPackingStaysWhole) {
     auto drawTwice = [&] {
         std::vector<u32> seen;
         for (int i = 0; i < 2; ++i) {
-            EXPECT_EQ(RESULT_OK, device->Clear(0, nullptr, CLEAR_TARGET, 0xFF203040u, 1.0f, 0));
-            EXPECT_EQ(RESULT_OK, device->BeginScene());
-            EXPECT_EQ(RESULT_OK, sprite->DrawTransform(t, &source, DrawMatrix(3, 2, 1, 0), 0xFFFFFFFFu));
-            EXPECT_EQ(RESULT_OK, device->EndScene());
-            seen = ReadSurfacePixels(*back);
+            seen = DrawFrame(t, &source, DrawMatrix(3, 2, 1, 0), 0xFFFFFFFFu);
         }
         return seen;
     };
@@ -542,11 +520,7 @@ TEST_F(GpuSurfaceTest, APictureWrittenAfterPackingStaysWhole) {
 // a texture written with that colour throughout holds, and a lock or a new
 // fill takes the whole layout back.
 TEST_F(GpuSurfaceTest, ATextureFilledWithOneValueKeepsASmallBoxWhateverItsDrawsReach) {
-    SpritePtr sprite;
-    ASSERT_EQ(RESULT_OK, CreateSprite(device, &sprite));
-    testsupport::SetEngineDrawStates(*device);
-    SurfacePtr back;
-    device->GetBackBuffer(0, &back);
+    ASSERT_TRUE(UseSprite());
     constexpr u32 kSide = 256;
     constexpr i32 kWhole = i32(kSide);
     struct Draw {
@@ -576,11 +550,7 @@ TEST_F(GpuSurfaceTest, ATextureFilledWithOneValueKeepsASmallBoxWhateverItsDrawsR
     auto drawOnce = [&](const TexturePtr& t, const Draw& d) {
         device->SetSamplerState(0, SamplerState::MinFilter, d.filter);
         device->SetSamplerState(0, SamplerState::MagFilter, d.filter);
-        EXPECT_EQ(RESULT_OK, device->Clear(0, nullptr, CLEAR_TARGET, 0xFF203040u, 1.0f, 0));
-        EXPECT_EQ(RESULT_OK, device->BeginScene());
-        EXPECT_EQ(RESULT_OK, sprite->DrawTransform(t, &d.source, d.transform, d.diffuse));
-        EXPECT_EQ(RESULT_OK, device->EndScene());
-        return ReadSurfacePixels(*back);
+        return DrawFrame(t, &d.source, d.transform, d.diffuse);
     };
     for (u32 value : {0xFF336699u, 0x80FFFFFFu, 0x00000000u}) {
         SCOPED_TRACE(value);
@@ -616,18 +586,10 @@ TEST_F(GpuSurfaceTest, ATextureFilledWithOneValueKeepsASmallBoxWhateverItsDrawsR
 // no memory until drawn from, the draws show the new colour from a small box,
 // and a lock sees the last colour throughout, nothing of the picture.
 TEST_F(GpuSurfaceTest, APackedTextureFilledAgainShowsOnlyItsNewColour) {
-    SpritePtr sprite;
-    ASSERT_EQ(RESULT_OK, CreateSprite(device, &sprite));
-    testsupport::SetEngineDrawStates(*device);
-    SurfacePtr back;
-    device->GetBackBuffer(0, &back);
+    ASSERT_TRUE(UseSprite());
     constexpr u32 kSide = 256;
     auto draw = [&](const TexturePtr& t, const Rect& source) {
-        EXPECT_EQ(RESULT_OK, device->Clear(0, nullptr, CLEAR_TARGET, 0xFF203040u, 1.0f, 0));
-        EXPECT_EQ(RESULT_OK, device->BeginScene());
-        EXPECT_EQ(RESULT_OK, sprite->DrawTransform(t, &source, DrawMatrix(-2, -3, 1, 0), 0xFFFFFFFFu));
-        EXPECT_EQ(RESULT_OK, device->EndScene());
-        return ReadSurfacePixels(*back);
+        return DrawFrame(t, &source, DrawMatrix(-2, -3, 1, 0), 0xFFFFFFFFu);
     };
     std::vector<u32> layout(kSide * kSide, 0u);
     const std::vector<u32> picture = testsupport::SoftPicture(40, 30, 5, 3);
