@@ -1,4 +1,5 @@
 // Start-up, the frame with its update and draw, and shutdown.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -122,6 +123,36 @@ int GameSystem::Frame() {
     }
     --frameBusy;
     return 1;
+}
+
+u32 GameSystem::QuietMs(u32 now) {
+    const MessageText& text = messageText;
+    if (systemMode != SYSTEM_GAME || miniGame || windowedMovie.IsPlaying() || gameMode != MODE_MESSAGE) return 0;
+    if (exitRequest || frameBusy || !input.AllUp() || clickedWidget != -1) return 0;
+    if (screenSlots[SCREEN_SLOT_MESSAGE].state != SCR_TEXT_DONE || text.revealLine != -1) return 0;
+    if (text.skipMode || text.autoMode || text.scriptAuto || text.scriptAutoReturn) return 0;
+    if (!text.windowShown || !text.windowSettled) return 0;
+    if (text.barShown != text.barSettled || !text.barSprite.IsStill(now)) return 0;
+    if (script.runFlag || scriptBatch.cut || script.queueACount > 0 || script.queueBCount > 0) return 0;
+    if (transition.running || transition.prepared || transition.resumeScript) return 0;
+    if (screenEffects.flashActive || screenEffects.quakeActive || confirmBox.open || confirmBox.noticeActive) return 0;
+    for (const MovieSlot& movie : graphicsManager.movieSlots)
+        if (movie.IsPlaying()) return 0;
+    if (!SoundsSettled()) return 0;
+    for (int set = 0; set < kLayerSetCount; ++set) {
+        if (!layerSets.Built(set)) continue;
+        for (int layer = 0; layer < kBackLayerCount + kAnimatedFrontBanks; ++layer) {
+            if (!layerSets[set].LayerShown(layer)) continue;
+            const bool back = layer < kBackLayerCount;
+            const LayerBank& bank =
+                back ? layerSets[set].backBanks[layer] : layerSets[set].frontBanks[layer - kBackLayerCount];
+            if (!bank.IsStill(now)) return 0;
+        }
+    }
+    // The shown page steps its click-wait cell in the draw.
+    const i32 untilCell = static_cast<i32>(text.clickWaitNext - now);
+    if (untilCell <= 0) return 0;
+    return std::min(static_cast<u32>(untilCell), kQuietWaitCapMs);
 }
 
 int GameSystem::GameModeFrame() {

@@ -118,6 +118,9 @@ public:
 
     // Per-frame step: 0 still, 1 moving, 100 when the frame animation changed cell.
     u32 Update(u32 now, int finish);
+    // Update would change nothing from now on: no key queued or running, every
+    // mode settled and no frame animation.
+    bool IsStill(u32 now) const;
     int AnimatePosition(float t);
     int AnimateRotation(float t);
     int AnimateScale(float t);

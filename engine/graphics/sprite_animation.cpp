@@ -366,6 +366,15 @@ u32 Sprite::Update(u32 now, int finish) {
     return result;
 }
 
+bool Sprite::IsStill(u32 now) const {
+    if (keyCount > 0 || keysPending || frameLastNumber > 0 || !Reached(now, endTime)) return false;
+    const SpriteState& c = current;
+    for (u16 mode : {c.posModeX, c.posModeY, c.posModeZ, c.rotModeX, c.rotModeY, c.rotModeZ, c.scaleModeX, c.scaleModeY,
+                     c.scaleModeZ, c.alphaMode, c.rectModeX, c.rectModeY, c.rectModeWidth, c.rectModeHeight})
+        if (mode != TWEEN_NONE) return false;
+    return true;
+}
+
 int Sprite::SetFrames(const char* pattern, i32 firstNumber, i32 lastNumber, i32 cellCount, i32 loopStart, i32 loopEnd,
                       u32 cellMs) {
     char probe[kFrameCellNameSize];
