@@ -136,4 +136,27 @@ TEST_F(LayerBankTest, AStepIsReloadedOnceWhicheverSpriteReportedLast) {
     EXPECT_EQ(0, bank->TakeCellChanged(0, 0));
 }
 
+// Only the shown sprites count: a hidden one may move or step cells.
+TEST_F(LayerBankTest, StillWhileNoShownSpriteMovesOrStepsCells) {
+    const struct {
+        const char* what;
+        int index;
+        void (*setUp)(Sprite*);
+        bool still;
+    } cases[] = {
+        {"a main sprite at rest", 0, nullptr, true},
+        {"a main sprite moving", 2, Moves, false},
+        {"a further sprite stepping cells", 7, StepsACell, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto fresh = std::make_unique<LayerBank>();
+        bank.swap(fresh);
+        if (c.setUp) c.setUp(&At(c.index));
+        EXPECT_TRUE(bank->IsStill(kNow + 10)) << "hidden";
+        bank->SetShown(c.index, 1);
+        EXPECT_EQ(bank->IsStill(kNow + 10), c.still);
+    }
+}
+
 }  // namespace
