@@ -131,6 +131,7 @@ u32 GameSystem::QuietMs(u32 now) {
     if (exitRequest || frameBusy || !input.AllUp() || clickedWidget != -1) return 0;
     if (screenSlots[SCREEN_SLOT_MESSAGE].state != SCR_TEXT_DONE || text.revealLine != -1) return 0;
     if (text.skipMode || text.autoMode || text.scriptAuto || text.scriptAutoReturn) return 0;
+    if (waitManager.kind != WAIT_NONE) return 0;
     if (!text.windowShown || !text.windowSettled) return 0;
     if (text.barShown != text.barSettled || !text.barSprite.IsStill(now)) return 0;
     if (script.runFlag || scriptBatch.cut || script.queueACount > 0 || script.queueBCount > 0) return 0;
