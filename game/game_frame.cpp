@@ -1,5 +1,4 @@
 // Start-up, the frame with its update and draw, and shutdown.
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -140,6 +139,10 @@ u32 GameSystem::QuietMs(u32 now) {
     for (const MovieSlot& movie : graphicsManager.movieSlots)
         if (movie.IsPlaying()) return 0;
     if (!SoundsSettled()) return 0;
+    // The shown page steps its click-wait cell in the draw, the layers their
+    // frame cells in the update.
+    u32 due = now + kQuietWaitCapMs;
+    if (static_cast<i32>(text.clickWaitNext - due) < 0) due = text.clickWaitNext;
     for (int set = 0; set < kLayerSetCount; ++set) {
         if (!layerSets.Built(set)) continue;
         for (int layer = 0; layer < kBackLayerCount + kAnimatedFrontBanks; ++layer) {
@@ -147,13 +150,11 @@ u32 GameSystem::QuietMs(u32 now) {
             const bool back = layer < kBackLayerCount;
             const LayerBank& bank =
                 back ? layerSets[set].backBanks[layer] : layerSets[set].frontBanks[layer - kBackLayerCount];
-            if (!bank.IsStill(now)) return 0;
+            if (!bank.IsStill(now, &due)) return 0;
         }
     }
-    // The shown page steps its click-wait cell in the draw.
-    const i32 untilCell = static_cast<i32>(text.clickWaitNext - now);
-    if (untilCell <= 0) return 0;
-    return std::min(static_cast<u32>(untilCell), kQuietWaitCapMs);
+    const i32 until = static_cast<i32>(due - now);
+    return until > 0 ? static_cast<u32>(until) : 0;
 }
 
 int GameSystem::GameModeFrame() {

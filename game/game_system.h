@@ -141,8 +141,9 @@ public:
     int Frame();
     // How long from now no frame can show or do anything new unless a message
     // comes first: on a page that waits for a click with all else still, until
-    // the click-wait cell's next step, at most kQuietWaitCapMs. 0 in any other
-    // state, where the next tick is due as always.
+    // the click-wait cell's next step or a shown layer's next frame cell, at
+    // most kQuietWaitCapMs. 0 in any other state, where the next tick is due
+    // as always.
     u32 QuietMs(u32 now);
     int GameModeFrame();
     int Update();

@@ -96,11 +96,11 @@ int LayerBank::Update(u32 now, int finish) {
     return result;
 }
 
-bool LayerBank::IsStill(u32 now) const {
+bool LayerBank::IsStill(u32 now, u32* cellStep) const {
     for (int i = 0; i < kLayerBankSprites; ++i) {
         if (!shown[i]) continue;
         const Sprite& s = i < kLayerMainSprites ? mainSprites[i] : furtherSprites[i - kLayerMainSprites];
-        if (!s.IsStill(now)) return false;
+        if (!s.IsStill(now, cellStep)) return false;
     }
     return true;
 }

@@ -104,6 +104,38 @@ TEST_F(QuietPageTest, ACellSlowerThanTheCapStillWakesTheLoopAtTheCap) {
     EXPECT_EQ(Pass(), kQuietWaitCapMs);
 }
 
+TEST_F(QuietPageTest, ALayerStepsItsFrameCellsOnTimeThroughTheSleep) {
+    constexpr u32 kLayerCellMs = 120;
+    // The page's own cell out of the way.
+    Text().clickWaitTime = 100000;
+    Text().clickWaitNext = host::sys::TimeMs() + 100000;
+    LayerBank& bank = Game().layerSets[0].frontBanks[0];
+    bank.SetShown(6, 1);
+    Sprite& s = bank.furtherSprites[1];
+    ASSERT_EQ(s.SetFrames("cell%02d", 1, 3, 3, 1, 3, kLayerCellMs), 1);
+    s.StartFrames(host::sys::TimeMs());
+    int steps = 0, passes = 0;
+    u32 lastStep = 0;
+    while (steps < 4 && passes < 40) {
+        const i32 before = s.currentCell;
+        const u32 wait = Pass();
+        ++passes;
+        if (s.currentCell != before) {
+            const u32 now = host::sys::TimeMs();
+            if (steps) {
+                EXPECT_EQ(now - lastStep, kLayerCellMs) << "step " << steps;
+            }
+            lastStep = now;
+            ++steps;
+        }
+        EXPECT_GT(wait, 1000u / kFrameTicksPerSecond + 1);
+        host::sys::headless::AdvanceTime(wait);
+    }
+    EXPECT_EQ(steps, 4);
+    // Woken for the layer's steps, not for every tick.
+    EXPECT_LE(passes, 4 + 2);
+}
+
 TEST_F(QuietPageTest, AnythingStillToHappenBringsTheNextTickBack) {
     auto moving = [](Sprite& s, u32 now) {
         s.BeginKey();
@@ -134,14 +166,6 @@ TEST_F(QuietPageTest, AnythingStillToHappenBringsTheNextTickBack) {
              LayerBank& bank = g.Game().layerSets[0].backBanks[1];
              bank.SetShown(0, 1);
              moving(bank.mainSprites[0], host::sys::TimeMs());
-         }},
-        {"a layer stepping cells",
-         [](testsupport::HeadlessGame& g) {
-             LayerBank& bank = g.Game().layerSets[0].frontBanks[0];
-             bank.SetShown(6, 1);
-             Sprite& s = bank.furtherSprites[1];
-             s.SetFrames("cell%02d", 1, 3, 3, 1, 3, 500);
-             s.StartFrames(host::sys::TimeMs());
          }},
         {"a fading sound",
          [](testsupport::HeadlessGame& g) { g.Game().soundChannels[kMusicChannel].fadeState = FADE_OUT; }},

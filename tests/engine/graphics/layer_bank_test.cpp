@@ -157,6 +157,14 @@ TEST_F(LayerBankTest, StillWhileNoShownSpriteMovesOrStepsCells) {
         bank->SetShown(c.index, 1);
         EXPECT_EQ(bank->IsStill(kNow + 10), c.still);
     }
+    // Asked for, a shown sprite's cells leave the bank still until they step.
+    At(7).Reset(1);
+    StepsACell(&At(8));
+    bank->SetShown(8, 1);
+    u32 step = kNow + 1000;
+    EXPECT_TRUE(bank->IsStill(kNow + 10, &step));
+    EXPECT_EQ(bank->Update(step - 1, 0), 0);
+    EXPECT_EQ(bank->Update(step, 0), kSpriteCellStepped);
 }
 
 }  // namespace

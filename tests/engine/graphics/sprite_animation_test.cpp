@@ -180,6 +180,23 @@ TEST(SpriteAnimation, StillOnlyWhenTheNextUpdateChangesNothing) {
     }
 }
 
+TEST(SpriteAnimation, AStillSpriteWithFrameCellsTellsWhenTheNextOneSteps) {
+    Sprite s;
+    ASSERT_EQ(1, s.SetFrames("cell%02d", 1, 3, 3, 1, 3, 50));
+    s.StartFrames(kStart);
+    u32 step = kStart + 1000;
+    ASSERT_TRUE(s.IsStill(kStart, &step));
+    EXPECT_EQ(s.Update(step - 1, 0), 0u) << "not before";
+    EXPECT_EQ(s.Update(step, 0), 100u);
+    // An earlier time already asked for stays.
+    u32 earlier = kStart + 10;
+    ASSERT_TRUE(s.IsStill(kStart + 60, &earlier));
+    EXPECT_EQ(earlier, kStart + 10);
+    // Keys still count against it.
+    PlayOneKey(&s, [](Sprite* k) { k->KeyAlpha(TWEEN_LERP, 0.5f); });
+    EXPECT_FALSE(s.IsStill(kStart + 60, &step));
+}
+
 TEST(SpriteAnimation, SpinsWrapAndDoNotCountAsMoving) {
     Sprite s;
     s.SetRotation(350.0f, 5.0f, 0.0f);
