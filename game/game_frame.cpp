@@ -124,6 +124,39 @@ int GameSystem::Frame() {
     return 1;
 }
 
+u32 GameSystem::QuietMs(u32 now) {
+    const MessageText& text = messageText;
+    if (systemMode != SYSTEM_GAME || miniGame || windowedMovie.IsPlaying() || gameMode != MODE_MESSAGE) return 0;
+    if (exitRequest || frameBusy || !input.AllUp() || clickedWidget != -1) return 0;
+    if (screenSlots[SCREEN_SLOT_MESSAGE].state != SCR_TEXT_DONE || text.revealLine != -1) return 0;
+    if (text.skipMode || text.autoMode || text.scriptAuto || text.scriptAutoReturn) return 0;
+    if (waitManager.kind != WAIT_NONE) return 0;
+    if (!text.windowShown || !text.windowSettled) return 0;
+    if (text.barShown != text.barSettled || !text.barSprite.IsStill(now)) return 0;
+    if (script.runFlag || scriptBatch.cut || script.queueACount > 0 || script.queueBCount > 0) return 0;
+    if (transition.running || transition.prepared || transition.resumeScript) return 0;
+    if (screenEffects.flashActive || screenEffects.quakeActive || confirmBox.open || confirmBox.noticeActive) return 0;
+    for (const MovieSlot& movie : graphicsManager.movieSlots)
+        if (movie.IsPlaying()) return 0;
+    if (!SoundsSettled()) return 0;
+    // The shown page steps its click-wait cell in the draw, the layers their
+    // frame cells in the update.
+    u32 due = now + kQuietWaitCapMs;
+    if (static_cast<i32>(text.clickWaitNext - due) < 0) due = text.clickWaitNext;
+    for (int set = 0; set < kLayerSetCount; ++set) {
+        if (!layerSets.Built(set)) continue;
+        for (int layer = 0; layer < kBackLayerCount + kAnimatedFrontBanks; ++layer) {
+            if (!layerSets[set].LayerShown(layer)) continue;
+            const bool back = layer < kBackLayerCount;
+            const LayerBank& bank =
+                back ? layerSets[set].backBanks[layer] : layerSets[set].frontBanks[layer - kBackLayerCount];
+            if (!bank.IsStill(now, &due)) return 0;
+        }
+    }
+    const i32 until = static_cast<i32>(due - now);
+    return until > 0 ? static_cast<u32>(until) : 0;
+}
+
 int GameSystem::GameModeFrame() {
     RunScript();
     Update();

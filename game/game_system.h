@@ -55,6 +55,9 @@ constexpr u16 kDefaultDesignHeight = 600;
 // scene targets are made at the design size.
 constexpr u16 kMaxDesignSide = 4096;
 constexpr int kFrameTicksPerSecond = 30;
+// A quiet page is looked at again this often all the same, so that a state
+// QuietMs misses costs at most this delay.
+constexpr u32 kQuietWaitCapMs = 250;
 constexpr int kCatchphraseSlots = 10;
 constexpr int kCatchphraseSize = 256;
 constexpr int kWindowSizeCount = 5;
@@ -136,6 +139,12 @@ public:
     int Init(InstanceHandle instance);
     // 1 when a frame ran, 0 when the pass was idle.
     int Frame();
+    // How long from now no frame can show or do anything new unless a message
+    // comes first: on a page that waits for a click with all else still, until
+    // the click-wait cell's next step or a shown layer's next frame cell, at
+    // most kQuietWaitCapMs. 0 in any other state, where the next tick is due
+    // as always.
+    u32 QuietMs(u32 now);
     int GameModeFrame();
     int Update();
     int AnimateStage(int click);
@@ -185,6 +194,9 @@ public:
     // channel's base, 100 and 9999 the base itself.
     int InitSoundChannels(int volumeFlag);
     int UpdateSoundFades();
+    // 1 when UpdateSoundFades has nothing to do until something is played: no
+    // fade runs, no random repeat waits for its sound to end, no voice speaks.
+    int SoundsSettled();
     int PlayBgm(const char* name, u32 fadeMs, i32 volumePercent);
     int StopBgm();
     int FadeOutBgm(u32 milliseconds);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/platform/random.h"
+#include "host/sys/clock.h"
 #include "host/window/message_box.h"
 
 using namespace host::window;
@@ -86,15 +87,23 @@ int StartGame(GameSystem& game) {
     return 1;
 }
 
-u32 LoopWaitMs(LoopPass pass, bool skipMode, u32 msUntilTick) {
+u32 LoopWaitMs(LoopPass pass, bool skipMode, u32 msUntilTick, u32 quietMs) {
     // In skip mode a frame runs on every pass.
     if (pass == LoopPass::Message || skipMode) return kBusySleepMs;
     // Input wakes the wait, so nothing is lost by sleeping to the next tick
     // instead of looking every few milliseconds; a late frame still leaves
     // the busy pause.
     const u32 untilTick = std::min(msUntilTick, kLongestWaitMs);
+    // The ticks slept through are seen by the frame that runs on waking.
+    const u32 quiet = std::min(quietMs, kQuietWaitCapMs);
+    if (quiet > untilTick) return quiet;
     if (pass == LoopPass::Frame) return std::max(untilTick, kBusySleepMs);
     return std::max(untilTick, 1u);
+}
+
+u32 NextLoopWaitMs(GameSystem& game, LoopPass pass) {
+    const u32 quiet = pass == LoopPass::Message ? 0 : game.QuietMs(host::sys::TimeMs());
+    return LoopWaitMs(pass, game.messageText.skipMode != 0, game.frameTimer.MsUntilNextTick(), quiet);
 }
 
 int RunGame(GameSystem& game) {
@@ -114,7 +123,7 @@ int RunGame(GameSystem& game) {
         } else {
             pass = game.Frame() ? LoopPass::Frame : LoopPass::Idle;
         }
-        WaitMessage(LoopWaitMs(pass, game.messageText.skipMode != 0, game.frameTimer.MsUntilNextTick()));
+        WaitMessage(NextLoopWaitMs(game, pass));
         // The sequence advances once per pass, whatever the game draws.
         Random();
     }

@@ -18,9 +18,12 @@ int RunGame(GameSystem& game);
 
 // What a pass of the message loop did, and how long it then waits for input:
 // a short pause after a message or in skip mode, else until the frame timer's
-// next tick.
+// next tick, or through the game's quiet time (GameSystem::QuietMs, capped)
+// when that is longer.
 enum class LoopPass { Message, Frame, Idle };
-u32 LoopWaitMs(LoopPass pass, bool skipMode, u32 msUntilTick);
+u32 LoopWaitMs(LoopPass pass, bool skipMode, u32 msUntilTick, u32 quietMs);
+// The wait after that pass of this game, at the clock's time now.
+u32 NextLoopWaitMs(GameSystem& game, LoopPass pass);
 
 // The program's handlers; the context is the GameSystem they act on.
 iptr_t OnKeyDown(void* game, host::window::WindowHandle window, uptr_t key, iptr_t lparam);

@@ -96,6 +96,15 @@ int LayerBank::Update(u32 now, int finish) {
     return result;
 }
 
+bool LayerBank::IsStill(u32 now, u32* cellStep) const {
+    for (int i = 0; i < kLayerBankSprites; ++i) {
+        if (!shown[i]) continue;
+        const Sprite& s = i < kLayerMainSprites ? mainSprites[i] : furtherSprites[i - kLayerMainSprites];
+        if (!s.IsStill(now, cellStep)) return false;
+    }
+    return true;
+}
+
 const char* LayerBank::TakeCellToReload(int index, int bankResult) {
     if (bankResult != kSpriteMoving && bankResult != kSpriteCellStepped) return nullptr;
     if (!TakeCellChanged(index, 1)) return nullptr;

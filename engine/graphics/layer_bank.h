@@ -53,6 +53,8 @@ public:
     // another cell, 0 when neither; the last main sprite to report wins, the
     // further sprites only report cells.
     int Update(u32 now, int finish);
+    // Every shown sprite is still (Sprite::IsStill, with cellStep as there).
+    bool IsStill(u32 now, u32* cellStep = nullptr) const;
     // After an Update that gave bankResult: the cell name to load into the
     // sprite's image slot when its cell changed, the flag cleared as it is
     // taken, so that every step is loaded once, whichever sprite reported last.

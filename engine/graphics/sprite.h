@@ -118,6 +118,11 @@ public:
 
     // Per-frame step: 0 still, 1 moving, 100 when the frame animation changed cell.
     u32 Update(u32 now, int finish);
+    // Update would change nothing from now on: no key queued or running, every
+    // mode settled and no frame animation. With cellStep a frame animation is
+    // allowed: the time its next cell is due is written there when it comes
+    // before the one already there.
+    bool IsStill(u32 now, u32* cellStep = nullptr) const;
     int AnimatePosition(float t);
     int AnimateRotation(float t);
     int AnimateScale(float t);

@@ -366,6 +366,21 @@ u32 Sprite::Update(u32 now, int finish) {
     return result;
 }
 
+bool Sprite::IsStill(u32 now, u32* cellStep) const {
+    if (keyCount > 0 || keysPending || !Reached(now, endTime)) return false;
+    if (frameLastNumber > 0) {
+        if (!cellStep) return false;
+        // Update steps once the clock has passed the cell's time.
+        const u32 due = nextCellTime + 1;
+        if (static_cast<i32>(due - *cellStep) < 0) *cellStep = due;
+    }
+    const SpriteState& c = current;
+    for (u16 mode : {c.posModeX, c.posModeY, c.posModeZ, c.rotModeX, c.rotModeY, c.rotModeZ, c.scaleModeX, c.scaleModeY,
+                     c.scaleModeZ, c.alphaMode, c.rectModeX, c.rectModeY, c.rectModeWidth, c.rectModeHeight})
+        if (mode != TWEEN_NONE) return false;
+    return true;
+}
+
 int Sprite::SetFrames(const char* pattern, i32 firstNumber, i32 lastNumber, i32 cellCount, i32 loopStart, i32 loopEnd,
                       u32 cellMs) {
     char probe[kFrameCellNameSize];

@@ -98,6 +98,15 @@ int InputManager::UpdateMouse() {
     return 1;
 }
 
+bool InputManager::AllUp() const {
+    for (const MouseButton& b : vars_.buttons)
+        if (b.state != INPUT_UP || b.event != BUTTON_EVENT_NONE) return false;
+    for (u8 k : keys_)
+        if (k != INPUT_UP) return false;
+    if (vars_.buttonEvent || eventLatch_ || vars_.wheelStep || vars_.wheelMessage) return false;
+    return mouseDx_ == 0 && mouseDy_ == 0 && vars_.mouseX == prevMouseX_ && vars_.mouseY == prevMouseY_;
+}
+
 int InputManager::WheelTurned(int direction) const {
     if (direction == 0) return vars_.wheelStep > 0 ? 1 : 0;
     if (direction == 1) return vars_.wheelStep < 0 ? 1 : 0;

@@ -63,6 +63,10 @@ public:
     // Advances buttons and keys; 1 when any state changed.
     int Update(u32 windowActive);
     int UpdateMouse();
+    // No button or key is down or has just changed, the wheel is still, the
+    // mouse did not move since the last frame and no button message waits: the
+    // next Update changes nothing unless a message comes first.
+    bool AllUp() const;
     // direction 0 forward, 1 backward.
     int WheelTurned(int direction) const;
     void SetClientSize(int width, int height);

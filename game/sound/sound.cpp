@@ -208,6 +208,15 @@ int GameSystem::UpdateSoundFades() {
     return 1;
 }
 
+int GameSystem::SoundsSettled() {
+    for (const SoundChannel& c : soundChannels)
+        if (c.fadeState != FADE_NONE || c.playMode == SOUND_PLAY_RANDOM) return 0;
+    // The ducked effects go back to their base volumes when the voice ends;
+    // without a buffer there is no voice to end.
+    const SoundBuffer* voice = soundManager.Buffer(kVoiceBuffer);
+    return !voice || voice->IsIdle();
+}
+
 int GameSystem::RestartSavedSounds(const SoundChannel saved[kSoundChannelCount]) {
     StopBgm();
     for (int channel = kVoiceChannel; channel <= kSystemSoundChannel; ++channel) StopSoundChannel(channel);

@@ -281,24 +281,33 @@ TEST_F(ProgramEntryTest, FailedStartRunsNoLoopAndNoShutdown) {
 }
 
 // The loop sleeps to the next frame tick once a pass had nothing to read, so
-// an unchanging page wakes it about twice a frame, not a hundred times a second.
-TEST(LoopWaitTest, WaitsForTheNextTickUnlessBusy) {
+// an unchanging page wakes it about twice a frame, not a hundred times a second;
+// through a quiet time longer than that, up to the cap.
+TEST(LoopWaitTest, WaitsForTheNextTickOrThroughAQuietTimeUnlessBusy) {
     struct Case {
         LoopPass pass;
         bool skip;
-        u32 untilTick, wait;
+        u32 untilTick, quiet, wait;
     } cases[] = {
-        {LoopPass::Message, false, 30, 5},  // more messages may wait
-        {LoopPass::Frame, true, 30, 5},     // skip mode draws every pass
-        {LoopPass::Idle, true, 30, 5},     {LoopPass::Frame, false, 28, 28},
-        {LoopPass::Frame, false, 2, 5},                                    // never less than the busy pause
-        {LoopPass::Frame, false, 0, 5},                                    // a late frame
-        {LoopPass::Idle, false, 17, 17},   {LoopPass::Idle, false, 0, 1},  // never a spin
-        {LoopPass::Idle, false, 5000, 34},
+        {LoopPass::Message, false, 30, 0, 5},    // more messages may wait
+        {LoopPass::Message, false, 30, 200, 5},  // even on a quiet page
+        {LoopPass::Frame, true, 30, 0, 5},       // skip mode draws every pass
+        {LoopPass::Idle, true, 30, 200, 5},
+        {LoopPass::Frame, false, 28, 0, 28},
+        {LoopPass::Frame, false, 2, 0, 5},  // never less than the busy pause
+        {LoopPass::Frame, false, 0, 0, 5},  // a late frame
+        {LoopPass::Idle, false, 17, 0, 17},
+        {LoopPass::Idle, false, 0, 0, 1},  // never a spin
+        {LoopPass::Idle, false, 5000, 0, 34},
+        {LoopPass::Frame, false, 28, 180, 180},  // to the quiet time's end
+        {LoopPass::Idle, false, 17, 180, 180},
+        {LoopPass::Idle, false, 0, 180, 180},  // a tick waiting counts once woken
+        {LoopPass::Frame, false, 28, 10, 28},  // a short quiet time changes nothing
+        {LoopPass::Idle, false, 17, 5000, kQuietWaitCapMs},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(LoopWaitMs(c.pass, c.skip, c.untilTick), c.wait)
-            << int(c.pass) << " skip " << c.skip << " until " << c.untilTick;
+        EXPECT_EQ(LoopWaitMs(c.pass, c.skip, c.untilTick, c.quiet), c.wait)
+            << int(c.pass) << " skip " << c.skip << " until " << c.untilTick << " quiet " << c.quiet;
 }
 
 }  // namespace

@@ -136,4 +136,35 @@ TEST_F(LayerBankTest, AStepIsReloadedOnceWhicheverSpriteReportedLast) {
     EXPECT_EQ(0, bank->TakeCellChanged(0, 0));
 }
 
+// Only the shown sprites count: a hidden one may move or step cells.
+TEST_F(LayerBankTest, StillWhileNoShownSpriteMovesOrStepsCells) {
+    const struct {
+        const char* what;
+        int index;
+        void (*setUp)(Sprite*);
+        bool still;
+    } cases[] = {
+        {"a main sprite at rest", 0, nullptr, true},
+        {"a main sprite moving", 2, Moves, false},
+        {"a further sprite stepping cells", 7, StepsACell, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto fresh = std::make_unique<LayerBank>();
+        bank.swap(fresh);
+        if (c.setUp) c.setUp(&At(c.index));
+        EXPECT_TRUE(bank->IsStill(kNow + 10)) << "hidden";
+        bank->SetShown(c.index, 1);
+        EXPECT_EQ(bank->IsStill(kNow + 10), c.still);
+    }
+    // Asked for, a shown sprite's cells leave the bank still until they step.
+    At(7).Reset(1);
+    StepsACell(&At(8));
+    bank->SetShown(8, 1);
+    u32 step = kNow + 1000;
+    EXPECT_TRUE(bank->IsStill(kNow + 10, &step));
+    EXPECT_EQ(bank->Update(step - 1, 0), 0);
+    EXPECT_EQ(bank->Update(step, 0), kSpriteCellStepped);
+}
+
 }  // namespace

@@ -130,6 +130,73 @@ TEST(SpriteAnimation, HoldModesKeepReportingMovement) {
     EXPECT_EQ(s.Update(7000, 0), 0u);
 }
 
+// A sprite said to be still must come out of the next update unchanged, and
+// one with anything left to do must not be said to be still.
+TEST(SpriteAnimation, StillOnlyWhenTheNextUpdateChangesNothing) {
+    const struct Case {
+        const char* what;
+        std::function<void(Sprite*)> setUp;
+        u32 at;
+        bool still;
+    } cases[] = {
+        {"a fresh sprite", [](Sprite*) {}, kStart, true},
+        {"halfway through a move",
+         [](Sprite* s) { PlayOneKey(s, [](Sprite* k) { k->KeyPosition(TWEEN_LERP, 100, TWEEN_LERP, 0, 0, 0); }); },
+         kStart + kLength / 2, false},
+        {"a key committed, not yet pulled",
+         [](Sprite* s) { PlayOneKey(s, [](Sprite* k) { k->KeyAlpha(TWEEN_LERP, 0.5f); }); }, kStart, false},
+        {"a move that has arrived",
+         [](Sprite* s) {
+             PlayOneKey(s, [](Sprite* k) { k->KeyPosition(TWEEN_LERP, 100, TWEEN_LERP, 0, 0, 0); });
+             s->Update(kStart, 0);
+             s->Update(kStart + kLength, 0);
+         },
+         kStart + kLength + 1, true},
+        {"a segment still running to its end time",
+         [](Sprite* s) {
+             PlayOneKey(s, [](Sprite*) {});
+             s->Update(kStart, 0);
+         },
+         kStart + 10, false},
+        {"a hold mode", [](Sprite* s) { s->SetPositionModes(TWEEN_HOLD, 0, 0); }, kStart, false},
+        {"a velocity mode", [](Sprite* s) { s->SetPositionModes(TWEEN_VELOCITY, 0, 0); }, kStart, false},
+        {"frame cells",
+         [](Sprite* s) {
+             ASSERT_EQ(1, s->SetFrames("cell%02d", 1, 3, 3, 1, 3, 50));
+             s->StartFrames(kStart);
+         },
+         kStart + 10, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sprite s;
+        c.setUp(&s);
+        EXPECT_EQ(s.IsStill(c.at), c.still);
+        if (!c.still) continue;
+        const SpriteState before = s.current;
+        EXPECT_EQ(s.Update(c.at, 0), 0u);
+        EXPECT_EQ(std::memcmp(&before, &s.current, sizeof before), 0);
+        EXPECT_TRUE(s.IsStill(c.at + 100000));
+    }
+}
+
+TEST(SpriteAnimation, AStillSpriteWithFrameCellsTellsWhenTheNextOneSteps) {
+    Sprite s;
+    ASSERT_EQ(1, s.SetFrames("cell%02d", 1, 3, 3, 1, 3, 50));
+    s.StartFrames(kStart);
+    u32 step = kStart + 1000;
+    ASSERT_TRUE(s.IsStill(kStart, &step));
+    EXPECT_EQ(s.Update(step - 1, 0), 0u) << "not before";
+    EXPECT_EQ(s.Update(step, 0), 100u);
+    // An earlier time already asked for stays.
+    u32 earlier = kStart + 10;
+    ASSERT_TRUE(s.IsStill(kStart + 60, &earlier));
+    EXPECT_EQ(earlier, kStart + 10);
+    // Keys still count against it.
+    PlayOneKey(&s, [](Sprite* k) { k->KeyAlpha(TWEEN_LERP, 0.5f); });
+    EXPECT_FALSE(s.IsStill(kStart + 60, &step));
+}
+
 TEST(SpriteAnimation, SpinsWrapAndDoNotCountAsMoving) {
     Sprite s;
     s.SetRotation(350.0f, 5.0f, 0.0f);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "host/sys/backend.h"
@@ -123,6 +124,54 @@ TEST_F(InputManagerTest, KeysFollowTheirStateMachine) {
     headless::KeyUp(VK_RETURN);
     input.Update(1);
     EXPECT_EQ(input.Key(VK_RETURN), INPUT_UP);
+}
+
+// A waiting loop may sleep through frames only when the next one would see
+// nothing new: every press, release, turn or move is seen by a frame first.
+TEST_F(InputManagerTest, AllUpOnlyOnceEveryChangeHasBeenSeen) {
+    auto frame = [](InputManager& in) {
+        in.Update(1);
+        in.UpdateMouse();
+    };
+    const struct Case {
+        const char* what;
+        std::function<void(InputManager&)> down, up;
+        // Keys are read each frame; their message wakes the loop all the same.
+        bool polled = false;
+    } cases[] = {
+        {"the left button", [](InputManager& in) { OnLButtonDown(&in, nullptr, 0, Point(5, 5)); },
+         [](InputManager& in) { OnLButtonUp(&in, nullptr, 0, Point(5, 5)); }},
+        {"the right button", [](InputManager& in) { OnRButtonDown(&in, nullptr, 0, Point(5, 5)); },
+         [](InputManager& in) { OnRButtonUp(&in, nullptr, 0, Point(5, 5)); }},
+        {"a key", [](InputManager&) { headless::KeyDown(VK_CONTROL); },
+         [](InputManager&) { headless::KeyUp(VK_CONTROL); }, true},
+        {"the wheel", [](InputManager& in) { OnMouseWheel(&in, nullptr, WheelParam(-120), 0); }, nullptr},
+        {"a mouse move", [](InputManager& in) { OnMouseMove(&in, nullptr, 0, Point(40, 30)); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host::UseHeadless();
+        InputManager input;
+        OnMouseMove(&input, nullptr, 0, Point(5, 5));
+        for (int i = 0; i < 3; ++i) frame(input);
+        ASSERT_TRUE(input.AllUp());
+        c.down(input);
+        if (!c.polled) {
+            EXPECT_FALSE(input.AllUp()) << "before the frame that sees it";
+        }
+        frame(input);
+        EXPECT_FALSE(input.AllUp());
+        if (c.up) {
+            for (int i = 0; i < 3; ++i) frame(input);
+            EXPECT_FALSE(input.AllUp()) << "held";
+            c.up(input);
+            if (!c.polled) {
+                EXPECT_FALSE(input.AllUp()) << "released, not yet seen";
+            }
+        }
+        for (int i = 0; i < 4; ++i) frame(input);
+        EXPECT_TRUE(input.AllUp());
+    }
 }
 
 TEST_F(InputManagerTest, InactiveWindowReadsKeysUpButKeepsMouseButtons) {
