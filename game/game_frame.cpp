@@ -147,10 +147,7 @@ u32 GameSystem::QuietMs(u32 now) {
         if (!layerSets.Built(set)) continue;
         for (int layer = 0; layer < kBackLayerCount + kAnimatedFrontBanks; ++layer) {
             if (!layerSets[set].LayerShown(layer)) continue;
-            const bool back = layer < kBackLayerCount;
-            const LayerBank& bank =
-                back ? layerSets[set].backBanks[layer] : layerSets[set].frontBanks[layer - kBackLayerCount];
-            if (!bank.IsStill(now, &due)) return 0;
+            if (!layerSets[set].GetBank(layer)->IsStill(now, &due)) return 0;
         }
     }
     const i32 until = static_cast<i32>(due - now);
@@ -258,8 +255,7 @@ int GameSystem::AnimateStage(int click) {
             // A bank that shows nothing neither moves nor steps a cell.
             if (!layerSets[set].LayerShown(layer)) continue;
             const bool back = layer < kBackLayerCount;
-            LayerBank& bank =
-                back ? layerSets[set].backBanks[layer] : layerSets[set].frontBanks[layer - kBackLayerCount];
+            LayerBank& bank = *layerSets[set].GetBank(layer);
             const int result = bank.Update(frameTime, click);
             if (result == kSpriteMoving) moving = 1;
             // Cells are taken only after a bank moved or stepped.
