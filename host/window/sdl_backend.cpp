@@ -84,6 +84,32 @@ int SDLCALL HandFrameBack(void*, SDL_Event* e) {
     return 1;
 }
 
+bool CoversDisplay(const WindowData& w) {
+    if (!IsTopLevel(w) || IsFramed(w.style)) return false;
+    DisplayMode mode = CurrentDisplayMode();
+    if (mode.width == 0 || mode.height == 0) return false;
+    return w.x <= 0 && w.y <= 0 && i64(w.x) + w.outerWidth >= i64(mode.width) &&
+           i64(w.y) + w.outerHeight >= i64(mode.height);
+}
+
+// What the SDL window should be for the emulated one.
+NativeState WantedState(const WindowData& w) {
+    NativeState want;
+    want.valid = true;
+    want.visible = w.visible;
+    want.minimized = w.minimized;
+    want.bordered = IsFramed(w.style);
+    want.covers = CoversDisplay(w);
+    int l, t, r, b;
+    FrameInsets(w.style, &l, &t, &r, &b);
+    ClientSizeOf(w, &want.width, &want.height);
+    want.width = std::max(1, want.width);
+    want.height = std::max(1, want.height);
+    want.x = w.x + l;
+    want.y = w.y + t;
+    return want;
+}
+
 bool OpenNative(WindowData* w) {
     if (!StartVideo()) return false;
     g_pump.Touched();
@@ -92,25 +118,19 @@ bool OpenNative(WindowData* w) {
     SDL_AddEventWatch(&HandFrameBack, nullptr);
     // The cursor may have been hidden before video started.
     SDL_ShowCursor(Model().cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
-    int cw, ch;
-    ClientSizeOf(*w, &cw, &ch);
-    u32 flags = SDL_WINDOW_HIDDEN | (IsFramed(w->style) ? 0 : SDL_WINDOW_BORDERLESS);
+    // Made where and as large as the window is, so that the first sync has
+    // nothing to move or resize: SDL waits on the display for each.
+    NativeState made = WantedState(*w);
+    made.visible = made.minimized = made.covers = false;
+    const u32 flags = SDL_WINDOW_HIDDEN | (made.bordered ? 0 : SDL_WINDOW_BORDERLESS);
     std::string title = sys::SjisToUtf8(w->title.c_str());
-    SDL_Window* sdl = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, std::max(1, cw),
-                                       std::max(1, ch), flags);
+    SDL_Window* sdl = SDL_CreateWindow(title.c_str(), made.x, made.y, made.width, made.height, flags);
     if (!sdl) return false;
     w->native = new NativeWindow;
     w->native->sdl = sdl;
     w->native->sdlId = SDL_GetWindowID(sdl);
+    w->native->applied = made;
     return true;
-}
-
-bool CoversDisplay(const WindowData& w) {
-    if (!IsTopLevel(w) || IsFramed(w.style)) return false;
-    DisplayMode mode = CurrentDisplayMode();
-    if (mode.width == 0 || mode.height == 0) return false;
-    return w.x <= 0 && w.y <= 0 && i64(w.x) + w.outerWidth >= i64(mode.width) &&
-           i64(w.y) + w.outerHeight >= i64(mode.height);
 }
 
 void CloseNative(WindowData* w) {
@@ -129,20 +149,7 @@ void SyncNative(WindowData* w) {
     NativeWindow* n = w->native;
     if (!n) return;
     g_pump.Touched();
-    NativeState want;
-    want.valid = true;
-    want.visible = w->visible;
-    want.minimized = w->minimized;
-    want.bordered = IsFramed(w->style);
-    want.covers = CoversDisplay(*w);
-    int l, t, r, b;
-    FrameInsets(w->style, &l, &t, &r, &b);
-    ClientSizeOf(*w, &want.width, &want.height);
-    want.width = std::max(1, want.width);
-    want.height = std::max(1, want.height);
-    want.x = w->x + l;
-    want.y = w->y + t;
-
+    const NativeState want = WantedState(*w);
     NativeState& had = n->applied;
     if (!had.valid || want.covers != had.covers)
         SDL_SetWindowFullscreen(n->sdl, want.covers ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -473,6 +480,9 @@ bool WaitEvents(u32 ms) {
 // An idle loop sleeps here most of the time, so waking on the connection
 // itself saves the poll each pass would otherwise make.
 void WaitMessage(u32 ms) {
+    // The next pass has a message to take: a paint (the first frame among
+    // them), a quit or one queued.
+    if (MessageWaiting()) return;
     if (!g_connection.Attached()) {
         sys::SleepMs(ms);
         return;

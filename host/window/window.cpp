@@ -209,6 +209,15 @@ void ResetWindowModel() {
     s.nativeChanges = s.nativeSynced = 0;
 }
 
+bool MessageWaiting() {
+    ModelState& s = Model();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    if (!s.queue.empty() || s.quitPosted) return true;
+    for (auto& w : s.windows)
+        if (w->needsPaint && w->visible) return true;
+    return false;
+}
+
 }  // namespace detail
 
 using namespace detail;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/sys/backend.h"
+#include "host/sys/headless.h"
 #include "host/window/detail/frame_scale.h"
 #include "host/window/detail/native_window.h"
 #include "host/window/headless.h"
@@ -321,6 +322,77 @@ TEST_F(SdlBackendTest, TheFirstFrameOnScreenIsToldOnceThroughTheNamedDescriptor)
     unsetenv("ORVANTO_FIRST_FRAME_FD");
     close(fds[0]);
     close(fds[1]);
+}
+
+// A new window is made where and as large as it is, so showing it moves and
+// resizes nothing (on a display each of those waits on the server, and SDL
+// throws the window surface away after a resize, even to the same size).
+int g_sized = 0, g_moved = 0;
+int SDLCALL CountGeometryEvents(void*, SDL_Event* e) {
+    if (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_SIZE_CHANGED) ++g_sized;
+    if (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_MOVED) ++g_moved;
+    return 1;
+}
+
+TEST_F(SdlBackendTest, ANewWindowIsMadeWhereAndAsLargeAsItIs) {
+    hw::WindowHandle w = MakeWindow(false);
+    ASSERT_NE(w, nullptr);
+    SDL_Window* native = hw::NativeWindowOf(w);
+    ASSERT_NE(native, nullptr);
+    int x = 0, y = 0, width = 0, height = 0;
+    SDL_GetWindowPosition(native, &x, &y);
+    SDL_GetWindowSize(native, &width, &height);
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 100);
+    EXPECT_EQ(width, kWidth);
+    EXPECT_EQ(height, kHeight);
+
+    g_sized = g_moved = 0;
+    SDL_AddEventWatch(&CountGeometryEvents, nullptr);
+    hw::ShowWindow(w, hw::SW_SHOW);
+    Pump();
+    std::vector<u32> frame = Frame(0xFF102030, 0xFF405060);
+    hw::PresentFrame(w, frame.data(), kWidth, kHeight, kWidth * 4);
+    Pump();
+    SDL_DelEventWatch(&CountGeometryEvents, nullptr);
+    EXPECT_EQ(g_sized, 0);
+    EXPECT_EQ(g_moved, 0);
+    EXPECT_EQ(Uploads(), 1);
+}
+
+// The loop's pause between passes ends at once while a message waits to be
+// taken: the first paint after the window shows, a posted message, a quit.
+TEST_F(SdlBackendTest, TheLoopsPauseLastsOnlyWhileNoMessageWaits) {
+    namespace hs = host::sys::headless;
+    hw::WindowHandle w = MakeWindow(true);
+    ASSERT_NE(w, nullptr);
+    Pump();
+    auto pausedMs = [] {
+        const u64 before = hs::SleptMs();
+        hw::WaitMessage(5);
+        return hs::SleptMs() - before;
+    };
+    EXPECT_EQ(pausedMs(), 5u) << "nothing waits";
+
+    ASSERT_TRUE(hw::PostMessage(w, hw::WM_USER, 0, 0));
+    EXPECT_EQ(pausedMs(), 0u) << "a posted message";
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(hw::NativeWindowOf(w));
+    e.window.event = SDL_WINDOWEVENT_EXPOSED;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    hw::Message m;
+    ASSERT_TRUE(hw::PeekMessage(&m));
+    EXPECT_EQ(m.message, hw::WM_USER);
+    EXPECT_EQ(pausedMs(), 0u) << "a paint";
+    ASSERT_TRUE(hw::PeekMessage(&m));
+    EXPECT_EQ(m.message, hw::WM_PAINT);
+    EXPECT_EQ(pausedMs(), 5u) << "painted";
+
+    hw::PostQuitMessage(3);
+    EXPECT_EQ(pausedMs(), 0u) << "a quit";
+    ASSERT_TRUE(hw::PeekMessage(&m));
+    EXPECT_EQ(m.message, hw::WM_QUIT);
 }
 
 }  // namespace

@@ -88,6 +88,8 @@ std::string WindowKey(const char* className, const char* title);
 // queue for the same window.
 void Enqueue(const Message& m);
 void EnqueueInput(WindowData* w, u32 message, uptr_t wparam, iptr_t lparam);
+// PeekMessage would take a message now: one queued, a quit or a paint.
+bool MessageWaiting();
 // A kept frame, in the window or held by the backend.
 bool HasFrame(const WindowData& w);
 // The kept frame tightly packed (a copy of one the backend holds); empty for none.
