@@ -76,13 +76,34 @@ ConfigFile::~ConfigFile() = default;
 
 int ConfigFile::Open(const ResourceRef& ref) {
     ref_ = ref;
+    text_.clear();
+    textKept_ = false;
     return ref_.path[0] && FileExists(ref_.path) ? 1 : 0;
+}
+
+bool ConfigFile::OpenText(host::sys::FileReader* reader) {
+    host::sys::FileInfo now;
+    if (!host::sys::StatFile(ref_.path, &now)) {
+        textKept_ = false;
+        return false;
+    }
+    // A change within the timestamps' tick would leave them as they are.
+    if (textKept_ && !now.changedLately && now.size == textFile_.size && now.modifiedNs == textFile_.modifiedNs &&
+        now.changedNs == textFile_.changedNs)
+        return reader->OpenBytes(text_.data(), text_.size());
+    textKept_ = false;
+    if (!OpenResource(ref_, reader)) return false;
+    if (now.changedLately || reader->Size() > kConfigKeptTextSize) return true;
+    if (!reader->ReadAll(&text_, kConfigKeptTextSize)) return reader->Seek(0);
+    textFile_ = now;
+    textKept_ = true;
+    return reader->OpenBytes(text_.data(), text_.size());
 }
 
 int ConfigFile::ReadValue(const char* section, const char* key, char* out, size_t outSize) {
     if (!section || !key) return 0;
     host::sys::FileReader f;
-    if (!OpenResource(ref_, &f)) return 0;
+    if (!OpenText(&f)) return 0;
     if (out && outSize) std::memset(out, 0, outSize);
 
     char line[kConfigLineSize];

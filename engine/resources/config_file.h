@@ -1,11 +1,16 @@
 // Reads single keys of a configuration text by section and key. The text is a loose
-// file or an entry inside a pac archive; every read opens and scans it anew.
+// file or an entry inside a pac archive; every read sees the file as it is now and
+// scans the text anew. The text is kept between reads while the file's size and
+// times say it is unchanged, so a read costs one look at the file.
 //
 // Format: "[NAME]" starts a section; "KEY=VALUE" lines follow. Comments (";", "//")
 // end a line anywhere. Section and key names compare case-sensitively.
 #pragma once
 #include "engine/resources/resource_ref.h"
+#include "host/sys/file.h"
 #include "host/sys/types.h"
+
+#include <vector>
 
 // One configuration line, terminator included.
 constexpr int kConfigLineSize = 1024;
@@ -13,6 +18,8 @@ constexpr int kConfigLineSize = 1024;
 constexpr int kConfigMaxLines = 10000;
 // Buffer of the typed getters.
 constexpr size_t kConfigValueSize = 260;
+// A larger text is read from its file at every read instead of being kept.
+constexpr u64 kConfigKeptTextSize = 4u << 20;
 
 class ConfigFile {
 public:
@@ -36,7 +43,14 @@ public:
     int GetHex(const char* section, const char* key, u32* out);
 
 private:
+    // Opens the reader on the text: the kept copy while the file is unchanged,
+    // else the file (and keeps a new copy). False when it does not open.
+    bool OpenText(host::sys::FileReader* reader);
+
     ResourceRef ref_;
+    std::vector<u8> text_;
+    host::sys::FileInfo textFile_;
+    bool textKept_ = false;
 };
 
 // Shared by the text readers.

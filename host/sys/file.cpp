@@ -93,6 +93,7 @@ std::string Join(const std::string& folder, const std::string& name) {
 }
 
 std::atomic<u64> g_fileCalls{0};
+std::atomic<bool> g_settleAtOnce{false};
 
 bool Exists(const std::string& path) {
     struct stat st;
@@ -365,6 +366,8 @@ namespace headless {
 
 u64 FileCalls() { return g_fileCalls.load(std::memory_order_relaxed); }
 
+void SettleFilesAtOnce(bool on) { g_settleAtOnce.store(on, std::memory_order_relaxed); }
+
 void UseFiles(Backend b) {
     g_files.Use(b);
     detail::UseAtomicWrites(b);
@@ -404,7 +407,10 @@ namespace detail {
 
 void CountFileCall() { g_fileCalls.fetch_add(1, std::memory_order_relaxed); }
 
+bool FilesSettleAtOnce() { return g_settleAtOnce.load(std::memory_order_relaxed); }
+
 void ResetHeadlessFiles() {
+    g_settleAtOnce.store(false, std::memory_order_relaxed);
     HeadlessFiles& h = Headless();
     std::lock_guard<std::mutex> lock(h.m);
     static bool atExitSet = false;

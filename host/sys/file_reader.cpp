@@ -19,6 +19,18 @@ bool FileReader::Open(const char* path) { return OpenRegion(path, 0, 0, true); }
 
 bool FileReader::Open(const char* path, u64 offset, u64 size) { return OpenRegion(path, offset, size, false); }
 
+bool FileReader::OpenBytes(const u8* data, size_t size) {
+    Close();
+    if (!data && size) return false;
+    // A stream needs a byte to stand on even over nothing.
+    static u8 nothing[1];
+    FILE* f = fmemopen(size ? const_cast<u8*>(data) : nothing, size ? size : 1, "rb");
+    if (!f) return false;
+    file_ = f;
+    size_ = size;
+    return true;
+}
+
 bool FileReader::OpenRegion(const char* path, u64 offset, u64 size, bool whole) {
     Close();
     FILE* f = OpenFile(path, "rb");

@@ -24,6 +24,9 @@ public:
     // `size` bytes from `offset`. False when the file does not open or the region
     // does not lie wholly inside it (nothing is then open).
     bool Open(const char* path, u64 offset, u64 size);
+    // Bytes already read, read as the file they came from would be. They must
+    // outlive the reader.
+    bool OpenBytes(const u8* data, size_t size);
     void Close();
     bool IsOpen() const { return file_ != nullptr; }
 

@@ -54,6 +54,10 @@ void FailOpenMatching(const char* suffix);
 // File-system calls (stat, open, folder reads, ...) made by the file operations of
 // file.h, file_reader.h and folder_listing.h since UseHeadless(), on either backend.
 u64 FileCalls();
+// Files and folders count as settled however lately they changed, so that what
+// the caches keep can be tested at once (a change must then move a file's size
+// or times). Off again after UseHeadless().
+void SettleFilesAtOnce(bool on);
 
 // --- atomic writes ---
 // The step of an atomic write (atomic_writer.h) that a fault makes fail.

@@ -129,21 +129,29 @@ struct TextCase {
 
 class TextLineTest : public FileReaderTest, public ::testing::WithParamInterface<TextCase> {};
 
+// The file itself and the same bytes already read.
 TEST_P(TextLineTest, ReadsAsTheOriginalTextMode) {
     const TextCase& c = GetParam();
     Write("t.txt", c.bytes);
-    FileReader r;
-    ASSERT_TRUE(c.end < 0 ? r.Open("t.txt") : r.Open("t.txt", 0, static_cast<u64>(c.end)));
-    std::vector<std::string> got;
-    std::vector<char> buf(static_cast<size_t>(c.size) + 1, '#');
-    while (char* line = r.ReadTextLine(buf.data(), c.size)) {
-        ASSERT_EQ(buf.data(), line);
-        ASSERT_LT(std::string(line).size(), static_cast<size_t>(c.size));
-        got.push_back(line);
-        ASSERT_LT(got.size(), 100u);
+    const std::string region = c.end < 0 ? c.bytes : c.bytes.substr(0, static_cast<size_t>(c.end));
+    for (bool inMemory : {false, true}) {
+        SCOPED_TRACE(inMemory ? "bytes" : "file");
+        FileReader r;
+        if (inMemory)
+            ASSERT_TRUE(r.OpenBytes(reinterpret_cast<const u8*>(region.data()), region.size()));
+        else
+            ASSERT_TRUE(c.end < 0 ? r.Open("t.txt") : r.Open("t.txt", 0, static_cast<u64>(c.end)));
+        std::vector<std::string> got;
+        std::vector<char> buf(static_cast<size_t>(c.size) + 1, '#');
+        while (char* line = r.ReadTextLine(buf.data(), c.size)) {
+            ASSERT_EQ(buf.data(), line);
+            ASSERT_LT(std::string(line).size(), static_cast<size_t>(c.size));
+            got.push_back(line);
+            ASSERT_LT(got.size(), 100u);
+        }
+        EXPECT_EQ('#', buf[static_cast<size_t>(c.size)]);  // never past size
+        EXPECT_EQ(c.lines, got);
     }
-    EXPECT_EQ('#', buf[static_cast<size_t>(c.size)]);  // never past size
-    EXPECT_EQ(c.lines, got);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -40,6 +40,7 @@ std::unordered_map<std::string, Listing> g_listings;
 }  // namespace
 
 bool ChangedLately(i64 changeNs) {
+    if (detail::FilesSettleAtOnce()) return false;
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     return Ns(now) - changeNs <= kSettledNs;

@@ -13,6 +13,8 @@ void ResetHeadlessInstances();
 
 // Counts one file-system call of the file operations for headless::FileCalls().
 void CountFileCall();
+// headless::SettleFilesAtOnce is on.
+bool FilesSettleAtOnce();
 
 // The atomic writer goes with the files part (headless: counted temporary names).
 void UseAtomicWrites(Backend b);

@@ -2,10 +2,13 @@
 
 #include "engine/resources/resource_locator.h"
 #include "host/sys/backend.h"
+#include "host/sys/headless.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/resource_refs.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
@@ -122,24 +125,63 @@ TEST_F(ConfigFileTest, ValueIsCutToTheBuffer) {
 
 TEST_F(ConfigFileTest, TextInsideAnArchiveEndsAtItsEntry) {
     // The next entry holds a later part of the section and a section of its own; a
-    // search must not run on into it.
+    // search must not run on into it, whether the text is read from the file or kept.
     ASSERT_TRUE(game.WritePac(
         "srp.pac", {{"_system", "[GAMESYSTEM]\r\nTITLE=t\r\n"}, {"_other", "LEAK=1\r\n[OTHER]\r\nKEY=2\r\n"}}));
-    ResourceLocator locator;
-    ResourceRef ref;
-    ASSERT_EQ(locator.Find("_system", RES_SCRIPT, 0, &ref), 1);
-    ASSERT_EQ(config.Open(ref), 1);
-    char out[16];
-    EXPECT_EQ(config.ReadValue("GAMESYSTEM", "TITLE", out, sizeof out), 1);
-    EXPECT_STREQ(out, "t");
-    EXPECT_EQ(config.ReadValue("GAMESYSTEM", "LEAK", out, sizeof out), 0);
-    EXPECT_EQ(config.ReadValue("OTHER", "KEY", out, sizeof out), 0);
+    for (bool settled : {false, true}) {
+        SCOPED_TRACE(settled ? "kept" : "read from the file");
+        host::sys::headless::SettleFilesAtOnce(settled);
+        ResourceLocator locator;
+        ResourceRef ref;
+        ASSERT_EQ(locator.Find("_system", RES_SCRIPT, 0, &ref), 1);
+        ASSERT_EQ(config.Open(ref), 1);
+        char out[16];
+        EXPECT_EQ(config.ReadValue("GAMESYSTEM", "TITLE", out, sizeof out), 1);
+        EXPECT_STREQ(out, "t");
+        EXPECT_EQ(config.ReadValue("GAMESYSTEM", "LEAK", out, sizeof out), 0);
+        EXPECT_EQ(config.ReadValue("OTHER", "KEY", out, sizeof out), 0);
 
-    // The second entry on its own sees both.
-    ASSERT_EQ(locator.Find("_other", RES_SCRIPT, 0, &ref), 1);
-    ASSERT_EQ(config.Open(ref), 1);
-    EXPECT_EQ(config.ReadValue("OTHER", "KEY", out, sizeof out), 1);
-    EXPECT_STREQ(out, "2");
+        // The second entry on its own sees both.
+        ASSERT_EQ(locator.Find("_other", RES_SCRIPT, 0, &ref), 1);
+        ASSERT_EQ(config.Open(ref), 1);
+        EXPECT_EQ(config.ReadValue("OTHER", "KEY", out, sizeof out), 1);
+        EXPECT_STREQ(out, "2");
+    }
+}
+
+// A text is kept between reads while its file stays as it was; every change to
+// the file is seen by the next read.
+TEST_F(ConfigFileTest, AKeptTextGivesWayToTheChangedFile) {
+    host::sys::headless::SettleFilesAtOnce(true);
+    ASSERT_TRUE(OpenText("[S]\nK=1\n"));
+    int found = 0;
+    EXPECT_EQ(Value("S", "K", &found), "1");
+    const u64 calls = host::sys::headless::FileCalls();
+    EXPECT_EQ(Value("S", "K", &found), "1");
+    EXPECT_EQ(Value("S", "OTHER", &found), "");
+    EXPECT_EQ(host::sys::headless::FileCalls() - calls, 2u) << "one look at the file a read";
+
+    // Rewritten within one tick of the file times, only the times set here tell.
+    const std::string path = game.NativePath("script/_cfg.txt");
+    const struct {
+        const char* text;
+        time_t modified;
+        const char* value;
+    } changes[] = {{"[S]\nK=2\n", 1000000000, "2"}, {"[S]\nK=3\n", 1000000001, "3"}, {"[S]\nK=4\n", 0, "4"}};
+    for (const auto& c : changes) {
+        ASSERT_TRUE(game.AddFile("script/_cfg.txt", c.text));
+        if (c.modified) {
+            const timespec times[2] = {{c.modified, 0}, {c.modified, 0}};
+            ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        }
+        EXPECT_EQ(Value("S", "K", &found), c.value);
+        EXPECT_EQ(found, 1);
+    }
+
+    game.Remove("script/_cfg.txt");
+    char out[8] = "keep";
+    EXPECT_EQ(config.ReadValue("S", "K", out, sizeof out), 0);
+    EXPECT_STREQ(out, "keep") << "a file gone is not read from the kept text";
 }
 
 TEST_F(ConfigFileTest, OverlongLineStaysOneLine) {
