@@ -15,7 +15,7 @@
 #include "host/window/constants.h"
 #include "host/window/window.h"
 #include "tests/support/headless_game.h"
-#include "tests/support/sound_encoder.h"
+#include "tests/support/message_page.h"
 
 using namespace host::window;
 
@@ -26,18 +26,9 @@ constexpr u32 kCellMs = 200;
 class QuietPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(h->Folder().AddPacEntry(
-            "vic.pac", "v1", testsupport::EncodeOgg(testsupport::SineTone(440, 1.5, 22050, 1, 0.5), 1, 22050)));
-        ASSERT_TRUE(h->AddIdleStartScript());
-        ASSERT_EQ(h->Start(), 1);
-        h->NextFrame();
+        ASSERT_TRUE(testsupport::StartOnMessageWindow(*h));
         GameSystem& g = Game();
-        for (int slot : {0, 1}) ASSERT_EQ(g.CreateTextTexture(slot, TEXT_DEFAULT_FACE, 24, 0, 800, 600), 1);
         MessageText& t = g.messageText;
-        t.windowY = 400;
-        t.textX = t.textY = 20;
-        t.windowSprite.SetRect(0, 0, 800, 200);
-        t.textSpeed = 0;
         t.clickWaitTime = kCellMs;
         t.clickWaitCells = 4;
         const std::string text = host::sys::Utf8ToSjis("クリックを待つ");

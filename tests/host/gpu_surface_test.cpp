@@ -46,6 +46,13 @@ protected:
         EXPECT_EQ(RESULT_OK, device->EndScene());
         return ReadSurfacePixels(*back);
     }
+    // A 40 x 30 picture in the top left corner of a side x side layout, the rest pad.
+    static std::vector<u32> CornerLayout(const std::vector<u32>& picture, u32 side, u32 pad = 0) {
+        std::vector<u32> layout(size_t(side) * side, pad);
+        for (u32 y = 0; y < 30; ++y)
+            for (u32 x = 0; x < 40; ++x) layout[y * side + x] = picture[y * 40 + x];
+        return layout;
+    }
     SurfacePtr SystemSurface(u32 w, u32 h, Format f = Format::A8R8G8B8) {
         SurfacePtr s;
         EXPECT_EQ(RESULT_OK, device->CreateOffscreenPlainSurface(w, h, f, Pool::SystemMem, &s));
@@ -364,11 +371,8 @@ TEST_F(GpuSurfaceTest, APaddedPictureKeepsOnlyItsBoxAndDrawsTheSame) {
         const u32 pad = pic.pad;
         SCOPED_TRACE(pic.opaque ? "opaque" : "soft");
         SCOPED_TRACE(pad);
-        std::vector<u32> layout(64 * 64, pad);
-        const std::vector<u32> picture =
-            pic.opaque ? testsupport::OpaquePicture(40, 30, 3) : testsupport::SoftPicture(40, 30, 5, 3);
-        for (u32 y = 0; y < 30; ++y)
-            for (u32 x = 0; x < 40; ++x) layout[y * 64 + x] = picture[y * 40 + x];
+        const std::vector<u32> layout = CornerLayout(
+            pic.opaque ? testsupport::OpaquePicture(40, 30, 3) : testsupport::SoftPicture(40, 30, 5, 3), 64, pad);
         TexturePtr t = testsupport::MakeGpuTexture(*device, 64, 64, layout);
         ASSERT_TRUE(t);
         const i64 whole = headless::PixelBytes();
@@ -456,11 +460,8 @@ TEST_F(GpuSurfaceTest, APictureWithBlankEdgesDrawnWholeKeepsWhatItsDrawsReach) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // A 48 x 36 image in a 64 x 64 texture; its picture only 40 x 30.
-        std::vector<u32> layout(64 * 64, 0);
-        const std::vector<u32> picture = testsupport::SoftPicture(40, 30, 5, 3);
-        for (u32 y = 0; y < 30; ++y)
-            for (u32 x = 0; x < 40; ++x) layout[y * 64 + x] = picture[y * 40 + x];
-        TexturePtr t = testsupport::MakeGpuTexture(*device, 64, 64, layout);
+        TexturePtr t =
+            testsupport::MakeGpuTexture(*device, 64, 64, CornerLayout(testsupport::SoftPicture(40, 30, 5, 3), 64));
         ASSERT_TRUE(t);
         const i64 whole = headless::PixelBytes();
         auto draw = [&](const Rect& source) { return DrawFrame(t, &source, c.transform, 0xFFFFFFFFu); };
@@ -484,10 +485,7 @@ TEST_F(GpuSurfaceTest, APictureWithBlankEdgesDrawnWholeKeepsWhatItsDrawsReach) {
 // later lock pays for fresh pages and a copy, and draws give the same pixels.
 TEST_F(GpuSurfaceTest, APictureWrittenAfterPackingStaysWhole) {
     ASSERT_TRUE(UseSprite());
-    std::vector<u32> layout(64 * 64, 0u);
-    const std::vector<u32> picture = testsupport::SoftPicture(40, 30, 5, 3);
-    for (u32 y = 0; y < 30; ++y)
-        for (u32 x = 0; x < 40; ++x) layout[y * 64 + x] = picture[y * 40 + x];
+    const std::vector<u32> layout = CornerLayout(testsupport::SoftPicture(40, 30, 5, 3), 64);
     TexturePtr t = testsupport::MakeGpuTexture(*device, 64, 64, layout);
     ASSERT_TRUE(t);
     const i64 whole = headless::PixelBytes();
@@ -591,11 +589,8 @@ TEST_F(GpuSurfaceTest, APackedTextureFilledAgainShowsOnlyItsNewColour) {
     auto draw = [&](const TexturePtr& t, const Rect& source) {
         return DrawFrame(t, &source, DrawMatrix(-2, -3, 1, 0), 0xFFFFFFFFu);
     };
-    std::vector<u32> layout(kSide * kSide, 0u);
-    const std::vector<u32> picture = testsupport::SoftPicture(40, 30, 5, 3);
-    for (u32 y = 0; y < 30; ++y)
-        for (u32 x = 0; x < 40; ++x) layout[y * kSide + x] = picture[y * 40 + x];
-    TexturePtr t = testsupport::MakeGpuTexture(*device, kSide, kSide, layout);
+    TexturePtr t =
+        testsupport::MakeGpuTexture(*device, kSide, kSide, CornerLayout(testsupport::SoftPicture(40, 30, 5, 3), kSide));
     ASSERT_TRUE(t);
     const i64 whole = headless::PixelBytes();
     draw(t, Rect{0, 0, 40, 30});

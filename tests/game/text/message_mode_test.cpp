@@ -13,7 +13,7 @@
 #include "host/window/constants.h"
 #include "host/window/headless.h"
 #include "tests/support/headless_game.h"
-#include "tests/support/sound_encoder.h"
+#include "tests/support/message_page.h"
 
 using namespace host::window;
 
@@ -24,20 +24,10 @@ constexpr int kWindowY = 400, kTextX = 20, kTextY = 20;
 class MessageModeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // A voice of a second and a half.
-        ASSERT_TRUE(h->Folder().AddPacEntry(
-            "vic.pac", "v1", testsupport::EncodeOgg(testsupport::SineTone(440, 1.5, 22050, 1, 0.5), 1, 22050)));
-        ASSERT_TRUE(h->AddIdleStartScript());
-        ASSERT_EQ(h->Start(), 1);
-        h->NextFrame();
-        GameSystem& g = Game();
-        for (int slot : {0, 1}) ASSERT_EQ(g.CreateTextTexture(slot, TEXT_DEFAULT_FACE, 24, 0, 800, 600), 1);
-        MessageText& t = g.messageText;
-        t.windowY = kWindowY;
-        t.textX = kTextX;
-        t.textY = kTextY;
-        t.windowSprite.SetRect(0, 0, 800, 200);
-        t.textSpeed = 0;
+        ASSERT_TRUE(testsupport::StartOnMessageWindow(*h));
+        ASSERT_EQ(Text().windowY, kWindowY);
+        ASSERT_EQ(Text().textX, kTextX);
+        ASSERT_EQ(Text().textY, kTextY);
     }
     GameSystem& Game() { return h->Game(); }
     MessageText& Text() { return Game().messageText; }
