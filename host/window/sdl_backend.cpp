@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
 
 #include "host/sys/clock.h"
+#include "host/sys/debug.h"
 #include "host/sys/sjis.h"
 #include "host/window/detail/backend.h"
 #include "host/window/detail/box_loop.h"
@@ -40,6 +42,7 @@ struct NativeState {
 struct NativeWindow {
     SDL_Window* sdl = nullptr;
     u32 sdlId = 0;
+    bool failed = false;  // making it failed, and that was told
     // The window surface shows the kept frame (and holds it, when it is of
     // the frame's size). SDL makes a new surface after every resize, even to
     // the same size and perhaps at the same address, so the surface we filled
@@ -58,6 +61,8 @@ namespace {
 PumpSchedule g_pump;
 DisplayConnection g_connection;
 constexpr u32 kSettlingWaitMs = 10;
+// The status of a game that could not make its window.
+constexpr int kNoWindowStatus = 1;
 
 // The schedule's clock: the monotonic one the host clock reads too, at a
 // fraction of what SDL's costs.
@@ -71,7 +76,7 @@ u32 NowMs() {
 
 WindowData* FindNative(u32 sdlId) {
     for (auto& w : Model().windows)
-        if (w->native && w->native->sdlId == sdlId) return w.get();
+        if (w->native && w->native->sdl && w->native->sdlId == sdlId) return w.get();
     return nullptr;
 }
 
@@ -118,18 +123,37 @@ bool OpenNative(WindowData* w) {
     SDL_AddEventWatch(&HandFrameBack, nullptr);
     // The cursor may have been hidden before video started.
     SDL_ShowCursor(Model().cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
-    // Made where and as large as the window is, so that the first sync has
-    // nothing to move or resize: SDL waits on the display for each.
+    // The SDL window itself is made when the window is first shown (MakeSdlWindow).
+    w->native = new NativeWindow;
+    return true;
+}
+
+// Made at the first show, where and as large as the window is by then: a
+// game places its window between making and showing it, and SDL waits on the
+// display for every move and resize of a window it has.
+bool MakeSdlWindow(WindowData* w) {
+    NativeWindow* n = w->native;
+    if (n->sdl) return true;
     NativeState made = WantedState(*w);
     made.visible = made.minimized = made.covers = false;
     const u32 flags = SDL_WINDOW_HIDDEN | (made.bordered ? 0 : SDL_WINDOW_BORDERLESS);
     std::string title = sys::SjisToUtf8(w->title.c_str());
     SDL_Window* sdl = SDL_CreateWindow(title.c_str(), made.x, made.y, made.width, made.height, flags);
-    if (!sdl) return false;
-    w->native = new NativeWindow;
-    w->native->sdl = sdl;
-    w->native->sdlId = SDL_GetWindowID(sdl);
-    w->native->applied = made;
+    if (!sdl) {
+        if (!n->failed) {
+            // Without its window the game has nothing to show: it ends as a start without one does.
+            n->failed = true;
+            char line[512];
+            std::snprintf(line, sizeof line, "%s: the window could not be made: %s\n", program_invocation_short_name,
+                          SDL_GetError());
+            sys::DebugOutput(line);
+            PostQuitMessage(kNoWindowStatus);
+        }
+        return false;
+    }
+    n->sdl = sdl;
+    n->sdlId = SDL_GetWindowID(sdl);
+    n->applied = made;
     return true;
 }
 
@@ -150,6 +174,7 @@ void SyncNative(WindowData* w) {
     if (!n) return;
     g_pump.Touched();
     const NativeState want = WantedState(*w);
+    if (!n->sdl && (!want.visible || !MakeSdlWindow(w))) return;
     NativeState& had = n->applied;
     if (!had.valid || want.covers != had.covers)
         SDL_SetWindowFullscreen(n->sdl, want.covers ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -197,6 +222,7 @@ u32* FrameStore(WindowData* w, int width, int height, int* pitchPixels) {
     g_pump.Touched();
     // A size about to change hands the frame back first.
     SyncNative(w);
+    if (!n->sdl) return nullptr;
     SDL_Surface* surface = SDL_GetWindowSurface(n->sdl);
     if (!surface || surface->w != width || surface->h != height || surface->format->format != SDL_PIXELFORMAT_RGB888 ||
         SDL_MUSTLOCK(surface) || surface->pitch % 4 != 0)
@@ -219,6 +245,7 @@ void DrawFrame(WindowData* w) {
         w->frameNew = false;
     }
     SyncNative(w);
+    if (!n->sdl) return;
     SDL_Surface* surface = SDL_GetWindowSurface(n->sdl);
     if (!surface || surface->w <= 0 || surface->h <= 0) return;
     // A held frame was written into this very surface by the present.
@@ -296,7 +323,7 @@ void TranslateButton(const SDL_MouseButtonEvent& e) {
     if (e.type == SDL_MOUSEBUTTONUP) ++message;  // each UP follows its DOWN
     WindowData* w = EventWindow(e.windowID);
     int x = e.x, y = e.y;
-    if (w && w->native) NativeToClient(*w, e.x, e.y, &x, &y);
+    if (w && w->native && w->native->sdl) NativeToClient(*w, e.x, e.y, &x, &y);
     iptr_t lparam = PackPoint(x, y);
     ApplyInputState(message, 0, lparam);
     EnqueueInput(w, message, MouseKeyBits(), lparam);
@@ -315,7 +342,7 @@ void TranslateEvent(const SDL_Event& e) {
         case SDL_MOUSEMOTION: {
             WindowData* w = EventWindow(e.motion.windowID);
             int x = e.motion.x, y = e.motion.y;
-            if (w && w->native) NativeToClient(*w, e.motion.x, e.motion.y, &x, &y);
+            if (w && w->native && w->native->sdl) NativeToClient(*w, e.motion.x, e.motion.y, &x, &y);
             iptr_t lparam = PackPoint(x, y);
             ApplyInputState(WM_MOUSEMOVE, 0, lparam);
             EnqueueInput(w, WM_MOUSEMOVE, MouseKeyBits(), lparam);
@@ -389,7 +416,7 @@ void PumpEvents() {
     if (!VideoRunning()) return;
     if (!g_connection.Attached() && g_connection.Watchable()) {
         for (auto& w : Model().windows)
-            if (w->native && g_connection.Attach(w->native->sdl)) break;
+            if (w->native && w->native->sdl && g_connection.Attach(w->native->sdl)) break;
     }
     const u32 now = NowMs();
     // Input that SDL turns into no event at once (a focus change it settles
@@ -417,7 +444,7 @@ void Present(WindowData* w) {
 
 void RetitleNative(WindowData* w) {
     g_pump.Touched();
-    if (w->native) SDL_SetWindowTitle(w->native->sdl, sys::SjisToUtf8(w->title.c_str()).c_str());
+    if (w->native && w->native->sdl) SDL_SetWindowTitle(w->native->sdl, sys::SjisToUtf8(w->title.c_str()).c_str());
 }
 
 void CaptureMouse(WindowData* w, bool capture) {

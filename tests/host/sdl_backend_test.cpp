@@ -324,9 +324,10 @@ TEST_F(SdlBackendTest, TheFirstFrameOnScreenIsToldOnceThroughTheNamedDescriptor)
     close(fds[1]);
 }
 
-// A new window is made where and as large as it is, so showing it moves and
-// resizes nothing (on a display each of those waits on the server, and SDL
-// throws the window surface away after a resize, even to the same size).
+// The SDL window is made at the first show, where and as large as the window
+// is by then, as a game places its window between making and showing it: the
+// show moves and resizes nothing (on a display each of those waits on the
+// server, and SDL throws the window surface away after a resize).
 int g_sized = 0, g_moved = 0;
 int SDLCALL CountGeometryEvents(void*, SDL_Event* e) {
     if (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_SIZE_CHANGED) ++g_sized;
@@ -334,30 +335,64 @@ int SDLCALL CountGeometryEvents(void*, SDL_Event* e) {
     return 1;
 }
 
-TEST_F(SdlBackendTest, ANewWindowIsMadeWhereAndAsLargeAsItIs) {
+TEST_F(SdlBackendTest, TheSdlWindowIsMadeAtTheFirstShowWhereTheWindowIsThen) {
     hw::WindowHandle w = MakeWindow(false);
     ASSERT_NE(w, nullptr);
-    SDL_Window* native = hw::NativeWindowOf(w);
-    ASSERT_NE(native, nullptr);
-    int x = 0, y = 0, width = 0, height = 0;
-    SDL_GetWindowPosition(native, &x, &y);
-    SDL_GetWindowSize(native, &width, &height);
-    EXPECT_EQ(x, 100);
-    EXPECT_EQ(y, 100);
-    EXPECT_EQ(width, kWidth);
-    EXPECT_EQ(height, kHeight);
+    ASSERT_TRUE(hw::SetWindowPosition(w, 140, 120));
+    ASSERT_TRUE(hw::SetWindowSize(w, kWidth * 2, kHeight * 2));
+    Pump();
+    EXPECT_EQ(hw::NativeWindowOf(w), nullptr) << "made before it was shown";
 
     g_sized = g_moved = 0;
     SDL_AddEventWatch(&CountGeometryEvents, nullptr);
     hw::ShowWindow(w, hw::SW_SHOW);
     Pump();
-    std::vector<u32> frame = Frame(0xFF102030, 0xFF405060);
-    hw::PresentFrame(w, frame.data(), kWidth, kHeight, kWidth * 4);
+    SDL_Window* native = hw::NativeWindowOf(w);
+    ASSERT_NE(native, nullptr);
+    int x = 0, y = 0, width = 0, height = 0;
+    SDL_GetWindowPosition(native, &x, &y);
+    SDL_GetWindowSize(native, &width, &height);
+    EXPECT_EQ(x, 140);
+    EXPECT_EQ(y, 120);
+    EXPECT_EQ(width, kWidth * 2);
+    EXPECT_EQ(height, kHeight * 2);
+    std::vector<u32> frame(size_t(kWidth) * 2 * kHeight * 2, 0xFF102030);
+    hw::PresentFrame(w, frame.data(), kWidth * 2, kHeight * 2, kWidth * 2 * 4);
     Pump();
     SDL_DelEventWatch(&CountGeometryEvents, nullptr);
     EXPECT_EQ(g_sized, 0);
     EXPECT_EQ(g_moved, 0);
     EXPECT_EQ(Uploads(), 1);
+}
+
+// A window SDL cannot make ends the game with a failure, said once on stderr,
+// as a start without a window does.
+TEST_F(SdlBackendTest, AWindowThatCannotBeMadeEndsTheGameWithAFailure) {
+    hw::WindowHandle w = MakeWindow(false);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(hw::SetWindowSize(w, 40000, kHeight));
+    host::sys::headless::ClearDebugLog();
+    hw::ShowWindow(w, hw::SW_SHOW);
+    hw::Message m{};
+    bool quit = false;
+    while (hw::PeekMessage(&m)) {
+        if (m.message == hw::WM_QUIT) {
+            quit = true;
+            break;
+        }
+        hw::DispatchMessage(m);
+    }
+    ASSERT_TRUE(quit);
+    EXPECT_NE(m.wparam, 0u);
+    EXPECT_EQ(hw::NativeWindowOf(w), nullptr);
+    const std::string log = host::sys::headless::DebugLog();
+    EXPECT_NE(log.find("the window could not be made"), std::string::npos) << log;
+    hw::ShowWindow(w, hw::SW_HIDE);
+    hw::ShowWindow(w, hw::SW_SHOW);
+    Pump();
+    EXPECT_EQ(std::string(host::sys::headless::DebugLog()).find("could not be made", log.find("could not be made") + 1),
+              std::string::npos)
+        << "told twice";
 }
 
 // The loop's pause between passes ends at once while a message waits to be

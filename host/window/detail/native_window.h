@@ -6,7 +6,8 @@ struct SDL_Window;
 
 namespace host::window {
 
-// The SDL window behind a handle; null for headless and child windows.
+// The SDL window behind a handle; null for headless and child windows, and
+// until the window is first shown.
 SDL_Window* NativeWindowOf(WindowHandle w);
 
 }  // namespace host::window
