@@ -43,6 +43,10 @@ struct NativeWindow {
     SDL_Window* sdl = nullptr;
     u32 sdlId = 0;
     bool failed = false;  // making it failed, and that was told
+    bool everShown = false;
+    // Shown for the first time and not painted yet: the events the show
+    // brought wait until it has been (PumpEvents).
+    bool firstPaintDue = false;
     // The window surface shows the kept frame (and holds it, when it is of
     // the frame's size). SDL makes a new surface after every resize, even to
     // the same size and perhaps at the same address, so the surface we filled
@@ -188,7 +192,16 @@ void SyncNative(WindowData* w) {
     }
     bool wasShown = had.valid && had.visible;
     if (want.visible) {
-        if (!wasShown) SDL_ShowWindow(n->sdl);
+        if (!wasShown) {
+            SDL_ShowWindow(n->sdl);
+            // SDL returns once the window is on the screen: it can take its
+            // frame now, without waiting for the expose.
+            if (!n->everShown && !want.minimized) {
+                w->needsPaint = true;
+                n->firstPaintDue = true;
+            }
+            n->everShown = true;
+        }
         if (want.minimized && !(wasShown && had.minimized))
             SDL_MinimizeWindow(n->sdl);
         else if (!want.minimized && wasShown && had.minimized)
@@ -414,6 +427,15 @@ void TranslateEvent(const SDL_Event& e) {
 
 void PumpEvents() {
     if (!VideoRunning()) return;
+    // A window's first frame comes before the events of its showing are read:
+    // SDL answers its focus and keyboard events with a dozen round trips to
+    // the display, and the paint would come only after them.
+    for (auto& w : Model().windows) {
+        NativeWindow* n = w->native;
+        if (!n || !n->firstPaintDue) continue;
+        if (w->needsPaint && w->visible && !w->minimized) return;
+        n->firstPaintDue = false;
+    }
     if (!g_connection.Attached() && g_connection.Watchable()) {
         for (auto& w : Model().windows)
             if (w->native && w->native->sdl && g_connection.Attach(w->native->sdl)) break;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -363,6 +364,36 @@ TEST_F(SdlBackendTest, TheSdlWindowIsMadeAtTheFirstShowWhereTheWindowIsThen) {
     EXPECT_EQ(g_sized, 0);
     EXPECT_EQ(g_moved, 0);
     EXPECT_EQ(Uploads(), 1);
+}
+
+// A window shown for the first time takes its paint before the events its
+// showing brought are read (SDL answers those with round trips to the
+// display); none of them is lost.
+TEST_F(SdlBackendTest, AWindowsFirstPaintComesBeforeTheEventsOfItsShowing) {
+    hw::WindowHandle w = MakeWindow(false);
+    ASSERT_NE(w, nullptr);
+    hw::ShowWindow(w, hw::SW_SHOW);
+    hw::Message m{};
+    ASSERT_TRUE(hw::PeekMessage(&m));  // makes and shows the SDL window
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    close.window.windowID = SDL_GetWindowID(hw::NativeWindowOf(w));
+    SDL_PushEvent(&close);
+    EXPECT_EQ(m.message, hw::WM_PAINT);
+    hw::DispatchMessage(m);
+    std::vector<u32> seen;
+    while (hw::PeekMessage(&m)) {
+        seen.push_back(m.message);
+        hw::DispatchMessage(m);
+    }
+    EXPECT_NE(std::find(seen.begin(), seen.end(), u32(hw::WM_CLOSE)), seen.end());
+
+    // Shown again later, it paints as the display asks.
+    hw::ShowWindow(w, hw::SW_HIDE);
+    Pump();
+    hw::ShowWindow(w, hw::SW_SHOW);
+    EXPECT_FALSE(hw::PeekMessage(&m) && m.message == hw::WM_PAINT);
 }
 
 // A window SDL cannot make ends the game with a failure, said once on stderr,
